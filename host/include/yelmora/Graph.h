@@ -1,0 +1,195 @@
+// Graph: the framework's graph with its hierarchy of sub-graphs, and the
+// events a graph sends.
+#ifndef YELMORA_GRAPH_H
+#define YELMORA_GRAPH_H
+
+#include <yelmora/GraphElements.h>
+#include <yelmora/Iterator.h>
+#include <yelmora/Observable.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ymr {
+
+class Graph;
+class DataSet;
+class PluginProgress;
+class PropertyInterface;
+
+/// What happened to a graph. Values 0 to 4, 7 and 8 are part of the framework's
+/// contract with its properties and are never renumbered.
+enum GraphEventType {
+  YMR_ADD_NODE = 0,
+  YMR_DEL_NODE = 1,
+  YMR_ADD_EDGE = 2,
+  YMR_DEL_EDGE = 3,
+  YMR_REVERSE_EDGE = 4,
+  YMR_ADD_SUBGRAPH = 5,
+  YMR_DEL_SUBGRAPH = 6,
+  YMR_ADD_NODES = 7,
+  YMR_ADD_EDGES = 8,
+};
+
+/// An event sent by a graph to its own listeners. Additions are sent after the
+/// element joined the graph, removals before it leaves (so that a listener can
+/// still read it), bulk additions as one event that lists the new elements.
+class GraphEvent : public Event {
+public:
+  GraphEvent(const Graph& graph, GraphEventType type, node n);
+  GraphEvent(const Graph& graph, GraphEventType type, edge e);
+  GraphEvent(const Graph& graph, GraphEventType type, const std::vector<node>* nodes);
+  GraphEvent(const Graph& graph, GraphEventType type, const std::vector<edge>* edges);
+  GraphEvent(const Graph& graph, GraphEventType type, const Graph* subGraph);
+  ~GraphEvent() override;
+
+  /// The graph that sent the event (its sender()).
+  Graph* getGraph() const;
+  GraphEventType getType() const { return evtType; }
+  /// The node of YMR_ADD_NODE and YMR_DEL_NODE; invalid otherwise.
+  node getNode() const { return evtNode; }
+  /// The edge of YMR_ADD_EDGE, YMR_DEL_EDGE and YMR_REVERSE_EDGE; invalid otherwise.
+  edge getEdge() const { return evtEdge; }
+  /// The new nodes of YMR_ADD_NODES (null otherwise); valid during delivery only.
+  const std::vector<node>* getNodes() const { return evtNodes; }
+  /// The new edges of YMR_ADD_EDGES (null otherwise); valid during delivery only.
+  const std::vector<edge>* getEdges() const { return evtEdges; }
+  /// The sub-graph of YMR_ADD_SUBGRAPH and YMR_DEL_SUBGRAPH; null otherwise.
+  const Graph* getSubGraph() const { return evtSubGraph; }
+
+private:
+  GraphEventType evtType;
+  node evtNode;
+  edge evtEdge;
+  const std::vector<node>* evtNodes = nullptr;
+  const std::vector<edge>* evtEdges = nullptr;
+  const Graph* evtSubGraph = nullptr;
+};
+
+/// A directed multigraph (loops and parallel edges allowed) with a hierarchy
+/// of sub-graphs.
+///
+/// Invariants: a sub-graph's nodes and edges are a subset of its super-graph's;
+/// an edge belongs to a graph only together with both its ends. Elements are
+/// created by the root only; a sub-graph holds existing elements of the root.
+/// Ids are dense from 0 in the order of creation and never reused.
+///
+/// Orders: allNodes() and allEdges() yield the elements of this graph in the
+/// order they joined it, except that removing an element moves the last one
+/// into its place. neighbourNodes() and incidentEdges() yield one entry per
+/// incident edge in this graph, in the order those edges joined the node.
+///
+/// Iterators returned by pointer are new and owned by the caller; they must not
+/// be used after the graph changes (take a StableIterator snapshot to change the
+/// graph while walking).
+///
+/// Cost: containsNode, containsEdge, degreeOf, source, target are O(1);
+/// detachNode costs O(degree) for each graph the node leaves; a sub-graph's
+/// memory is proportional to its own size, not to the root's.
+///
+/// Misuse (an element the graph or its super-graph lacks, a sub-graph that is
+/// not a direct one) is reported on ymr::error() and changes nothing.
+class Graph : public Observable {
+public:
+  ~Graph() override;
+
+  // Identity and hierarchy.
+  unsigned int getId() const;
+  const std::string& getName() const;
+  void setName(const std::string& name);
+  /// The super-graph; the root answers itself.
+  Graph* getSuperGraph() const;
+  Graph* getRoot() const;
+  /// The direct sub-graphs, in creation order.
+  Iterator<Graph*>* getSubGraphs() const;
+  unsigned int numberOfSubGraphs() const;
+  /// A new, empty direct sub-graph.
+  Graph* addSubGraph(const std::string& name = "unnamed");
+  /// A new direct sub-graph with every node and edge of this graph; with
+  /// `addSibling` it becomes a sub-graph of this graph's super-graph instead
+  /// (for the root, of the root itself).
+  Graph* createFullSubGraph(const std::string& name = "unnamed", bool addSibling = false);
+  /// A new sub-graph of `parentSubGraph` (null: of this graph) with exactly the
+  /// given nodes of this graph and every edge of this graph joining two of them.
+  Graph* inducedSubGraph(const std::set<node>& nodes, Graph* parentSubGraph = nullptr,
+                         const std::string& name = "unnamed");
+  /// The same from a vector of distinct nodes, in any order.
+  Graph* inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGraph = nullptr,
+                         const std::string& name = "unnamed");
+  /// Destroys the direct sub-graph `sg` with all its descendants; the elements
+  /// stay in this graph.
+  void destroySubGraph(Graph* sg);
+  /// The graph with id `id` at any depth below this graph, or null.
+  Graph* findDescendantGraph(unsigned int id) const;
+  /// Whether `sg` lies at any depth below this graph.
+  bool isDescendantGraph(const Graph* sg) const;
+
+  // Elements.
+  /// A new node of the root, added to every graph from the root down to this one.
+  node addNode();
+  /// `count` new nodes as by addNode(), sent as one YMR_ADD_NODES event per
+  /// graph; their ids are appended to `added` when given.
+  void addNodes(unsigned int count, std::vector<node>* added = nullptr);
+  /// Adds an existing node of the root to this graph and to every ancestor
+  /// that lacks it.
+  void addNode(node n);
+  /// A new edge of the root from `source` to `target`, which this graph must
+  /// hold; added to every graph from the root down to this one.
+  edge addEdge(node source, node target);
+  /// Adds an existing edge of the root, with its ends, to this graph and every
+  /// ancestor that lacks them.
+  void addEdge(edge e);
+  /// New edges as by addEdge(node, node), one YMR_ADD_EDGES event per graph.
+  void addEdges(const std::vector<std::pair<node, node>>& ends,
+                std::vector<edge>* added = nullptr);
+  /// Removes `n` and its incident edges from this graph and its descendants;
+  /// with `deleteInAllGraphs`, from the root and so from every graph.
+  void detachNode(node n, bool deleteInAllGraphs = false);
+  /// Removes `e` from this graph and its descendants (from every graph with
+  /// `deleteInAllGraphs`); its ends stay.
+  void detachEdge(edge e, bool deleteInAllGraphs = false);
+  /// Swaps the source and target of `e`, in every graph that holds it.
+  void reverse(edge e);
+
+  // Queries.
+  bool containsNode(node n) const;
+  bool containsEdge(edge e) const;
+  unsigned int numberOfNodes() const;
+  unsigned int numberOfEdges() const;
+  /// Edge ends at `n` in this graph: a loop counts twice, each parallel edge once.
+  unsigned int degreeOf(node n) const;
+  node source(edge e) const;
+  node target(edge e) const;
+  const std::pair<node, node>& ends(edge e) const;
+  /// The end of `e` that is not `n` (`n` itself for a loop).
+  node opposite(edge e, node n) const;
+  Iterator<node>* allNodes() const;
+  Iterator<edge>* allEdges() const;
+  /// One entry per incident edge of `n` in this graph, whatever its direction.
+  Iterator<node>* neighbourNodes(node n) const;
+  Iterator<edge>* incidentEdges(node n) const;
+  /// The nodes of this graph in allNodes() order; valid until the graph changes.
+  const std::vector<node>& nodes() const;
+  /// The edges of this graph in allEdges() order; valid until the graph changes.
+  const std::vector<edge>& edges() const;
+
+  /// Runs the property algorithm `algorithm` of the plug-in registry on this
+  /// graph into `result`. False with a message in `errorMessage` when the name
+  /// is unknown, `result` does not fit the algorithm's category, or the
+  /// algorithm's check or run fails. `result` is neither reset nor written here.
+  bool applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
+                              std::string& errorMessage, PluginProgress* progress = nullptr,
+                              DataSet* parameters = nullptr);
+
+  // The private part belongs to the graph implementation.
+};
+
+/// A new root graph; the caller owns it and deleting it destroys the whole
+/// hierarchy.
+Graph* newGraph();
+
+} // namespace ymr
+
+#endif // YELMORA_GRAPH_H

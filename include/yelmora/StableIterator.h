@@ -1,0 +1,57 @@
+// StableIterator: a snapshot of another iterator, so that the caller may change
+// the graph while it walks.
+#ifndef YELMORA_STABLEITERATOR_H
+#define YELMORA_STABLEITERATOR_H
+
+#include <yelmora/Iterator.h>
+
+#include <memory>
+#include <vector>
+
+namespace ymr {
+
+/// Drains `inputIterator` completely while it is constructed and then replays
+/// the copy in the source's order, duplicates kept. Later changes to whatever
+/// the source walked do not affect the replay.
+///
+/// `nbElements` is a capacity hint (0: none); a hint larger than a vector can
+/// hold throws std::length_error("vector::reserve") before anything is read.
+/// With `deleteIterator` true the source is deleted at the end of the
+/// constructor; with false, or when the constructor throws, it stays the
+/// caller's (exhausted after a successful construction).
+///
+/// Memory: one contiguous block of `itType`; the copy is one pass.
+template <typename itType>
+class StableIterator : public Iterator<itType> {
+public:
+  explicit StableIterator(Iterator<itType>* inputIterator, size_t nbElements = 0,
+                          bool deleteIterator = true) {
+    if (nbElements != 0)
+      sequenceCopy.reserve(nbElements);
+    while (inputIterator->hasNext())
+      sequenceCopy.push_back(inputIterator->next());
+    if (deleteIterator)
+      delete inputIterator;
+    copyIterator = sequenceCopy.cbegin();
+  }
+  StableIterator(const StableIterator&) = delete;
+  StableIterator& operator=(const StableIterator&) = delete;
+  ~StableIterator() override = default;
+
+  itType next() override { return *copyIterator++; }
+  bool hasNext() override { return copyIterator != sequenceCopy.cend(); }
+
+  /// Starts the replay again from the first element of the snapshot.
+  void restart() { copyIterator = sequenceCopy.cbegin(); }
+
+  /// Number of elements in the snapshot, walked or not.
+  size_t size() const { return sequenceCopy.size(); }
+
+private:
+  std::vector<itType> sequenceCopy;
+  typename std::vector<itType>::const_iterator copyIterator;
+};
+
+} // namespace ymr
+
+#endif // YELMORA_STABLEITERATOR_H
