@@ -23,7 +23,9 @@ PropertyInterface* DoubleProperty::clonePrototype(Graph* graph, const std::strin
   return prop;
 }
 
-std::string DoubleProperty::getTypename() const { return "double"; }
+std::string DoubleProperty::getTypename() const {
+  return "double";
+}
 
 void DoubleProperty::setAllNodeValue(const double& v) {
   notifyBeforeSetAllNodeValue();

@@ -105,8 +105,7 @@ Iterator<edge>* NumericProperty::getSortedEdgesByExtremitiesValues(const Graph* 
       return true;
     if (lessWithNaNLast(sb, sa))
       return false;
-    return lessWithNaNLast(getNodeDoubleValue(sg->target(a)),
-                           getNodeDoubleValue(sg->target(b)));
+    return lessWithNaNLast(getNodeDoubleValue(sg->target(a)), getNodeDoubleValue(sg->target(b)));
   });
 }
 

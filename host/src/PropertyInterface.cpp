@@ -2,8 +2,7 @@
 
 namespace ymr {
 
-PropertyEvent::PropertyEvent(const PropertyInterface& prop, PropertyEventType type, node n,
-                             edge e)
+PropertyEvent::PropertyEvent(const PropertyInterface& prop, PropertyEventType type, node n, edge e)
     : Event(prop, YMR_MODIFICATION), evtType(type), evtNode(n), evtEdge(e) {}
 
 PropertyEvent::~PropertyEvent() = default;

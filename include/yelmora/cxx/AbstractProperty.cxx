@@ -144,8 +144,7 @@ void AbstractProperty<Tnode, Tedge, Tprop>::erase(edge e) {
 
 template <class Tnode, class Tedge, class Tprop>
 bool AbstractProperty<Tnode, Tedge, Tprop>::copy(node destination, node source,
-                                                  PropertyInterface* property,
-                                                  bool ifNotDefault) {
+                                                 PropertyInterface* property, bool ifNotDefault) {
   auto* tp = dynamic_cast<AbstractProperty*>(property);
   if (tp == nullptr)
     return false;
@@ -159,8 +158,7 @@ bool AbstractProperty<Tnode, Tedge, Tprop>::copy(node destination, node source,
 
 template <class Tnode, class Tedge, class Tprop>
 bool AbstractProperty<Tnode, Tedge, Tprop>::copy(edge destination, edge source,
-                                                  PropertyInterface* property,
-                                                  bool ifNotDefault) {
+                                                 PropertyInterface* property, bool ifNotDefault) {
   auto* tp = dynamic_cast<AbstractProperty*>(property);
   if (tp == nullptr)
     return false;
@@ -488,7 +486,7 @@ void AbstractProperty<Tnode, Tedge, Tprop>::computeMetaValue(node n, Graph* sg, 
 
 template <class Tnode, class Tedge, class Tprop>
 void AbstractProperty<Tnode, Tedge, Tprop>::computeMetaValue(edge e, Iterator<edge>* itE,
-                                                              Graph* mg) {
+                                                             Graph* mg) {
   if (this->metaValueCalculator != nullptr)
     static_cast<MetaValueCalculator*>(this->metaValueCalculator)
         ->computeEdgeMetaValue(this, e, itE, mg);

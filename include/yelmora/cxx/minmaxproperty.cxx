@@ -15,10 +15,9 @@ bool takesPartInExtremes(const T& v) {
 } // namespace detail
 
 template <typename nodeType, typename edgeType, typename propType>
-MinMaxProperty<nodeType, edgeType, propType>::MinMaxProperty(Graph* graph,
-                                                            const std::string& name,
-                                                            NodeValue nodeMin, NodeValue nodeMax,
-                                                            EdgeValue edgeMin, EdgeValue edgeMax)
+MinMaxProperty<nodeType, edgeType, propType>::MinMaxProperty(Graph* graph, const std::string& name,
+                                                             NodeValue nodeMin, NodeValue nodeMax,
+                                                             EdgeValue edgeMin, EdgeValue edgeMax)
     : Base(graph, name), _nodeMin(nodeMin), _nodeMax(nodeMax), _edgeMin(edgeMin),
       _edgeMax(edgeMax) {}
 
@@ -177,8 +176,7 @@ MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxNode(Graph* g) {
   }
   // Without a comparable value the answer follows the default, which can
   // change without any event reaching the cache: such a pair is not kept.
-  if (found && this->graph != nullptr &&
-      (g == this->graph || this->graph->isDescendantGraph(g))) {
+  if (found && this->graph != nullptr && (g == this->graph || this->graph->isDescendantGraph(g))) {
     minMaxNode[g->getId()] = std::make_pair(minV, maxV);
     g->addListener(this);
   }
@@ -207,8 +205,7 @@ MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxEdge(Graph* g) {
       }
     }
   }
-  if (found && this->graph != nullptr &&
-      (g == this->graph || this->graph->isDescendantGraph(g))) {
+  if (found && this->graph != nullptr && (g == this->graph || this->graph->isDescendantGraph(g))) {
     minMaxEdge[g->getId()] = std::make_pair(minV, maxV);
     g->addListener(this);
   }
