@@ -1,0 +1,144 @@
+// The plug-in registry.
+#include <yelmora/PluginLister.h>
+
+#include <yelmora/FactoryInterface.h>
+#include <yelmora/Plugin.h>
+#include <yelmora/Streams.h>
+
+#include <dlfcn.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+
+namespace ymr {
+
+namespace {
+
+struct Entry {
+  FactoryInterface* factory;
+  std::unique_ptr<Plugin> information;
+  std::string library;
+};
+
+struct Registry {
+  std::map<std::string, Entry> plugins;
+  // Set by the loader while it opens a library; null otherwise.
+  PluginLister::LoadRecord* record = nullptr;
+};
+
+// Built on first use: factories register from static initialisers of the core
+// library itself and of plug-in libraries, whose order relative to this
+// file's own initialisation is not fixed.
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+// The file that holds `address`, for libraries registering outside the
+// loader (the core library's own plug-ins, libraries linked in directly).
+std::string libraryOf(const void* address) {
+  Dl_info info;
+  if (dladdr(address, &info) != 0 && info.dli_fname != nullptr && *info.dli_fname != '\0')
+    return info.dli_fname;
+  return "an unknown library";
+}
+
+void refuse(const std::string& message) {
+  Registry& r = registry();
+  if (r.record != nullptr)
+    r.record->refused.push_back(message);
+  else
+    error() << message << std::endl;
+}
+
+} // namespace
+
+void PluginLister::setLoadRecord(LoadRecord* record) { registry().record = record; }
+
+void PluginLister::registerPlugin(FactoryInterface* factory) {
+  Registry& r = registry();
+  const std::string library = r.record != nullptr ? r.record->library : libraryOf(factory);
+  try {
+    if (factory == nullptr) {
+      refuse("plug-in registration from " + library + " refused: null factory");
+      return;
+    }
+    std::unique_ptr<Plugin> information(factory->createPluginObject(nullptr));
+    if (!information) {
+      refuse("plug-in registration from " + library +
+             " refused: the factory created no object");
+      return;
+    }
+    std::string name = information->name();
+    auto found = r.plugins.find(name);
+    if (found != r.plugins.end()) {
+      refuse("plug-in \"" + name + "\" of " + library + " refused: that name is already " +
+             "registered by " + found->second.library);
+      return;
+    }
+    r.plugins.emplace(name, Entry{factory, std::move(information), library});
+    if (r.record != nullptr)
+      r.record->registered.push_back(name);
+  } catch (const std::exception& e) {
+    refuse("plug-in registration from " + library + " failed: " + e.what());
+  } catch (...) {
+    refuse("plug-in registration from " + library + " failed: unknown exception");
+  }
+}
+
+Plugin* PluginLister::getPluginObject(const std::string& name, PluginContext* context) {
+  auto& plugins = registry().plugins;
+  auto found = plugins.find(name);
+  return found == plugins.end() ? nullptr : found->second.factory->createPluginObject(context);
+}
+
+bool PluginLister::pluginExists(const std::string& name) {
+  return registry().plugins.count(name) != 0;
+}
+
+std::list<std::string> PluginLister::availablePlugins() {
+  std::list<std::string> names;
+  for (const auto& [name, entry] : registry().plugins)
+    names.push_back(name);
+  return names;
+}
+
+const Plugin* PluginLister::pluginInformation(const std::string& name) {
+  auto& plugins = registry().plugins;
+  auto found = plugins.find(name);
+  return found == plugins.end() ? nullptr : found->second.information.get();
+}
+
+std::string PluginLister::pluginLibrary(const std::string& name) {
+  auto& plugins = registry().plugins;
+  auto found = plugins.find(name);
+  return found == plugins.end() ? std::string() : found->second.library;
+}
+
+std::list<Dependency> PluginLister::getPluginDependencies(const std::string& name) {
+  const Plugin* information = pluginInformation(name);
+  return information != nullptr ? information->dependencies() : std::list<Dependency>();
+}
+
+std::vector<std::string> PluginLister::checkDependencies() {
+  std::vector<std::string> problems;
+  for (const auto& [name, entry] : registry().plugins) {
+    for (const Dependency& dependency : entry.information->dependencies()) {
+      const Plugin* needed = pluginInformation(dependency.pluginName);
+      if (needed == nullptr) {
+        problems.push_back("plug-in \"" + name + "\" needs \"" + dependency.pluginName +
+                           "\" release " + dependency.pluginRelease +
+                           ", which is not registered");
+      } else if (needed->major() != releaseMajor(dependency.pluginRelease) ||
+                 needed->minor() != releaseMinor(dependency.pluginRelease)) {
+        problems.push_back("plug-in \"" + name + "\" needs \"" + dependency.pluginName +
+                           "\" release " + dependency.pluginRelease + ", but release " +
+                           needed->release() + " is registered");
+      }
+    }
+  }
+  return problems;
+}
+
+} // namespace ymr
