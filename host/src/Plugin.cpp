@@ -19,7 +19,9 @@ int readNumber(const std::string& text, std::string::size_type pos) {
 
 } // namespace
 
-int releaseMajor(const std::string& release) { return readNumber(release, 0); }
+int releaseMajor(const std::string& release) {
+  return readNumber(release, 0);
+}
 
 int releaseMinor(const std::string& release) {
   const auto dot = release.find('.');
@@ -30,11 +32,23 @@ int releaseMinor(const std::string& release) {
 // in the core library.
 Plugin::~Plugin() = default;
 
-int Plugin::major() const { return releaseMajor(release()); }
-int Plugin::minor() const { return releaseMinor(release()); }
-int Plugin::yelmoraMajor() const { return releaseMajor(yelmoraRelease()); }
-int Plugin::yelmoraMinor() const { return releaseMinor(yelmoraRelease()); }
-int Plugin::id() const { return 0; }
-std::string Plugin::programmingLanguage() const { return "C++"; }
+int Plugin::major() const {
+  return releaseMajor(release());
+}
+int Plugin::minor() const {
+  return releaseMinor(release());
+}
+int Plugin::yelmoraMajor() const {
+  return releaseMajor(yelmoraRelease());
+}
+int Plugin::yelmoraMinor() const {
+  return releaseMinor(yelmoraRelease());
+}
+int Plugin::id() const {
+  return 0;
+}
+std::string Plugin::programmingLanguage() const {
+  return "C++";
+}
 
 } // namespace ymr

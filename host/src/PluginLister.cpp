@@ -54,7 +54,9 @@ void refuse(const std::string& message) {
 
 } // namespace
 
-void PluginLister::setLoadRecord(LoadRecord* record) { registry().record = record; }
+void PluginLister::setLoadRecord(LoadRecord* record) {
+  registry().record = record;
+}
 
 void PluginLister::registerPlugin(FactoryInterface* factory) {
   Registry& r = registry();
@@ -66,8 +68,7 @@ void PluginLister::registerPlugin(FactoryInterface* factory) {
     }
     std::unique_ptr<Plugin> information(factory->createPluginObject(nullptr));
     if (!information) {
-      refuse("plug-in registration from " + library +
-             " refused: the factory created no object");
+      refuse("plug-in registration from " + library + " refused: the factory created no object");
       return;
     }
     std::string name = information->name();
@@ -128,8 +129,7 @@ std::vector<std::string> PluginLister::checkDependencies() {
       const Plugin* needed = pluginInformation(dependency.pluginName);
       if (needed == nullptr) {
         problems.push_back("plug-in \"" + name + "\" needs \"" + dependency.pluginName +
-                           "\" release " + dependency.pluginRelease +
-                           ", which is not registered");
+                           "\" release " + dependency.pluginRelease + ", which is not registered");
       } else if (needed->major() != releaseMajor(dependency.pluginRelease) ||
                  needed->minor() != releaseMinor(dependency.pluginRelease)) {
         problems.push_back("plug-in \"" + name + "\" needs \"" + dependency.pluginName +

@@ -48,8 +48,8 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file) {
   }
   if (handle == nullptr) {
     const char* reason = dlerror();
-    report.errors.push_back(file + ": cannot be opened: " +
-                            (reason != nullptr ? reason : "unknown reason"));
+    report.errors.push_back(
+        file + ": cannot be opened: " + (reason != nullptr ? reason : "unknown reason"));
     return report;
   }
 

@@ -61,8 +61,8 @@ public:
 
 } // namespace ymr
 
-#include <yelmora/PropertyAlgorithm.h>
-#include <yelmora/ImportModule.h>
 #include <yelmora/ExportModule.h>
+#include <yelmora/ImportModule.h>
+#include <yelmora/PropertyAlgorithm.h>
 
 #endif // YELMORA_ALGORITHM_H

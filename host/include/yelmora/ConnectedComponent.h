@@ -26,9 +26,7 @@ public:
   std::string group() const override { return "Component"; }
   std::string author() const override { return "Yelmora measures developers"; }
   std::string date() const override { return "01/02/2005"; }
-  std::string info() const override {
-    return "Numbers the connected components of a graph.";
-  }
+  std::string info() const override { return "Numbers the connected components of a graph."; }
   std::string release() const override { return "1.0"; }
   std::string yelmoraRelease() const override { return "4.8"; }
 
