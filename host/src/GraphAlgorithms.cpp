@@ -1,0 +1,66 @@
+// Graph::applyPropertyAlgorithm: running a registered property algorithm on a
+// graph.
+#include <yelmora/Graph.h>
+
+#include <yelmora/AlgorithmContext.h>
+#include <yelmora/DataSet.h>
+#include <yelmora/DoubleProperty.h>
+#include <yelmora/PluginLister.h>
+#include <yelmora/PropertyAlgorithm.h>
+
+#include <exception>
+#include <memory>
+
+namespace ymr {
+
+bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
+                                   std::string& errorMessage, PluginProgress* progress,
+                                   DataSet* parameters) {
+  const Plugin* information = PluginLister::pluginInformation(algorithm);
+  if (information == nullptr) {
+    errorMessage = "no algorithm named \"" + algorithm + "\" is registered";
+    return false;
+  }
+  if (result == nullptr) {
+    errorMessage = "\"" + algorithm + "\" needs a result property, got none";
+    return false;
+  }
+
+  DataSet dataSet = parameters != nullptr ? *parameters : DataSet();
+  const std::string category = information->category();
+  if (category == DOUBLE_ALGORITHM_CATEGORY) {
+    auto* doubleResult = dynamic_cast<DoubleProperty*>(result);
+    if (doubleResult == nullptr) {
+      errorMessage = "\"" + algorithm + "\" is of category \"" + category +
+                     "\" and needs a DoubleProperty as result, got a property of type \"" +
+                     result->getTypename() + "\"";
+      return false;
+    }
+    dataSet.set<DoubleProperty*>("result", doubleResult);
+  } else if (category == PROPERTY_ALGORITHM_CATEGORY) {
+    dataSet.set<PropertyInterface*>("result", result);
+  } else {
+    // The other property categories have no property type in this library.
+    errorMessage = "\"" + algorithm + "\" is of category \"" + category +
+                   "\", which is not a property algorithm category of this library";
+    return false;
+  }
+
+  AlgorithmContext context(this, &dataSet, progress);
+  try {
+    std::unique_ptr<Plugin> plugin(PluginLister::getPluginObject(algorithm, &context));
+    auto* propertyAlgorithm = dynamic_cast<PropertyAlgorithm*>(plugin.get());
+    if (propertyAlgorithm == nullptr) {
+      errorMessage = "\"" + algorithm + "\" did not create a property algorithm";
+      return false;
+    }
+    if (!propertyAlgorithm->check(errorMessage))
+      return false;
+    return propertyAlgorithm->run();
+  } catch (const std::exception& failure) {
+    errorMessage = "\"" + algorithm + "\" failed: " + failure.what();
+    return false;
+  }
+}
+
+} // namespace ymr

@@ -1,0 +1,178 @@
+// The "Connected Tree Component" measure and the registration of its factory.
+#include "ConnectedAndTreeComponent.h"
+
+#include <yelmora/DoubleProperty.h>
+#include <yelmora/Graph.h>
+#include <yelmora/PluginLister.h>
+#include <yelmora/StableIterator.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+using ymr::Graph;
+using ymr::node;
+
+namespace {
+
+// Destroys the working sub-graphs if the run is left by an exception; on the
+// normal path run() destroys them itself, at their fixed place in its order.
+class WorkingSubGraphs {
+public:
+  explicit WorkingSubGraphs(Graph* root) : root(root) {}
+  ~WorkingSubGraphs() { destroy(); }
+  WorkingSubGraphs(const WorkingSubGraphs&) = delete;
+  WorkingSubGraphs& operator=(const WorkingSubGraphs&) = delete;
+
+  void destroy() {
+    if (core != nullptr)
+      root->destroySubGraph(core);
+    if (forest != nullptr)
+      root->destroySubGraph(forest);
+    core = forest = nullptr;
+  }
+
+  Graph* core = nullptr;
+  Graph* forest = nullptr;
+
+private:
+  Graph* root;
+};
+
+} // namespace
+
+ConnectedAndTreeComponent::ConnectedAndTreeComponent(const ymr::PluginContext* context)
+    : ymr::DoubleAlgorithm(context) {
+  addDependency("Connected Component", "1.0");
+}
+
+ConnectedAndTreeComponent::~ConnectedAndTreeComponent() = default;
+
+bool ConnectedAndTreeComponent::run() {
+  if (graph == nullptr || result == nullptr)
+    return false;
+
+  WorkingSubGraphs subGraphs(graph);
+  Graph* sg = subGraphs.core = graph->createFullSubGraph("unnamed", false);
+
+  std::string errMsg;
+  ymr::MutableContainer<bool> visited;
+  visited.setAll(false);
+  NodeSet deleted;
+
+  // First pass: depth-first stripping from every node not reached yet.
+  ymr::StableIterator<node> it(sg->allNodes(), 0, true);
+  while (it.hasNext()) {
+    const node n = it.next();
+    if (!visited.get(n.id))
+      dfsErase(n, sg, deleted, visited);
+  }
+
+  // Second pass: the inner nodes of paths into the core that the first pass
+  // entered from their free end, one chain at a time.
+  ymr::StableIterator<node> it2(sg->allNodes(), 0, true);
+  while (it2.hasNext()) {
+    const node n = it2.next();
+    if (sg->containsNode(n))
+      startChainErase(n, sg, deleted);
+  }
+
+  ymr::DoubleProperty connectedcomponent(sg, "");
+  // A failed numbering leaves the default value 0 everywhere, which still
+  // gives every node a value; so neither result is examined.
+  sg->applyPropertyAlgorithm("Connected Component", &connectedcomponent, errMsg, nullptr, nullptr);
+
+  std::sort(deleted.begin(), deleted.end());
+  deleted.erase(std::unique(deleted.begin(), deleted.end()), deleted.end());
+  Graph* sg2 = subGraphs.forest = graph->inducedSubGraph(deleted, nullptr);
+
+  ymr::DoubleProperty connectedcomponent2(sg2, "");
+  sg2->applyPropertyAlgorithm("Connected Component", &connectedcomponent2, errMsg, nullptr,
+                              nullptr);
+
+  double theMax = 0.0;
+  {
+    std::unique_ptr<ymr::Iterator<node>> nodes(sg->allNodes());
+    while (nodes->hasNext()) {
+      const node n = nodes->next();
+      const double nv = connectedcomponent.getNodeValue(n);
+      if (nv > theMax)
+        theMax = nv;
+      result->setNodeValue(n, nv);
+    }
+  }
+  theMax = theMax + 1.0;
+  {
+    std::unique_ptr<ymr::Iterator<node>> nodes(sg2->allNodes());
+    while (nodes->hasNext()) {
+      const node n = nodes->next();
+      result->setNodeValue(n, connectedcomponent2.getNodeValue(n) + theMax);
+    }
+  }
+
+  subGraphs.destroy();
+  return true;
+}
+
+void ConnectedAndTreeComponent::dfsErase(node n, Graph* sg, NodeSet& deleted,
+                                         ymr::MutableContainer<bool>& visited) {
+  if (visited.get(n.id))
+    return;
+
+  // One frame per node on the current walk path: the node and the snapshot of
+  // its neighbours taken when it was entered. Held on the heap rather than in
+  // nested calls, since a path can be as long as the graph; a deque, since
+  // snapshots cannot move.
+  struct Frame {
+    Frame(node n, ymr::Iterator<node>* neighbours) : n(n), neighbours(neighbours, 0, true) {}
+    node n;
+    ymr::StableIterator<node> neighbours;
+  };
+  std::deque<Frame> path;
+
+  visited.set(n.id, true);
+  path.emplace_back(n, sg->neighbourNodes(n));
+  while (!path.empty()) {
+    Frame& top = path.back();
+    if (top.neighbours.hasNext()) {
+      const node m = top.neighbours.next();
+      if (!visited.get(m.id)) {
+        visited.set(m.id, true);
+        path.emplace_back(m, sg->neighbourNodes(m));
+      }
+      continue;
+    }
+    // Everything reached through top.n is done: its degree is final now.
+    if (sg->degreeOf(top.n) <= 1) {
+      deleted.push_back(top.n);
+      sg->detachNode(top.n, false);
+    }
+    path.pop_back();
+  }
+}
+
+void ConnectedAndTreeComponent::startChainErase(node n, Graph* sg, NodeSet& deleted) {
+  while (sg->degreeOf(n) == 1) {
+    deleted.push_back(n);
+    node tmp;
+    {
+      std::unique_ptr<ymr::Iterator<node>> neighbours(sg->neighbourNodes(n));
+      tmp = neighbours->next();
+    }
+    sg->detachNode(n, false);
+    n = tmp;
+  }
+}
+
+ConnectedAndTreeComponentFactory::ConnectedAndTreeComponentFactory() {
+  ymr::PluginLister::registerPlugin(this);
+}
+
+ymr::Plugin* ConnectedAndTreeComponentFactory::createPluginObject(ymr::PluginContext* context) {
+  return new ConnectedAndTreeComponent(context);
+}
+
+// The library's entry point: the one factory, registered when the library is
+// loaded and never withdrawn.
+__attribute__((visibility("default")))
+ConnectedAndTreeComponentFactory ConnectedAndTreeComponentFactoryInitializer;
