@@ -6,6 +6,9 @@
 #include <yelmora/GraphElements.h>
 #include <yelmora/Iterator.h>
 #include <yelmora/Observable.h>
+#include <yelmora/detail/IdTable.h>
+
+#include <cstddef>
 
 #include <set>
 #include <string>
@@ -18,6 +21,11 @@ class Graph;
 class DataSet;
 class PluginProgress;
 class PropertyInterface;
+
+namespace detail {
+template <typename T>
+class IncidenceIterator;
+} // namespace detail
 
 /// What happened to a graph. Values 0 to 4, 7 and 8 are part of the framework's
 /// contract with its properties and are never renumbered.
@@ -74,23 +82,51 @@ private:
 /// Invariants: a sub-graph's nodes and edges are a subset of its super-graph's;
 /// an edge belongs to a graph only together with both its ends. Elements are
 /// created by the root only; a sub-graph holds existing elements of the root.
-/// Ids are dense from 0 in the order of creation and never reused.
+/// Ids are dense from 0 in the order of creation and never reused, so a value
+/// stored for a removed element never shows up for a new one.
 ///
-/// Orders: allNodes() and allEdges() yield the elements of this graph in the
-/// order they joined it, except that removing an element moves the last one
-/// into its place. neighbourNodes() and incidentEdges() yield one entry per
-/// incident edge in this graph, in the order those edges joined the node.
+/// Orders: allNodes()/nodes() and allEdges()/edges() yield the elements of
+/// this graph in the order they joined it, except that removing an element
+/// moves the last one into its place. neighbourNodes(), incidentEdges() and
+/// forEachIncidentEdge() yield one entry per incident edge in this graph
+/// (a loop once, although degreeOf() counts it twice), in the order those
+/// edges joined the node, except that removing an incident edge moves the
+/// node's last one into its place. A full sub-graph starts with the orders of
+/// its source; an induced sub-graph takes its nodes in the order given and its
+/// edges grouped by source in that order.
 ///
 /// Iterators returned by pointer are new and owned by the caller; they must not
 /// be used after the graph changes (take a StableIterator snapshot to change the
-/// graph while walking).
+/// graph while walking). getSubGraphs() is the exception: it walks a copy.
 ///
-/// Cost: containsNode, containsEdge, degreeOf, source, target are O(1);
-/// detachNode costs O(degree) for each graph the node leaves; a sub-graph's
-/// memory is proportional to its own size, not to the root's.
+/// Cost: containsNode, containsEdge, degreeOf, source, target, ends, opposite
+/// are O(1) (a few array reads). Every graph keeps its own adjacency, so
+/// neighbourNodes() and incidentEdges() cost O(degree in this graph), not in
+/// the root, and allocate one small iterator; forEachIncidentEdge() allocates
+/// nothing. detachNode costs O(degree) for each graph the node leaves. A
+/// full sub-graph is built by copying its source's tables, O(nodes + edges).
+/// A graph's per-element tables are arrays indexed by id while the graph
+/// holds a fair share of the ids below its largest one, and hash tables
+/// otherwise, so a small sub-graph of a large root stays small.
+///
+/// Events: each graph sends its own events to its own listeners,
+/// synchronously. Additions are sent once the element joined the graph, from
+/// the root down to the graph addressed. Removals are sent while the element is
+/// still there: deepest sub-graphs first, and within one graph the
+/// YMR_DEL_EDGE of each incident edge of a removed node before its
+/// YMR_DEL_NODE. A reversal is applied to every graph first, then announced by
+/// each, root first. YMR_ADD_SUBGRAPH comes once the new sub-graph is filled,
+/// YMR_DEL_SUBGRAPH before it is destroyed. A graph without listeners builds
+/// no event at all. Listeners must not change the graph hierarchy from inside
+/// a removal event.
 ///
 /// Misuse (an element the graph or its super-graph lacks, a sub-graph that is
-/// not a direct one) is reported on ymr::error() and changes nothing.
+/// not a direct one) is reported as one line on ymr::error() and changes
+/// nothing. Queries about an element this graph lacks answer harmlessly
+/// (false, 0, the invalid node or edge).
+///
+/// Destruction: deleting the root destroys every sub-graph, deepest first;
+/// each graph sends YMR_DELETE to its listeners while it is still whole.
 class Graph : public Observable {
 public:
   ~Graph() override;
@@ -142,8 +178,7 @@ public:
   /// ancestor that lacks them.
   void addEdge(edge e);
   /// New edges as by addEdge(node, node), one YMR_ADD_EDGES event per graph.
-  void addEdges(const std::vector<std::pair<node, node>>& ends,
-                std::vector<edge>* added = nullptr);
+  void addEdges(const std::vector<std::pair<node, node>>& ends, std::vector<edge>* added = nullptr);
   /// Removes `n` and its incident edges from this graph and its descendants;
   /// with `deleteInAllGraphs`, from the root and so from every graph.
   void detachNode(node n, bool deleteInAllGraphs = false);
@@ -175,6 +210,16 @@ public:
   /// The edges of this graph in allEdges() order; valid until the graph changes.
   const std::vector<edge>& edges() const;
 
+  /// Calls f(e) for every edge e incident to `n` in this graph, in
+  /// incidentEdges() order, without allocating; nothing when `n` is not in
+  /// this graph. `f` must not change the graph.
+  template <typename F>
+  void forEachIncidentEdge(node n, F f) const;
+  /// Calls f(m, e) for every edge e incident to `n` in this graph, with m its
+  /// other end (`n` for a loop), in neighbourNodes() order, without allocating.
+  template <typename F>
+  void forEachNeighbour(node n, F f) const;
+
   /// Runs the property algorithm `algorithm` of the plug-in registry on this
   /// graph into `result`. False with a message in `errorMessage` when the name
   /// is unknown, `result` does not fit the algorithm's category, or the
@@ -183,7 +228,77 @@ public:
                               std::string& errorMessage, PluginProgress* progress = nullptr,
                               DataSet* parameters = nullptr);
 
-  // The private part belongs to the graph implementation.
+private:
+  template <typename T>
+  friend class detail::IncidenceIterator;
+  friend Graph* newGraph();
+
+  // One per node of the graph: its position in nodeList and its block of
+  // incident edges in `adjacency` (a loop sits there twice, once per end).
+  struct NodeSlot {
+    unsigned int pos;
+    unsigned int offset;
+    unsigned int size;
+    unsigned int capacity;
+  };
+  // One per edge of the graph: its position in edgeList and in the blocks of
+  // its source and target, so that removal is a swap with the block's last.
+  struct EdgeSlot {
+    unsigned int pos;
+    unsigned int srcPos;
+    unsigned int tgtPos;
+  };
+
+  Graph(Graph* superGraph, const std::string& name);
+
+  bool isRoot() const { return superGraph == this; }
+  const std::pair<node, node>& endsOf(edge e) const { return root->edgeEnds[e.id]; }
+  bool isSecondLoopEntry(edge e, unsigned int index) const {
+    return edgeSlots.find(e.id)->tgtPos == index;
+  }
+  std::vector<Graph*> pathFromRoot();
+  void sendGraphEvent(GraphEventType type, node n);
+  void sendGraphEvent(GraphEventType type, edge e);
+
+  void joinNode(node n);
+  void joinNodes(const std::vector<node>& fresh);
+  void joinEdge(edge e);
+  void joinEdges(const std::vector<edge>& fresh);
+  void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
+  unsigned int appendIncidence(node n, edge e);
+  void removeIncidence(node n, unsigned int index);
+  void leaveEdge(edge e);
+  void leaveNode(node n);
+  void compactAdjacencyIfSparse();
+  void copyContentOf(const Graph& source);
+
+  void removeNodeDeep(node n);
+  void removeEdgeDeep(edge e);
+  void addExistingNodes(const std::vector<node>& ns);
+  void addExistingEdges(const std::vector<edge>& es);
+  void collectHolders(edge e, std::vector<Graph*>& holders);
+  Graph* attachSubGraph(Graph* sg);
+
+  unsigned int id;
+  std::string name;
+  Graph* superGraph;
+  Graph* root;
+  std::vector<Graph*> subGraphs;
+
+  std::vector<node> nodeList;
+  std::vector<edge> edgeList;
+  detail::IdTable<NodeSlot> nodeSlots;
+  detail::IdTable<EdgeSlot> edgeSlots;
+  // The incidence blocks of all nodes, end to end; a block that outgrows its
+  // capacity moves to the end, and the holes left behind are squeezed out
+  // once they outweigh the live entries.
+  std::vector<edge> adjacency;
+  std::size_t adjacencyEntries = 0;
+
+  // Root only: the ends of every edge ever created (invalid once removed from
+  // the root) and the next node id.
+  std::vector<std::pair<node, node>> edgeEnds;
+  unsigned int nextNodeId = 0;
 };
 
 /// A new root graph; the caller owns it and deleting it destroys the whole
@@ -191,5 +306,7 @@ public:
 Graph* newGraph();
 
 } // namespace ymr
+
+#include <yelmora/cxx/Graph.cxx>
 
 #endif // YELMORA_GRAPH_H
