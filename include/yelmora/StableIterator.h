@@ -5,7 +5,8 @@
 
 #include <yelmora/Iterator.h>
 
-#include <memory>
+#include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 namespace ymr {
@@ -24,10 +25,16 @@ namespace ymr {
 template <typename itType>
 class StableIterator : public Iterator<itType> {
 public:
-  explicit StableIterator(Iterator<itType>* inputIterator, size_t nbElements = 0,
+  explicit StableIterator(Iterator<itType>* inputIterator, std::size_t nbElements = 0,
                           bool deleteIterator = true) {
+    // Checked here rather than left to reserve() so that the message is the
+    // same whatever the standard library writes.
+    if (nbElements > sequenceCopy.max_size())
+      throw std::length_error("vector::reserve");
     if (nbElements != 0)
       sequenceCopy.reserve(nbElements);
+    // If filling fails, the partial snapshot is freed with this object and
+    // the source, not yet deleted, stays the caller's.
     while (inputIterator->hasNext())
       sequenceCopy.push_back(inputIterator->next());
     if (deleteIterator)
@@ -45,7 +52,7 @@ public:
   void restart() { copyIterator = sequenceCopy.cbegin(); }
 
   /// Number of elements in the snapshot, walked or not.
-  size_t size() const { return sequenceCopy.size(); }
+  std::size_t size() const { return sequenceCopy.size(); }
 
 private:
   std::vector<itType> sequenceCopy;

@@ -1,0 +1,259 @@
+// MutableContainer: one value per 32-bit element id, with a default value that
+// every id holds until it is given another. The storage switches by itself
+// between a dense form (a deque covering a contiguous id range) and a sparse
+// form (a hash map of the non-default ids). Also declares the value iterators
+// that enumerate the ids holding, or not holding, a given value.
+#ifndef YELMORA_MUTABLECONTAINER_H
+#define YELMORA_MUTABLECONTAINER_H
+
+#include <yelmora/DataSet.h>
+#include <yelmora/Iterator.h>
+#include <yelmora/StoredType.h>
+
+#include <cstddef>
+#include <deque>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+
+namespace ymr {
+
+namespace detail {
+
+/// Estimated heap bytes of one entry of an unordered_map<unsigned int, Value>
+/// (the usual node-based implementation): a node holds the next pointer and
+/// the key/value pair (integral keys hash trivially, so no cached hash is
+/// stored); malloc adds an 8-byte header, rounds to 16 and never hands out
+/// less than 32 bytes; the bucket array adds one pointer per element at the
+/// default maximum load factor of 1.
+template <typename Value>
+constexpr double estimatedHashEntryBytes() {
+  constexpr std::size_t node = sizeof(void*) + sizeof(std::pair<const unsigned int, Value>);
+  constexpr std::size_t chunk = (node + sizeof(void*) + 15) / 16 * 16;
+  return static_cast<double>((chunk < 32 ? 32 : chunk) + sizeof(void*));
+}
+
+/// Per element type: the fill ratio below which the dense form is given up,
+/// and the type's name as written in internal-fault reports.
+///
+/// The ratio is chosen so that the switch back to the dense form (at 1.5 times
+/// the ratio) happens exactly where the dense form stops costing more memory
+/// than the sparse one: ratio = denseSlotBytes / (hashEntryBytes * 1.5). In
+/// between, the faster dense form is kept although it costs somewhat more.
+///  - double: 8-byte slot; node 8 + 16 = 24 bytes -> 32-byte chunk, + 8 for the
+///    bucket = 40 bytes; break-even fill 8/40 = 0.2, ratio 0.2/1.5 = 2/15.
+///  - unsigned int: 4-byte slot; node 8 + 8 = 16 -> 32-byte chunk, + 8 = 40
+///    bytes; break-even 0.1, ratio 1/15.
+/// With a cached hash (some implementations) an entry grows to about 56 bytes,
+/// which moves the break-even down by a third; the choice above stays on the
+/// side of the dense form, which also reads faster.
+template <typename TYPE>
+struct MutableContainerTraits {
+  static constexpr double RATIO =
+      static_cast<double>(sizeof(typename StoredType<TYPE>::Value)) /
+      (estimatedHashEntryBytes<typename StoredType<TYPE>::Value>() * 1.5);
+  static const char* typeName() { return typeid(TYPE).name(); }
+};
+
+/// Visited marks are read far more often than they cost memory: bool keeps
+/// the dense form down to one mark in 13 slots (the memory break-even would
+/// be one in 40).
+template <>
+struct MutableContainerTraits<bool> {
+  static constexpr double RATIO = 1.0 / 13.0;
+  static const char* typeName() { return "bool"; }
+};
+
+template <>
+struct MutableContainerTraits<double> {
+  static constexpr double RATIO = 2.0 / 15.0;
+  static const char* typeName() { return "double"; }
+};
+
+template <>
+struct MutableContainerTraits<unsigned int> {
+  static constexpr double RATIO = 1.0 / 15.0;
+  static const char* typeName() { return "unsigned int"; }
+};
+
+} // namespace detail
+
+/// An iterator of element ids that can also hand out the value of each id it
+/// yields. `nextValue` behaves as `next` and in addition writes the returned
+/// id's value into `val`, which must be a TypedValueContainer of the
+/// container's element type; the caller provides and reuses the holder.
+struct IteratorValue : public Iterator<unsigned int> {
+  virtual unsigned int nextValue(DataMem& val) = 0;
+};
+
+/// Walks the dense storage of a MutableContainer from its lowest covered id
+/// upward and yields each id whose value equals `value` (`equal` true) or
+/// differs from it (`equal` false), default-valued ids of the covered range
+/// included. Ids come in ascending order, each once. The storage is not
+/// owned; any change to the container invalidates the iterator (it may then
+/// only be deleted). Construction scans up to the first match, each pull up
+/// to the next one; nothing is allocated.
+template <typename TYPE>
+class IteratorVect : public IteratorValue {
+public:
+  using Storage = std::deque<typename StoredType<TYPE>::Value>;
+
+  IteratorVect(const TYPE& value, bool equal, const Storage* vData, unsigned int minIndex);
+  ~IteratorVect() override = default;
+  IteratorVect(const IteratorVect&) = delete;
+  IteratorVect& operator=(const IteratorVect&) = delete;
+
+  unsigned int next() override;
+  bool hasNext() override;
+  unsigned int nextValue(DataMem& val) override;
+
+private:
+  bool matches() const {
+    return StoredType<TYPE>::equal(StoredType<TYPE>::get(*it), _value) == _equal;
+  }
+  void skipToMatch();
+
+  const TYPE _value;
+  bool _equal;
+  unsigned int _pos;
+  const Storage* vData;
+  typename Storage::const_iterator it;
+};
+
+/// Walks the sparse storage of a MutableContainer and yields each stored id
+/// whose value equals `value` (`equal` true) or differs from it (`equal`
+/// false), in the map's own order, each once. Only non-default ids are ever
+/// stored, so a default-valued id is never yielded. Same ownership and
+/// invalidation rules as IteratorVect.
+template <typename TYPE>
+class IteratorHash : public IteratorValue {
+public:
+  using Storage = std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>;
+
+  IteratorHash(const TYPE& value, bool equal, const Storage* hData);
+  ~IteratorHash() override = default;
+  IteratorHash(const IteratorHash&) = delete;
+  IteratorHash& operator=(const IteratorHash&) = delete;
+
+  unsigned int next() override;
+  bool hasNext() override;
+  unsigned int nextValue(DataMem& val) override;
+
+private:
+  bool matches() const {
+    return StoredType<TYPE>::equal(StoredType<TYPE>::get(it->second), _value) == _equal;
+  }
+  void skipToMatch();
+
+  const TYPE _value;
+  bool _equal;
+  const Storage* hData;
+  typename Storage::const_iterator it;
+};
+
+/// One value of type TYPE per element id in [0, 4294967295); 4294967295 is
+/// the no-index marker and never an id (debug builds assert on it in `set`).
+/// Every id holds the default value until `set` gives it another one.
+///
+/// Forms, chosen by the container before each non-default `set`, once the
+/// covered ids (the new one included) lie at least 10 apart:
+///  - dense (VECT): a deque with one slot per id of [minIndex, maxIndex],
+///    default slots included; kept while the count of non-default values is
+///    at least ratio x span;
+///  - sparse (HASH): a hash map of the non-default ids only; switches back
+///    once the count exceeds 1.5 x ratio x span (the margin stops a container
+///    near the threshold from flip-flopping).
+/// Invariants: in the dense form the deque holds maxIndex - minIndex + 1
+/// slots (none, with both bounds at 4294967295, while nothing is covered); in
+/// the sparse form every key lies in [minIndex, maxIndex]; elementInserted is
+/// the number of ids whose value differs from the default.
+///
+/// Cost: `get` is one subtraction and one deque index in the dense form and a
+/// hash lookup in the sparse form; `set` is constant time (expected, for the
+/// sparse form) except that widening the dense range costs one step per new
+/// slot; a conversion costs one pass over the old storage and the new range.
+///
+/// A value "equals the default" by StoredType<TYPE>::equal, except that a
+/// value unequal to itself (NaN) counts as the default when the default is
+/// such a value too, so that a NaN default can be set, reset and counted.
+///
+/// Exceptions: only the standard out-of-memory and length errors of the
+/// storage pass through. A conversion builds the new storage completely
+/// before it releases the old one, so a failure leaves the container as it
+/// was. An impossible storage form is reported on ymr::error() and the
+/// operation then does nothing harmful. Not copyable; one thread at a time.
+template <typename TYPE>
+class MutableContainer {
+  template <typename>
+  friend struct MutableContainerTestAccess;
+
+public:
+  MutableContainer();
+  ~MutableContainer();
+  MutableContainer(const MutableContainer&) = delete;
+  MutableContainer& operator=(const MutableContainer&) = delete;
+
+  /// Every id now holds `value`, which becomes the new default; the storage
+  /// is emptied and the form is dense.
+  void setAll(const TYPE& value);
+  /// Id `i` (below 4294967295) now holds `value`; may convert the storage
+  /// first. Setting the default resets the id and never converts.
+  void set(unsigned int i, const TYPE& value);
+  /// Adds `value` to the value of id `i` (arithmetic types only; for bool
+  /// this is a logical or).
+  void add(unsigned int i, TYPE value);
+
+  /// The value of id `i`, the default if it holds none.
+  typename StoredType<TYPE>::ReturnedConstValue get(unsigned int i) const;
+  /// The value of id `i`; `notDefault` tells whether it differs from the
+  /// default.
+  typename StoredType<TYPE>::ReturnedValue get(unsigned int i, bool& notDefault) const;
+  typename StoredType<TYPE>::ReturnedConstValue getDefault() const { return defaultValue; }
+  bool hasNonDefaultValue(unsigned int i) const;
+  /// How many ids hold a value other than the default; constant time.
+  unsigned int numberOfNonDefaultValues() const { return elementInserted; }
+
+  /// A new iterator, owned by the caller, over the ids whose value equals
+  /// `value` (`equal` true) or differs from it (`equal` false); see
+  /// IteratorVect and IteratorHash for what each form yields. Returns null
+  /// for `equal` true with the default value: ids holding the default cannot
+  /// be enumerated.
+  Iterator<unsigned int>* findAll(const TYPE& value, bool equal) const {
+    return findAllValues(value, equal);
+  }
+
+private:
+  using Value = typename StoredType<TYPE>::Value;
+  using Dense = std::deque<Value>;
+  using Sparse = std::unordered_map<unsigned int, Value>;
+  enum State : int { VECT = 0, HASH = 1 };
+  /// The operations that report an impossible state, for the report's text.
+  enum class Operation { SET, SET_ALL, COMPRESS, DESTRUCTOR, GET, GET_NOT_DEFAULT, FIND_ALL };
+
+  static constexpr unsigned int NO_INDEX = 4294967295u;
+
+  bool isDefault(const TYPE& value) const;
+  void vectset(unsigned int i, const Value& value);
+  void compress(unsigned int min, unsigned int max, unsigned int nbElements);
+  void vecttohash();
+  void hashtovect();
+  IteratorValue* findAllValues(const TYPE& value, bool equal) const;
+  void destroyValues();
+  static void reportBadState(Operation operation);
+
+  Dense* vData;
+  Sparse* hData;
+  unsigned int minIndex;
+  unsigned int maxIndex;
+  Value defaultValue;
+  State state;
+  unsigned int elementInserted;
+  double ratio;
+  bool compressing;
+};
+
+} // namespace ymr
+
+#include <yelmora/cxx/MutableContainer.cxx>
+
+#endif // YELMORA_MUTABLECONTAINER_H
