@@ -27,6 +27,20 @@ std::string DoubleProperty::getTypename() const {
   return "double";
 }
 
+void DoubleProperty::setNodeValueSlowly(node n, const double& v) {
+  notifyBeforeSetNodeValue(n);
+  updateNodeValue(n, v);
+  nodeProperties.set(n.id, v);
+  notifyAfterSetNodeValue(n);
+}
+
+void DoubleProperty::setEdgeValueSlowly(edge e, const double& v) {
+  notifyBeforeSetEdgeValue(e);
+  updateEdgeValue(e, v);
+  edgeProperties.set(e.id, v);
+  notifyAfterSetEdgeValue(e);
+}
+
 void DoubleProperty::setAllNodeValue(const double& v) {
   notifyBeforeSetAllNodeValue();
   updateAllNodesValues(v);

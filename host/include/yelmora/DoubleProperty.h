@@ -52,22 +52,28 @@ public:
   double getEdgeDoubleMin(Graph* sg = nullptr) override { return getEdgeMin(sg); }
   double getEdgeDoubleMax(Graph* sg = nullptr) override { return getEdgeMax(sg); }
 
-  // The setters update the cached extremes between the two notifications, so
-  // that a listener computing extremes in either one caches a true pair.
+  // The common case, nobody listening and no extreme cached, is a bare store:
+  // nothing in the store can add a listener or an entry. Otherwise the cached
+  // extremes are updated between the two notifications, so that a listener
+  // computing extremes in either one caches a true pair.
   void setNodeValue(node n, const double& v) override {
-    notifyBeforeSetNodeValue(n);
-    updateNodeValue(n, v);
-    nodeProperties.set(n.id, v);
-    notifyAfterSetNodeValue(n);
+    if (!hasListeners() && minMaxNode.empty())
+      nodeProperties.set(n.id, v);
+    else
+      setNodeValueSlowly(n, v);
   }
   void setEdgeValue(edge e, const double& v) override {
-    notifyBeforeSetEdgeValue(e);
-    updateEdgeValue(e, v);
-    edgeProperties.set(e.id, v);
-    notifyAfterSetEdgeValue(e);
+    if (!hasListeners() && minMaxEdge.empty())
+      edgeProperties.set(e.id, v);
+    else
+      setEdgeValueSlowly(e, v);
   }
   void setAllNodeValue(const double& v) override;
   void setAllEdgeValue(const double& v) override;
+
+private:
+  void setNodeValueSlowly(node n, const double& v);
+  void setEdgeValueSlowly(edge e, const double& v);
 };
 
 } // namespace ymr
