@@ -379,6 +379,10 @@ TEST(CacheRandomised, AnswersMatchABruteForceScan) {
     std::vector<Graph*> graphs = {root.get(), a, b};
     CacheProbe prop(root.get(), "p");
     prop.setNeedGraphListener(seed % 2 == 0);
+    // Defaults outside the palette: an element that joins a graph brings a
+    // value beyond every cached pair.
+    prop.setAllNodeValue(10.0);
+    prop.setAllEdgeValue(-10.0);
     const double palette[] = {-2, -1, 0, 1, 2, 3, NaN};
     auto value = [&] { return palette[pick(7)]; };
 
