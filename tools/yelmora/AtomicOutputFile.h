@@ -1,0 +1,59 @@
+// AtomicOutputFile: a result file that appears whole or not at all.
+#ifndef YELMORA_TOOLS_ATOMICOUTPUTFILE_H
+#define YELMORA_TOOLS_ATOMICOUTPUTFILE_H
+
+#include "OutputSink.h"
+
+#include <string>
+#include <string_view>
+
+namespace ymr {
+
+/// Writes to a temporary file beside `target` (made with mkstemp in the same
+/// directory, so the final rename stays within one file system) and renames
+/// it onto `target` in commit(), after fsync and a checked close. Until then
+/// an existing `target` is untouched; destroying the object without commit()
+/// removes the temporary file. The new file gets the mode of the file it
+/// replaces, or 0666 less the umask.
+///
+/// "-" means standard output, and a target that exists but is not a regular
+/// file (a terminal, /dev/null, a pipe) is written in place: neither can be
+/// replaced by a rename. Every write is checked, so a full device is an error.
+///
+/// Errors (the directory is missing or not writable, the target is a
+/// directory, a write or the close fails) throw OutputError naming the target
+/// and the system's reason. At most one object should have a temporary file
+/// at a time: the signal handlers remove that one.
+class AtomicOutputFile : public OutputSink {
+public:
+  explicit AtomicOutputFile(const std::string& target);
+  ~AtomicOutputFile() override;
+  AtomicOutputFile(const AtomicOutputFile&) = delete;
+  AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+  void write(std::string_view bytes) override;
+  /// Makes the written bytes the content of the target.
+  void commit();
+
+  /// The temporary file's path, empty when writing in place.
+  const std::string& temporaryPath() const { return tempPath; }
+
+  /// SIGINT, SIGTERM and SIGHUP remove the pending temporary file and end the
+  /// process with 128 + the signal number; SIGXFSZ is ignored so that a file
+  /// size limit shows as a failed write rather than a kill.
+  static void installSignalHandlers();
+
+private:
+  [[noreturn]] void fail(const std::string& what) const;
+
+  std::string target;
+  std::string shownName;
+  std::string tempPath;
+  int fd = -1;
+  bool ownsDescriptor = false;
+  bool committed = false;
+};
+
+} // namespace ymr
+
+#endif // YELMORA_TOOLS_ATOMICOUTPUTFILE_H

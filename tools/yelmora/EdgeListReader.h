@@ -1,0 +1,35 @@
+// EdgeListReader: builds a graph from an edge-list text.
+#ifndef YELMORA_TOOLS_EDGELISTREADER_H
+#define YELMORA_TOOLS_EDGELISTREADER_H
+
+#include "GraphInput.h"
+#include "InputBuffer.h"
+
+#include <memory>
+
+namespace ymr {
+
+/// Reads an edge list: one edge per line, "u v", the two labels separated by
+/// any run of blanks, tabs and commas. A line with one label declares a node
+/// without edges; columns after the second (weights, times) are ignored; a
+/// line whose first non-blank character is '#' or '%' is a comment; blank
+/// lines are ignored; a CR before the line end is dropped. A label is any
+/// text without those separators; nodes are made in order of first
+/// appearance. Loops and repeated edges are kept (a multigraph).
+///
+/// Labels that are canonical decimal numbers (no sign, no leading zero) are
+/// looked up in an array indexed by their value while the values stay dense,
+/// other labels in a hash table of views into `input`; "7" and "07" are
+/// different labels. Labels point into `input`, which the result keeps alive.
+///
+/// Cost: one pass over the bytes, no allocation per line; about 16 bytes per
+/// node for the labels plus the lookup table, 8 per edge before the graph is
+/// built in two bulk calls.
+///
+/// Throws InputError "FILE:LINE: ..." when the graph would exceed
+/// `options.maxElements` nodes or edges.
+GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOptions& options = {});
+
+} // namespace ymr
+
+#endif // YELMORA_TOOLS_EDGELISTREADER_H

@@ -1,0 +1,47 @@
+// LabelTable: maps node labels to the index of their node, in order of first
+// appearance.
+#ifndef YELMORA_TOOLS_LABELTABLE_H
+#define YELMORA_TOOLS_LABELTABLE_H
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ymr {
+
+/// Assigns 0, 1, 2, ... to labels in order of first appearance and keeps each
+/// label as a view (the caller keeps the viewed text alive).
+///
+/// Canonical decimal labels ("0", "17"; no sign, no leading zero, at most 18
+/// digits) take a fast path: an array indexed by value while the values are
+/// dense enough (the array never grows past a few entries per label), a hash
+/// table of values otherwise. Every other label goes to a hash table of views.
+/// Lookups are O(1) expected; the array costs 4 bytes per slot.
+class LabelTable {
+public:
+  static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+
+  /// The index of `label`, or NONE when it has none yet.
+  std::uint32_t find(std::string_view label) const;
+  /// The index of `label`, made the next one when it is new; `isNew` tells which.
+  std::uint32_t intern(std::string_view label, bool& isNew);
+
+  std::uint64_t size() const { return labels.size(); }
+  std::vector<std::string_view>& views() { return labels; }
+
+  /// The value of a canonical decimal label, or -1.
+  static std::int64_t canonicalNumber(std::string_view label);
+
+private:
+  bool fitsDense(std::uint64_t value);
+
+  std::vector<std::string_view> labels;
+  std::vector<std::uint32_t> byValue;
+  std::unordered_map<std::uint64_t, std::uint32_t> byLargeValue;
+  std::unordered_map<std::string_view, std::uint32_t> byText;
+};
+
+} // namespace ymr
+
+#endif // YELMORA_TOOLS_LABELTABLE_H

@@ -1,0 +1,25 @@
+// The stream's default formatting of a double is printf's "%.6g", which
+// std::to_chars reproduces with the general format and precision 6; a test
+// compares the two over many values, the awkward ones included.
+#include "ValueText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace ymr {
+
+std::size_t formatValue(double v, char* out) {
+  if (std::isnan(v)) {
+    // The stream keeps the sign bit of a NaN.
+    const char* text = std::signbit(v) ? "-nan" : "nan";
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return length;
+  }
+  const std::to_chars_result written =
+      std::to_chars(out, out + VALUE_TEXT_CAPACITY, v, std::chars_format::general, 6);
+  return static_cast<std::size_t>(written.ptr - out);
+}
+
+} // namespace ymr

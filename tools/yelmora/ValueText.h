@@ -1,0 +1,20 @@
+// ValueText: the text form of a real node value, fast.
+#ifndef YELMORA_TOOLS_VALUETEXT_H
+#define YELMORA_TOOLS_VALUETEXT_H
+
+#include <cstddef>
+
+namespace ymr {
+
+/// Enough room for any text formatValue() writes ("-1.23457e-308" and the like).
+constexpr std::size_t VALUE_TEXT_CAPACITY = 32;
+
+/// Writes the text form of `v` that DoubleProperty::getNodeStringValue gives
+/// (a standard stream's default formatting: 6 significant digits, general
+/// notation, "inf", "nan", "-0") to `out`, which has VALUE_TEXT_CAPACITY
+/// bytes, without a terminator; returns the length. No allocation, no stream.
+std::size_t formatValue(double v, char* out);
+
+} // namespace ymr
+
+#endif // YELMORA_TOOLS_VALUETEXT_H

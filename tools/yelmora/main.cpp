@@ -1,0 +1,258 @@
+// yelmora: lists the measure plug-ins and applies one to a graph file.
+//
+// Exit status: 0 on success, 1 when the job fails (unreadable or malformed
+// input, unknown algorithm, unwritable output, ...), 2 on bad usage, 128 + N
+// when ended by signal N.
+#include "AtomicOutputFile.h"
+#include "EdgeListReader.h"
+#include "GraphMLReader.h"
+#include "PluginDiscovery.h"
+#include "ResultWriter.h"
+#include "TerminalProgress.h"
+
+#include <yelmora/DoubleAlgorithm.h>
+#include <yelmora/DoubleProperty.h>
+#include <yelmora/Plugin.h>
+#include <yelmora/PluginLister.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace ymr;
+
+constexpr int EXIT_JOB_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+// A failure of the job; main prints it as the one error line.
+struct Failure {
+  std::string message;
+};
+
+void warn(const std::string& message) {
+  std::cerr << "yelmora: warning: " << message << '\n';
+}
+
+std::string extensionOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return std::string();
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+bool dependencyMet(const Dependency& dependency) {
+  const Plugin* information = PluginLister::pluginInformation(dependency.pluginName);
+  return information != nullptr &&
+         releaseMajor(information->release()) == releaseMajor(dependency.pluginRelease) &&
+         releaseMinor(information->release()) == releaseMinor(dependency.pluginRelease);
+}
+
+bool isRealValuedMeasure(const std::string& name) {
+  const Plugin* information = PluginLister::pluginInformation(name);
+  return dynamic_cast<const DoubleAlgorithm*>(information) != nullptr;
+}
+
+PluginDiscovery loadPlugins(const std::vector<std::string>& extraFolders, bool quiet) {
+  PluginDiscovery discovery = discoverPlugins(extraFolders);
+  if (!discovery.folderErrors.empty())
+    throw Failure{discovery.folderErrors.front()};
+  if (!quiet)
+    for (const PluginLoadReport& report : discovery.reports)
+      for (const std::string& error : report.errors)
+        warn(error);
+  return discovery;
+}
+
+int listPlugins(const std::vector<std::string>& extraFolders) {
+  const PluginDiscovery discovery = discoverPlugins(extraFolders);
+  if (!discovery.folderErrors.empty())
+    throw Failure{discovery.folderErrors.front()};
+  std::string text = "Plug-in folders:\n";
+  for (const PluginFolder& folder : discovery.folders)
+    text += "  " + folder.path + "\n";
+  text += "Plug-ins:\n";
+  for (const std::string& name : PluginLister::availablePlugins()) {
+    const Plugin* information = PluginLister::pluginInformation(name);
+    if (information == nullptr)
+      continue;
+    text += "  " + name + "\n";
+    text += "    group: " + information->group() + ", category: " + information->category() +
+            ", release: " + information->release() +
+            (isRealValuedMeasure(name) ? ", real-valued" : "") + "\n";
+    const std::string library = PluginLister::pluginLibrary(name);
+    if (!library.empty())
+      text += "    library: " + library + "\n";
+    for (const Dependency& dependency : PluginLister::getPluginDependencies(name))
+      text += "    needs: " + dependency.pluginName + " " + dependency.pluginRelease +
+              (dependencyMet(dependency) ? " (satisfied)" : " (MISSING)") + "\n";
+  }
+  bool headed = false;
+  for (const PluginLoadReport& report : discovery.reports) {
+    for (const std::string& error : report.errors) {
+      if (!headed)
+        text += "Failed to load:\n";
+      headed = true;
+      text += "  " + error + "\n";
+    }
+  }
+  AtomicOutputFile out("-");
+  out.write(text);
+  out.commit();
+  return 0;
+}
+
+struct RunOptions {
+  std::string algorithm;
+  std::string graphPath;
+  std::string outputPath = "-";
+  std::string inputFormat;
+  std::string outputFormat;
+  bool quiet = false;
+  std::vector<std::string> pluginFolders;
+};
+
+int runAlgorithm(const RunOptions& options) {
+  loadPlugins(options.pluginFolders, options.quiet);
+
+  // Everything that can be refused cheaply is checked before the input is read.
+  if (!PluginLister::pluginExists(options.algorithm)) {
+    std::string available;
+    for (const std::string& name : PluginLister::availablePlugins())
+      if (isRealValuedMeasure(name))
+        available += (available.empty() ? "" : ", ") + quoted(name);
+    throw Failure{"unknown algorithm " + quoted(options.algorithm) +
+                  "; available: " + (available.empty() ? "none" : available)};
+  }
+  if (!isRealValuedMeasure(options.algorithm))
+    throw Failure{quoted(options.algorithm) + " is an algorithm of category " +
+                  quoted(PluginLister::pluginInformation(options.algorithm)->category()) +
+                  ", not a real-valued measure"};
+  for (const Dependency& dependency : PluginLister::getPluginDependencies(options.algorithm))
+    if (!dependencyMet(dependency))
+      throw Failure{quoted(options.algorithm) + " needs " + quoted(dependency.pluginName) +
+                    " release " + dependency.pluginRelease + ", which is not loaded"};
+
+  std::string inputFormat = options.inputFormat;
+  if (inputFormat.empty())
+    inputFormat = extensionOf(options.graphPath) == "graphml" ? "graphml" : "edgelist";
+  OutputFormat outputFormat = OutputFormat::TSV;
+  if (!options.outputFormat.empty())
+    parseOutputFormat(options.outputFormat, outputFormat);
+  else if (options.outputPath != "-")
+    parseOutputFormat(extensionOf(options.outputPath), outputFormat);
+
+  TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
+  AtomicOutputFile output(options.outputPath);
+
+  ReadOptions readOptions;
+  readOptions.progress = [&progress](std::size_t done, std::size_t total) {
+    progress.update(done, total);
+  };
+  auto input = std::make_shared<const InputBuffer>(InputBuffer::open(options.graphPath));
+  progress.phase("reading " + input->name());
+  GraphInput graph =
+      inputFormat == "graphml" ? readGraphML(input, readOptions) : readEdgeList(input, readOptions);
+  input.reset();
+
+  progress.phase("computing " + options.algorithm);
+  std::vector<double> values;
+  {
+    DoubleProperty result(graph.graph.get());
+    std::string message;
+    if (!graph.graph->applyPropertyAlgorithm(options.algorithm, &result, message, &progress))
+      throw Failure{quoted(options.algorithm) + " failed on " + options.graphPath +
+                    (message.empty() ? std::string() : ": " + message)};
+    values.resize(graph.labels.size());
+    for (const node n : graph.graph->nodes())
+      values[n.id] = result.getNodeValue(n);
+  }
+
+  progress.phase("writing");
+  writeResult(output, outputFormat, graph, values, options.algorithm,
+              [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
+  output.commit();
+  progress.finish();
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  AtomicOutputFile::installSignalHandlers();
+
+  CLI::App app{"Applies the measure plug-ins of Yelmora to graph files.", "yelmora"};
+  app.set_version_flag("--version", "yelmora " YELMORA_VERSION);
+  app.require_subcommand(1);
+  app.footer("Exit status: 0 success, 1 failure, 2 bad usage.");
+
+  std::vector<std::string> folders;
+  const std::string folderHelp =
+      "Also load the plug-ins of DIR (after the default folder and YELMORA_PLUGIN_PATH)";
+
+  CLI::App* plugins = app.add_subcommand("plugins", "List the plug-ins that load, with their "
+                                                    "dependencies and the libraries that failed");
+  plugins->add_option("--plugin-path", folders, folderHelp)->type_name("DIR");
+
+  RunOptions run;
+  CLI::App* runCommand = app.add_subcommand(
+      "run", "Apply the real-valued measure ALGORITHM to GRAPH and write one value per node");
+  runCommand
+      ->add_option("ALGORITHM", run.algorithm, "Measure name, e.g. \"Connected Tree Component\"")
+      ->required();
+  runCommand->add_option("GRAPH", run.graphPath, "Graph file, or - for standard input")->required();
+  runCommand
+      ->add_option("-o,--output", run.outputPath,
+                   "Output file (default: standard output); replaced only when complete")
+      ->type_name("OUT");
+  runCommand
+      ->add_option("--input-format", run.inputFormat,
+                   "edgelist or graphml (default: by extension; .graphml is GraphML, "
+                   "anything else an edge list)")
+      ->check(CLI::IsMember({"edgelist", "graphml"}));
+  runCommand
+      ->add_option("--output-format", run.outputFormat,
+                   "tsv, csv, json or graphml (default: by the output's extension, else tsv)")
+      ->check(CLI::IsMember({"tsv", "csv", "json", "graphml"}));
+  runCommand->add_flag("-q,--quiet", run.quiet, "No progress display and no warnings");
+  runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& done) {
+    return app.exit(done);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "yelmora: error: " << error.what() << " (see yelmora --help)\n";
+    return EXIT_USAGE;
+  }
+
+  try {
+    if (plugins->parsed())
+      return listPlugins(folders);
+    return runAlgorithm(run);
+  } catch (const Failure& failure) {
+    std::cerr << "yelmora: error: " << failure.message << '\n';
+  } catch (const InputError& error) {
+    std::cerr << "yelmora: error: " << error.what() << '\n';
+  } catch (const OutputError& error) {
+    std::cerr << "yelmora: error: " << error.what() << '\n';
+  } catch (const std::bad_alloc&) {
+    std::cerr << "yelmora: error: out of memory\n";
+  }
+  return EXIT_JOB_FAILED;
+}
