@@ -7,6 +7,7 @@
 #include <yelmora/StableIterator.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -38,6 +39,29 @@ public:
 private:
   Graph* root;
 };
+
+// Sorts `nodes` by ascending id and drops repeats. Ids are usually dense, so a
+// bitmap over the id range does it in linear time, well ahead of a sort of
+// millions of nodes; thinly scattered ids fall back to the sort.
+void sortById(std::vector<node>& nodes) {
+  unsigned int maxId = 0;
+  for (node n : nodes)
+    maxId = std::max(maxId, n.id);
+  const std::size_t words = static_cast<std::size_t>(maxId) / 64 + 1;
+  if (nodes.empty() || words > nodes.size()) {
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    return;
+  }
+  std::vector<std::uint64_t> present(words, 0);
+  for (node n : nodes)
+    present[n.id / 64] |= std::uint64_t(1) << (n.id % 64);
+  nodes.clear();
+  for (std::size_t w = 0; w < words; ++w)
+    for (std::uint64_t bits = present[w]; bits != 0; bits &= bits - 1)
+      nodes.emplace_back(
+          static_cast<unsigned int>(w * 64 + static_cast<unsigned int>(__builtin_ctzll(bits))));
+}
 
 } // namespace
 
@@ -82,8 +106,7 @@ bool ConnectedAndTreeComponent::run() {
   // gives every node a value; so neither result is examined.
   sg->applyPropertyAlgorithm("Connected Component", &connectedcomponent, errMsg, nullptr, nullptr);
 
-  std::sort(deleted.begin(), deleted.end());
-  deleted.erase(std::unique(deleted.begin(), deleted.end()), deleted.end());
+  sortById(deleted);
   Graph* sg2 = subGraphs.forest = graph->inducedSubGraph(deleted, nullptr);
 
   ymr::DoubleProperty connectedcomponent2(sg2, "");

@@ -23,10 +23,10 @@
 /// numbering is done by the "Connected Component" measure, the one declared
 /// dependency.
 ///
-/// Cost: O((nodes + edges) log nodes) for the ordering of the stripped nodes,
-/// otherwise linear in the graph plus what the graph's sub-graph operations
-/// cost. The depth-first stripping keeps its path on the heap, never on the
-/// call stack, so arbitrarily long paths are fine.
+/// Cost: linear in the graph (for node ids that are not scattered thinly over
+/// a much larger root; otherwise a sort of the stripped nodes is added), plus
+/// what the graph's sub-graph operations cost. The depth-first stripping keeps its path on the
+/// heap, never on the call stack, so arbitrarily long paths are fine.
 class ConnectedAndTreeComponent : public ymr::DoubleAlgorithm {
 public:
   explicit ConnectedAndTreeComponent(const ymr::PluginContext* context);
@@ -46,8 +46,8 @@ public:
 
 private:
   /// Nodes removed from the working sub-graph. Appended in removal order and
-  /// sorted by id once, before use: each node is removed once, so this has the
-  /// effect of an ordered set at a fraction of its cost.
+  /// put in id order once, before use: each node is removed once, so this has
+  /// the effect of an ordered set at a fraction of its cost.
   using NodeSet = std::vector<ymr::node>;
 
   /// Depth-first walk from `n` over `sg` that removes, in post-order, every
