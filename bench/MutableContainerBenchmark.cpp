@@ -126,6 +126,23 @@ void BM_SparseGet(benchmark::State& state) {
 }
 BENCHMARK(BM_SparseGet);
 
+/// Bare deque writes over the same sizes and pattern as BM_DenseSetInRange:
+/// whatever growth both show with the size is the memory hierarchy's.
+void BM_BareDequeWrite(benchmark::State& state) {
+  const auto size = static_cast<unsigned int>(state.range(0));
+  std::deque<double> slots(size, 1.0);
+  const std::vector<unsigned int> ids = randomIds(PATTERN, size, 2);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    slots[ids[k & (PATTERN - 1)]] = static_cast<double>(k & 7) + 2.0;
+    ++k;
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(slots[0]);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareDequeWrite)->RangeMultiplier(8)->Range(1 << 10, 1 << 22);
+
 /// Writes within the covered range of a dense container of range(0) ids:
 /// the cost must not grow with the size.
 void BM_DenseSetInRange(benchmark::State& state) {
