@@ -84,7 +84,7 @@ public:
       if (!isDense)
         toDense(span);
       else if (dense.size() < span)
-        dense.reserve(span);
+        dense.resize(span, emptySlot()); // one fill instead of one per insert
     } else if (count == 0 || !isDense) {
       if (isDense) {
         isDense = false;
