@@ -40,9 +40,12 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   const std::string& name = input->name();
 
   LabelTable table;
+  table.setInputSize(text.size());
   std::vector<std::pair<node, node>> edges;
   std::uint64_t line = 0;
-  const char* nextReport = begin + PROGRESS_STEP;
+  // An offset, not a pointer: begin + PROGRESS_STEP would point past the end
+  // of a smaller input (and offset a null pointer for an empty one).
+  std::size_t nextReport = PROGRESS_STEP;
 
   auto nodeOf = [&](std::string_view label) {
     bool isNew = false;
@@ -74,9 +77,9 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
                          std::to_string(options.maxElements) + " edges");
       edges.emplace_back(u, v);
     }
-    if (options.progress && p >= nextReport) {
+    if (options.progress && static_cast<std::size_t>(p - begin) >= nextReport) {
       options.progress(static_cast<std::size_t>(p - begin), text.size());
-      nextReport = p + PROGRESS_STEP;
+      nextReport = static_cast<std::size_t>(p - begin) + PROGRESS_STEP;
     }
   }
 
