@@ -1,0 +1,38 @@
+// Fuzzing of the GraphML reader: any bytes give either a graph or an
+// InputError, never a crash, a leak or a hang. An accepted graph has dense
+// node ids and one distinct label per node, survives the round trip through
+// the GraphML writer and reader unchanged, and every other writer either
+// writes it or refuses it cleanly.
+#include "ReaderCheck.h"
+
+#include "GraphMLReader.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+const char* const READER = "GraphML reader";
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  ymr::ReadOptions options;
+  // Some inputs meet a low element limit, so that its error path is fuzzed too.
+  if (size % 5 == 0)
+    options.maxElements = 3;
+  ymr::GraphInput input;
+  try {
+    input = ymr::readGraphML(
+        std::make_shared<const ymr::InputBuffer>(ymr::InputBuffer::fromString(text, "fuzzed")),
+        options);
+  } catch (const ymr::InputError&) {
+    return 0;
+  }
+  yelmora_fuzz::checkShape(READER, input);
+  if (input.graph->numberOfNodes() > options.maxElements ||
+      input.graph->numberOfEdges() > options.maxElements)
+    yelmora_fuzz::fail(READER, "the element limit was passed without an error");
+  yelmora_fuzz::checkGraphMLRoundTrip(READER, input);
+  yelmora_fuzz::exerciseWriters(input);
+  return 0;
+}
