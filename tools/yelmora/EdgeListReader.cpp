@@ -63,7 +63,7 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
     if (eol == nullptr)
       eol = end;
     const char* q = skipSeparators(p, eol);
-    p = eol + 1;
+    p = eol == end ? end : eol + 1;
     if (q == eol || *q == '#' || *q == '%')
       continue;
     const char* firstEnd = skipToken(q, eol);

@@ -22,8 +22,10 @@ std::uint32_t LabelTable::find(std::string_view label) const {
   const std::int64_t value = canonicalNumber(label);
   if (value >= 0) {
     const auto v = static_cast<std::uint64_t>(value);
-    if (v < byValue.size())
+    if (v < byValue.size() && byValue[v] != NONE)
       return byValue[v];
+    if (byLargeValue.empty())
+      return NONE;
     const auto it = byLargeValue.find(v);
     return it == byLargeValue.end() ? NONE : it->second;
   }
@@ -31,26 +33,20 @@ std::uint32_t LabelTable::find(std::string_view label) const {
   return it == byText.end() ? NONE : it->second;
 }
 
-// Grows the array to cover `value` when that keeps it within a few slots per
-// label; entries of the value hash that the array now covers move into it, so
-// that a value is always looked up in exactly one place.
+// Grows the array to cover `value` while it stays within a few slots per
+// label, or within an eighth of the input's size (a label and its separator
+// take at least two bytes, so that bounds the array by half the input). A
+// value that found no room went to the value hash and stays there, so a miss
+// in the array also asks the hash while it holds anything.
 bool LabelTable::fitsDense(std::uint64_t value) {
   if (value < byValue.size())
     return true;
-  const std::uint64_t budget = 4 * (labels.size() + 1) + (std::uint64_t{1} << 16);
+  const std::uint64_t budget =
+      std::max<std::uint64_t>(4 * (labels.size() + 1) + (std::uint64_t{1} << 16), inputSize / 8);
   if (value >= budget)
     return false;
-  const std::uint64_t grown =
-      std::min<std::uint64_t>(budget, std::max<std::uint64_t>(value + 1, 2 * byValue.size()));
-  byValue.resize(grown, NONE);
-  for (auto it = byLargeValue.begin(); it != byLargeValue.end();) {
-    if (it->first < grown) {
-      byValue[it->first] = it->second;
-      it = byLargeValue.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  // resize() grows the capacity geometrically, so creeping growth stays linear.
+  byValue.resize(value + 1, NONE);
   return true;
 }
 
@@ -64,6 +60,11 @@ std::uint32_t LabelTable::intern(std::string_view label, bool& isNew) {
       std::uint32_t& slot = byValue[v];
       if (slot != NONE)
         return slot;
+      if (!byLargeValue.empty()) {
+        const auto it = byLargeValue.find(v);
+        if (it != byLargeValue.end())
+          return it->second;
+      }
       slot = next;
     } else {
       const auto inserted = byLargeValue.try_emplace(v, next);

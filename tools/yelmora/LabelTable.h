@@ -15,15 +15,18 @@ namespace ymr {
 ///
 /// Canonical decimal labels ("0", "17"; no sign, no leading zero, at most 18
 /// digits) take a fast path: an array indexed by value while the values are
-/// dense enough (the array never grows past a few entries per label), a hash
-/// table of values otherwise. Every other label goes to a hash table of views.
-/// Lookups are O(1) expected; the array costs 4 bytes per slot.
+/// dense enough (the array never grows past a few slots per label or an
+/// eighth of the input size), a hash table of values otherwise. Every other label goes to a hash
+/// table of views. Lookups are O(1) expected; the array costs 4 bytes per slot.
 class LabelTable {
 public:
   static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 
   /// The index of `label`, or NONE when it has none yet.
   std::uint32_t find(std::string_view label) const;
+  /// The size of the text the labels come from; lets the array cover values
+  /// up to an eighth of it whatever the order in which they appear.
+  void setInputSize(std::uint64_t bytes) { inputSize = bytes; }
   /// The index of `label`, made the next one when it is new; `isNew` tells which.
   std::uint32_t intern(std::string_view label, bool& isNew);
 
@@ -36,6 +39,7 @@ public:
 private:
   bool fitsDense(std::uint64_t value);
 
+  std::uint64_t inputSize = 0;
   std::vector<std::string_view> labels;
   std::vector<std::uint32_t> byValue;
   std::unordered_map<std::uint64_t, std::uint32_t> byLargeValue;
