@@ -1,0 +1,329 @@
+// Fault tests of the yelmora command, run as a separate process: a full
+// device, a run that fails after the output was opened, a signal while a
+// large result is being written, and plug-in folders holding libraries that
+// are not plug-ins, cannot be opened or register a name that is taken. In
+// every case the command must report the fault, never claim success, and
+// never leave a partial or temporary file or damage an earlier result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// Set by the build to the command's path when the command is built.
+#ifndef YELMORA_COMMAND
+#define YELMORA_COMMAND ""
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const MEASURE = "Connected Tree Component";
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "yelmora-fault-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  fs::path path;
+};
+
+void writeFile(const fs::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary);
+  out << content;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> listDir(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The lines of `text` that start with `prefix`.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0)
+      lines.push_back(line);
+  return lines;
+}
+
+// The command, started with posix_spawn; standard output goes to `out` ("" :
+// a file in `logs`), standard error to a file in `logs`, standard input is
+// empty. YELMORA_PLUGIN_PATH is cleared so that only the build tree's plug-in
+// folder and the folders given are searched.
+class Command {
+public:
+  Command(const std::vector<std::string>& args, const fs::path& logs, std::string out = "")
+      : errPath(logs / "stderr.txt"), outPath(out.empty() ? logs / "stdout.txt" : fs::path(out)) {
+    std::vector<std::string> argv = {YELMORA_COMMAND};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv)
+      cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string(*e).rfind("YELMORA_PLUGIN_PATH=", 0) != 0)
+        env.emplace_back(*e);
+    std::vector<char*> cenv;
+    for (std::string& e : env)
+      cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+      throw std::runtime_error(std::string("posix_spawn failed: ") + std::strerror(rc));
+  }
+
+  /// The wait status.
+  int wait() {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+  /// Exit code, or -1 when ended by a signal.
+  int exitCode() {
+    const int status = wait();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string err() const { return readFile(errPath); }
+  std::string out() const { return readFile(outPath); }
+
+  pid_t pid = -1;
+  fs::path errPath;
+  fs::path outPath;
+};
+
+std::vector<std::string> run(const fs::path& input, std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {"run", MEASURE, input.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+class CommandFaultTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (std::string(YELMORA_COMMAND).empty())
+      GTEST_SKIP() << "the yelmora command is not built";
+    // A triangle with a tail: core 0, 1, 2 (value 0), forest 3, 4 (value 1).
+    writeFile(dir.path / "graph.txt", "0 1\n1 2\n2 0\n2 3\n3 4\n");
+  }
+  TempDir dir;
+  TempDir logs;
+};
+
+const char* const EXPECTED_TSV = "node\tvalue\n0\t0\n1\t0\n2\t0\n3\t1\n4\t1\n";
+
+TEST_F(CommandFaultTest, FullDeviceFailsWithOneErrorLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    std::string stdoutTarget;
+  };
+  const Case cases[] = {
+      {"-o /dev/full", {"-o", "/dev/full"}, ""},
+      {"standard output on /dev/full", {}, "/dev/full"},
+      {"-o /dev/full as json", {"-o", "/dev/full", "--output-format", "json"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Command command(run(dir.path / "graph.txt", c.extra), logs.path, c.stdoutTarget);
+    EXPECT_EQ(command.exitCode(), 1);
+    const std::vector<std::string> errors = linesStartingWith(command.err(), "yelmora: error: ");
+    ASSERT_EQ(errors.size(), 1u) << command.err();
+    EXPECT_NE(errors[0].find("No space left on device"), std::string::npos) << errors[0];
+  }
+}
+
+TEST_F(CommandFaultTest, FailedRunLeavesExistingOutputByteIdentical) {
+  // Each input fails at another stage: before reading, while parsing, and
+  // while writing (a label that tsv cannot hold, refused once the output file
+  // is already open).
+  struct Case {
+    const char* what;
+    std::string inputName;
+    std::string content;
+    std::vector<std::string> extra;
+  };
+  const Case cases[] = {
+      {"missing input", "missing.txt", "", {}},
+      {"malformed GraphML",
+       "bad.graphml",
+       "<graphml><graph><node id=\"a\"/><edge source=\"a\"",
+       {}},
+      {"GraphML edge to an undeclared node",
+       "undeclared.graphml",
+       "<graphml><graph><node id=\"a\"/><edge source=\"a\" target=\"b\"/></graph></graphml>",
+       {}},
+      {"label tsv cannot hold",
+       "tab.graphml",
+       "<graphml><graph><node id=\"a&#9;b\"/><node id=\"c\"/><edge source=\"a&#9;b\" "
+       "target=\"c\"/></graph></graphml>",
+       {}},
+      {"unknown algorithm", "graph.txt", "", {}},
+  };
+  const std::string previous = std::string("previous result\n\0\xff binary tail", 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir outDir;
+    const fs::path target = outDir.path / "result.tsv";
+    writeFile(target, previous);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (!c.content.empty())
+      writeFile(dir.path / c.inputName, c.content);
+    std::vector<std::string> args = run(dir.path / c.inputName, {"-o", target.string(), "-q"});
+    if (std::string(c.what) == "unknown algorithm")
+      args[1] = "No Such Measure";
+    Command command(args, logs.path);
+    EXPECT_EQ(command.exitCode(), 1);
+    EXPECT_EQ(linesStartingWith(command.err(), "yelmora: error: ").size(), 1u) << command.err();
+    EXPECT_EQ(readFile(target), previous);
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(listDir(outDir.path), std::vector<std::string>{"result.tsv"})
+        << "a temporary file was left behind";
+  }
+}
+
+// One million nodes in half a million separate edges: a result of about 12 MB,
+// written in chunks of 1 MiB, long enough to be interrupted in the middle.
+void writeLargeGraph(const fs::path& file) {
+  std::ofstream out(file);
+  for (unsigned int i = 0; i < 1000000; i += 2)
+    out << i << ' ' << i + 1 << '\n';
+}
+
+TEST_F(CommandFaultTest, SignalWhileWritingLeavesNoPartialOrTemporaryFile) {
+  const fs::path input = dir.path / "large.txt";
+  writeLargeGraph(input);
+  for (int signo : {SIGINT, SIGTERM}) {
+    for (bool hadPrevious : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(signo)) + (hadPrevious ? ", earlier result" : ""));
+      TempDir outDir;
+      const fs::path target = outDir.path / "result.tsv";
+      if (hadPrevious)
+        writeFile(target, "earlier result\n");
+      Command command(run(input, {"-o", target.string(), "-q"}), logs.path);
+
+      // Wait until the temporary file beside the target has received bytes.
+      bool writing = false;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (!writing && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(outDir.path, ignored))
+          if (entry.path() != target && entry.file_size(ignored) > 0)
+            writing = true;
+        int status = 0;
+        if (!writing && ::waitpid(command.pid, &status, WNOHANG) == command.pid)
+          FAIL() << "the command ended before it could be interrupted, status " << status;
+        if (!writing)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      ASSERT_TRUE(writing) << "no temporary output appeared";
+      ASSERT_EQ(::kill(command.pid, signo), 0);
+      const int status = command.wait();
+
+      // Documented: exit status 128 + N when ended by signal N.
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      if (WEXITSTATUS(status) == 0)
+        GTEST_SKIP() << "the command finished before the signal arrived";
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+      if (hadPrevious) {
+        EXPECT_EQ(readFile(target), "earlier result\n");
+        EXPECT_EQ(listDir(outDir.path), std::vector<std::string>{"result.tsv"});
+      } else {
+        EXPECT_TRUE(listDir(outDir.path).empty()) << "a partial or temporary file was left";
+      }
+    }
+  }
+}
+
+#if defined(FAULT_UNRESOLVED_PLUGIN) && defined(FAULT_DUPLICATE_PLUGIN) && defined(MEASURE_PLUGIN)
+TEST_F(CommandFaultTest, BrokenPluginFolderStillRunsTheMeasure) {
+  // One folder with every kind of bad library next to a good copy of the
+  // measure: a text file named like a library, a library with an unresolved
+  // symbol, one that registers a name the core library already has, and a
+  // second copy of the measure itself, whose name is taken by then.
+  TempDir plugins;
+  writeFile(plugins.path / "x.so", "this is not a shared library\n");
+  fs::copy_file(FAULT_UNRESOLVED_PLUGIN, plugins.path / "unresolved.so");
+  fs::copy_file(FAULT_DUPLICATE_PLUGIN, plugins.path / "duplicate.so");
+  fs::copy_file(MEASURE_PLUGIN, plugins.path / "second-copy.so");
+  const std::string folder = plugins.path.string();
+
+  Command command(run(dir.path / "graph.txt", {"--plugin-path", folder}), logs.path);
+  EXPECT_EQ(command.exitCode(), 0) << command.err();
+  EXPECT_EQ(command.out(), EXPECTED_TSV);
+  const std::string err = command.err();
+  for (const char* file : {"x.so", "unresolved.so", "duplicate.so", "second-copy.so"})
+    EXPECT_NE(err.find(folder + "/" + file), std::string::npos) << file << " not named in:\n"
+                                                                << err;
+  EXPECT_NE(err.find("yelmoraTestSymbolThatNothingDefines"), std::string::npos) << err;
+  EXPECT_NE(err.find("\"Connected Component\""), std::string::npos) << err;
+  EXPECT_NE(err.find("\"Connected Tree Component\""), std::string::npos) << err;
+
+  // Quiet runs keep the warnings to themselves but still compute.
+  Command quiet(run(dir.path / "graph.txt", {"--plugin-path", folder, "-q"}), logs.path);
+  EXPECT_EQ(quiet.exitCode(), 0);
+  EXPECT_EQ(quiet.out(), EXPECTED_TSV);
+
+  // The listing names every failure and still exits 0: listing is not a job.
+  Command list({"plugins", "--plugin-path", folder}, logs.path);
+  EXPECT_EQ(list.exitCode(), 0) << list.err();
+  const std::string listing = list.out();
+  for (const char* file : {"x.so", "unresolved.so", "duplicate.so", "second-copy.so"})
+    EXPECT_NE(listing.find(folder + "/" + file), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Connected Tree Component"), std::string::npos) << listing;
+}
+#endif
+
+} // namespace
