@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ struct HintCase {
   const char* name;
   std::size_t hint;
   std::vector<unsigned int> items;
+  friend void PrintTo(const HintCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StableIteratorHint : public ::testing::TestWithParam<HintCase> {};

@@ -5,6 +5,8 @@
 #include <yelmora/MutableContainer.h>
 #include <yelmora/Streams.h>
 
+#include "AllocationBudget.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,6 +288,7 @@ struct ThresholdCase {
   unsigned int maxIndex;
   unsigned int count;
   std::size_t stored; // deque slots or map entries
+  friend void PrintTo(const ThresholdCase& c, std::ostream* out) { *out << c.name; }
 };
 
 std::vector<Step> range(unsigned int from, unsigned int to, bool value) {
@@ -343,6 +346,14 @@ INSTANTIATE_TEST_SUITE_P(
                       100, 13, 101},
         // A reset in the dense form keeps the range and the deque's length.
         ThresholdCase{"denseReset", {{0, true}, {5, true}, {5, false}}, true, 0, 5, 1, 6},
+        // New ids widen the sparse bounds at either end.
+        ThresholdCase{"sparseBoundsGrow",
+                      {{100, true}, {200, true}, {300, true}, {20, true}},
+                      false,
+                      20,
+                      300,
+                      4,
+                      4},
         // A reset in the sparse form removes the key, keeps the bounds.
         ThresholdCase{"sparseReset", {{0, true}, {100, true}, {100, false}}, false, 0, 100, 1, 1},
         // Resets never convert, however many.
@@ -935,6 +946,45 @@ TEST_F(AllocationFailure, SetThatConvertsKeepsEveryValueOnFailure) {
   EXPECT_TRUE(Access<Fragile>::isSparse(c));
   EXPECT_EQ(c.get(290).v, 7);
   EXPECT_EQ(c.numberOfNonDefaultValues(), 13u);
+}
+
+TEST_F(AllocationFailure, RealAllocationFailuresInConversionsChangeNothing) {
+  // Every allocation of a conversion (the new deque or map, its buckets,
+  // each node) fails in turn; the double container must come out unchanged.
+  MutableContainer<double> c;
+  for (unsigned int id = 0; id < 60; id += 4)
+    c.set(id, id + 0.5);
+  for (int round = 0; round < 2; ++round) { // dense to sparse, then back
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+      const bool dense = Access<double>::isDense(c);
+      const void* storage = Access<double>::storage(c);
+      const unsigned int low = Access<double>::minIndex(c);
+      const unsigned int high = Access<double>::maxIndex(c);
+      const std::size_t stored = Access<double>::storedSize(c);
+      try {
+        allocation::Budget budget(allowed);
+        if (dense)
+          Access<double>::vecttohash(c);
+        else
+          Access<double>::hashtovect(c);
+        break;
+      } catch (const std::bad_alloc&) {
+        ++failures;
+      }
+      ASSERT_EQ(Access<double>::isDense(c), dense);
+      ASSERT_EQ(Access<double>::storage(c), storage);
+      ASSERT_EQ(Access<double>::minIndex(c), low);
+      ASSERT_EQ(Access<double>::maxIndex(c), high);
+      ASSERT_EQ(Access<double>::storedSize(c), stored);
+      ASSERT_EQ(c.numberOfNonDefaultValues(), 15u);
+      for (unsigned int id = 0; id < 60; ++id)
+        ASSERT_EQ(c.get(id), id % 4 == 0 ? id + 0.5 : 0.0) << "id " << id;
+    }
+    EXPECT_GE(failures, 3) << "round " << round;
+    EXPECT_EQ(Access<double>::isDense(c), round == 1);
+  }
+  EXPECT_EQ(c.get(56), 56.5);
 }
 
 } // namespace
