@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 using ymr::Graph;
@@ -91,6 +90,8 @@ bool ConnectedAndTreeComponent::run() {
     if (!visited.get(n.id))
       dfsErase(n, sg, deleted, visited);
   }
+  std::vector<WalkFrame>().swap(walkPath);
+  std::vector<node>().swap(walkSnapshots);
 
   // Second pass: the inner nodes of paths into the core that the first pass
   // entered from their free end, one chain at a time.
@@ -142,46 +143,61 @@ void ConnectedAndTreeComponent::dfsErase(node n, Graph* sg, NodeSet& deleted,
   if (visited.get(n.id))
     return;
 
-  // One frame per node on the current walk path: the node and the snapshot of
-  // its neighbours taken when it was entered. Held on the heap rather than in
-  // nested calls, since a path can be as long as the graph; a deque, since
-  // snapshots cannot move.
-  struct Frame {
-    Frame(node n, ymr::Iterator<node>* neighbours) : n(n), neighbours(neighbours, 0, true) {}
-    node n;
-    ymr::StableIterator<node> neighbours;
-  };
-  std::deque<Frame> path;
+  // The walk keeps its path on the heap rather than in nested calls, since a
+  // path can be as long as the graph. Every node on the path owns the snapshot
+  // of its neighbours taken when the walk entered it; all snapshots live end
+  // to end in one buffer used as a stack, the deepest node's on top. A frame
+  // only records where its snapshot starts. Each snapshot is stored reversed
+  // and consumed from the back, so that its entries come out in neighbour
+  // order and the buffer holds only what is still to be visited.
+  //
+  // This is the same walk as one StableIterator per entered node: a snapshot
+  // is copied once, on entry, and never changes afterwards (removals made by
+  // deeper nodes do not touch it); the entries of a node are visited in order,
+  // each after everything reached through the previous one; and a node's
+  // degree is tested once its snapshot is exhausted, in post-order. Nothing is
+  // allocated per node, and a frame costs 16 bytes plus its pending entries.
+  std::vector<WalkFrame>& path = walkPath;
+  std::vector<node>& pending = walkSnapshots;
+  path.clear();
+  pending.clear();
 
-  visited.set(n.id, true);
-  path.emplace_back(n, sg->neighbourNodes(n));
+  const auto enter = [&](node m) {
+    visited.set(m.id, true);
+    const std::size_t begin = pending.size();
+    path.push_back(WalkFrame{m, begin});
+    sg->forEachNeighbour(m, [&](node neighbour, ymr::edge) { pending.push_back(neighbour); });
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(begin), pending.end());
+  };
+
+  enter(n);
   while (!path.empty()) {
-    Frame& top = path.back();
-    if (top.neighbours.hasNext()) {
-      const node m = top.neighbours.next();
-      if (!visited.get(m.id)) {
-        visited.set(m.id, true);
-        path.emplace_back(m, sg->neighbourNodes(m));
-      }
+    if (pending.size() > path.back().snapshotBegin) {
+      const node m = pending.back();
+      pending.pop_back();
+      if (!visited.get(m.id))
+        enter(m);
       continue;
     }
-    // Everything reached through top.n is done: its degree is final now.
-    if (sg->degreeOf(top.n) <= 1) {
-      deleted.push_back(top.n);
-      sg->detachNode(top.n, false);
-    }
+    // Everything reached through this node is done: its degree is final now.
+    const node top = path.back().n;
     path.pop_back();
+    if (sg->degreeOf(top) <= 1) {
+      deleted.push_back(top);
+      sg->detachNode(top, false);
+    }
   }
 }
 
 void ConnectedAndTreeComponent::startChainErase(node n, Graph* sg, NodeSet& deleted) {
   while (sg->degreeOf(n) == 1) {
     deleted.push_back(n);
+    // The only entry of a degree-1 node is the other end of its one edge.
     node tmp;
-    {
-      std::unique_ptr<ymr::Iterator<node>> neighbours(sg->neighbourNodes(n));
-      tmp = neighbours->next();
-    }
+    sg->forEachNeighbour(n, [&tmp](node neighbour, ymr::edge) {
+      if (!tmp.isValid())
+        tmp = neighbour;
+    });
     sg->detachNode(n, false);
     n = tmp;
   }

@@ -9,6 +9,7 @@
 #include <yelmora/GraphElements.h>
 #include <yelmora/MutableContainer.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ private:
   /// Removes `n` and then each next node of the chain it starts, as long as
   /// the node at hand has degree exactly 1.
   void startChainErase(ymr::node n, ymr::Graph* sg, NodeSet& deleted);
+
+  /// The depth-first walk's path and neighbour snapshots (see dfsErase). Kept
+  /// between the walks of one run so that their storage is allocated once;
+  /// released when the run ends.
+  struct WalkFrame {
+    ymr::node n;
+    std::size_t snapshotBegin; ///< where its snapshot starts in walkSnapshots
+  };
+  std::vector<WalkFrame> walkPath;
+  std::vector<ymr::node> walkSnapshots;
 };
 
 /// Creates ConnectedAndTreeComponent objects; its one instance registers
