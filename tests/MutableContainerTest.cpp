@@ -84,6 +84,7 @@ namespace {
 
 using ymr::Iterator;
 using ymr::MutableContainer;
+using ymr::StoredType;
 
 constexpr unsigned int NO_INDEX = 4294967295u;
 
@@ -112,7 +113,7 @@ struct Sample<unsigned int> {
 /// Both NaN, or equal.
 template <typename TYPE>
 bool same(TYPE a, TYPE b) {
-  return a == b || (a != a && b != b);
+  return StoredType<TYPE>::equal(a, b) || (a != a && b != b);
 }
 
 /// Drains and deletes `it`, keeping the order.
@@ -400,6 +401,27 @@ TEST(MutableContainer, NaNIsANonDefaultValue) {
   EXPECT_EQ(c.numberOfNonDefaultValues(), 0u);
 }
 
+// -0.0 == 0.0, yet a stored negative zero is a value of its own: otherwise it
+// would come back as +0.0 and lose its sign in every text and byte form.
+TEST(MutableContainer, NegativeZeroIsKeptBesideAZeroDefault) {
+  for (unsigned int far : {5u, 100000u}) { // dense, then sparse
+    MutableContainer<double> c;
+    c.set(0, 1.0);
+    c.set(far, -0.0);
+    bool notDefault = false;
+    EXPECT_TRUE(std::signbit(c.get(far, notDefault))) << far;
+    EXPECT_TRUE(notDefault);
+    EXPECT_EQ(c.numberOfNonDefaultValues(), 2u);
+    const std::vector<unsigned int> nonDefault = drain(c.findAll(0.0, false));
+    EXPECT_EQ(std::set<unsigned int>(nonDefault.begin(), nonDefault.end()),
+              (std::set<unsigned int>{0, far}));
+    EXPECT_EQ(drain(c.findAll(-0.0, true)), (std::vector<unsigned int>{far}));
+    c.set(far, 0.0);
+    EXPECT_FALSE(std::signbit(c.get(far)));
+    EXPECT_EQ(c.numberOfNonDefaultValues(), 1u);
+  }
+}
+
 TEST(MutableContainer, NaNDefaultCanBeSetResetAndCounted) {
   // With a NaN default the filler slots are NaN too; they must not count,
   // and storing NaN must reset the id, in both forms.
@@ -508,12 +530,12 @@ std::string differences(const MutableContainer<TYPE>& c, const std::map<unsigned
   std::vector<unsigned int> holding;
   std::vector<unsigned int> notHolding;
   for (const auto& [id, value] : model)
-    (value == probe ? holding : notHolding).push_back(id);
+    (StoredType<TYPE>::equal(value, probe) ? holding : notHolding).push_back(id);
   if (Access<TYPE>::isDense(c) && Access<TYPE>::maxIndex(c) != NO_INDEX) {
     notHolding.clear();
     for (unsigned int id = Access<TYPE>::minIndex(c); id <= Access<TYPE>::maxIndex(c); ++id) {
       const auto entry = model.find(id);
-      if (entry == model.end() || !(entry->second == probe))
+      if (entry == model.end() || !StoredType<TYPE>::equal(entry->second, probe))
         notHolding.push_back(id);
     }
   }

@@ -304,6 +304,24 @@ TEST(PropertyByteForm, ValuesRoundTripBitForBit) {
   EXPECT_EQ(target.edgeValueSize(), 8u);
 }
 
+// Against the usual +0 default, -0 compares equal yet must survive both
+// forms with its sign: it is stored as a value of its own.
+TEST(PropertyByteForm, NegativeZeroSurvivesAgainstAZeroDefault) {
+  DoubleProperty source(nullptr, "src");
+  source.setNodeValue(node(3), -0.0);
+  EXPECT_EQ(source.getNodeStringValue(node(3)), "-0");
+  EXPECT_EQ(source.numberOfNonDefaultValuatedNodes(nullptr), 1u);
+  std::stringstream bytes;
+  source.writeNodeValue(bytes, node(3));
+
+  DoubleProperty target(nullptr, "dst");
+  ASSERT_TRUE(target.readNodeValue(bytes, node(3)));
+  EXPECT_EQ(bitsOf(target.getNodeValue(node(3))), 0x8000000000000000ull);
+  ASSERT_TRUE(target.setNodeStringValue(node(4), "-0"));
+  EXPECT_TRUE(std::signbit(target.getNodeValue(node(4))));
+  EXPECT_EQ(target.numberOfNonDefaultValuatedNodes(nullptr), 2u);
+}
+
 TEST(PropertyByteForm, DefaultsRoundTripBitForBit) {
   for (uint64_t bits : AWKWARD_BITS) {
     SCOPED_TRACE(bits);
