@@ -27,10 +27,6 @@ inline const char* skipToken(const char* p, const char* end) {
   return p;
 }
 
-// Reports progress every this many bytes, so that the check costs nothing
-// per line.
-constexpr std::size_t PROGRESS_STEP = std::size_t{32} << 20;
-
 } // namespace
 
 GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
@@ -43,9 +39,9 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   table.setInputSize(text.size());
   std::vector<std::pair<node, node>> edges;
   std::uint64_t line = 0;
-  // An offset, not a pointer: begin + PROGRESS_STEP would point past the end
-  // of a smaller input (and offset a null pointer for an empty one).
-  std::size_t nextReport = PROGRESS_STEP;
+  // An offset, not a pointer: begin + step would point past the end of a
+  // smaller input (and offset a null pointer for an empty one).
+  std::size_t nextReport = options.progressStep;
 
   auto nodeOf = [&](std::string_view label) {
     bool isNew = false;
@@ -79,7 +75,7 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
     }
     if (options.progress && static_cast<std::size_t>(p - begin) >= nextReport) {
       options.progress(static_cast<std::size_t>(p - begin), text.size());
-      nextReport = static_cast<std::size_t>(p - begin) + PROGRESS_STEP;
+      nextReport = static_cast<std::size_t>(p - begin) + options.progressStep;
     }
   }
 

@@ -23,6 +23,8 @@ struct ReadOptions {
   std::uint64_t maxElements = MAX_GRAPH_ELEMENTS;
   /// Called now and then with the bytes parsed so far and the total; may be empty.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  /// Bytes between two progress calls.
+  std::size_t progressStep = std::size_t{32} << 20;
 };
 
 /// A root graph built by a reader, owned here, and its node labels.

@@ -1,0 +1,229 @@
+// Result formats, label refusals, and the fast text form of values against
+// the property's own.
+#include <EdgeListReader.h>
+#include <GraphMLReader.h>
+#include <ResultWriter.h>
+#include <ValueText.h>
+
+#include <yelmora/DoubleProperty.h>
+#include <yelmora/Graph.h>
+#include <yelmora/PropertyTypes.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace ymr;
+
+std::string fast(double v) {
+  char text[VALUE_TEXT_CAPACITY];
+  return std::string(text, formatValue(v, text));
+}
+
+TEST(ValueText, MatchesThePropertyTextForm) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double value;
+    const char* text;
+  } table[] = {{0.5, "0.5"},
+               {3.0, "3"},
+               {-2.5, "-2.5"},
+               {1.0 / 3, "0.333333"},
+               {123456.0, "123456"},
+               {1234567.0, "1.23457e+06"},
+               {1e6, "1e+06"},
+               {0.0001, "0.0001"},
+               {0.00001, "1e-05"},
+               {-0.0, "-0"},
+               {inf, "inf"},
+               {-inf, "-inf"},
+               {nan, "nan"},
+               {-nan, "-nan"},
+               {999999.5, "1e+06"}, // rounds up into the next decade
+               {99999.95, "99999.9"},
+               {1e300, "1e+300"},
+               {5e-324, "4.94066e-324"}};
+  for (const auto& c : table) {
+    EXPECT_EQ(fast(c.value), c.text) << c.text;
+    EXPECT_EQ(fast(c.value), DoubleType::toString(c.value)) << c.text;
+  }
+
+  // Many values of every kind: component numbers, fractions, random bits.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 300000; ++i) {
+    double v;
+    switch (i % 3) {
+    case 0:
+      v = static_cast<double>(random() % 20000000);
+      break;
+    case 1:
+      v = static_cast<double>(random() % 2000001) / std::pow(10.0, static_cast<int>(random() % 12));
+      break;
+    default: {
+      const std::uint64_t bits = random();
+      std::memcpy(&v, &bits, sizeof v);
+    }
+    }
+    ASSERT_EQ(fast(v), DoubleType::toString(v)) << i;
+  }
+
+  // And through a real property.
+  std::unique_ptr<Graph> graph(newGraph());
+  graph->addNodes(64);
+  DoubleProperty property(graph.get());
+  for (const node n : graph->nodes()) {
+    const double v = (static_cast<double>(n.id) - 20) * 12345.678;
+    property.setNodeValue(n, v);
+    EXPECT_EQ(fast(v), property.getNodeStringValue(n));
+  }
+}
+
+GraphInput edgeList(const std::string& text) {
+  return readEdgeList(std::make_shared<const InputBuffer>(InputBuffer::fromString(text)));
+}
+
+TEST(ResultWriter, WritesEveryFormat) {
+  const GraphInput g = edgeList("a b\nb c\nz\n");
+  const double inf = std::numeric_limits<double>::infinity();
+  ASSERT_EQ(g.labels.size(), 4u);
+  const struct {
+    OutputFormat format;
+    std::vector<double> values;
+    const char* text;
+  } cases[] = {
+      {OutputFormat::TSV,
+       {0, 1234567.0, 0.5, inf},
+       "node\tvalue\na\t0\nb\t1.23457e+06\nc\t0.5\nz\tinf\n"},
+      {OutputFormat::CSV, {0, 1, 2, 3}, "node,value\na,0\nb,1\nc,2\nz,3\n"},
+      {OutputFormat::JSON,
+       {0, std::nan(""), -inf, 1e-5},
+       "{\"algorithm\": \"M\", \"values\": [\n  {\"node\": \"a\", \"value\": 0},\n"
+       "  {\"node\": \"b\", \"value\": null},\n  {\"node\": \"c\", \"value\": null},\n"
+       "  {\"node\": \"z\", \"value\": 1e-05}\n]}\n"},
+      {OutputFormat::GRAPHML,
+       {0.5, std::nan(""), -inf, inf},
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
+       "  <key id=\"v0\" for=\"node\" attr.name=\"M\" attr.type=\"double\"/>\n"
+       "  <graph id=\"G\" edgedefault=\"undirected\">\n"
+       "    <node id=\"a\"><data key=\"v0\">0.5</data></node>\n"
+       "    <node id=\"b\"><data key=\"v0\">NaN</data></node>\n"
+       "    <node id=\"c\"><data key=\"v0\">-INF</data></node>\n"
+       "    <node id=\"z\"><data key=\"v0\">INF</data></node>\n"
+       "    <edge source=\"a\" target=\"b\"/>\n"
+       "    <edge source=\"b\" target=\"c\"/>\n"
+       "  </graph>\n</graphml>\n"},
+  };
+  for (const auto& c : cases) {
+    StringSink sink;
+    writeResult(sink, c.format, g, c.values, "M");
+    EXPECT_EQ(sink.text, c.text);
+  }
+  StringSink empty;
+  writeResult(empty, OutputFormat::JSON, edgeList(""), {}, "M");
+  EXPECT_EQ(empty.text, "{\"algorithm\": \"M\", \"values\": []}\n");
+}
+
+GraphInput graphML(const std::string& ids) {
+  return readGraphML(std::make_shared<const InputBuffer>(
+      InputBuffer::fromString("<graphml><graph>" + ids + "</graph></graphml>")));
+}
+
+TEST(ResultWriter, QuotesOrRefusesLabels) {
+  const GraphInput g = graphML("<node id='a,b'/><node id='q&quot;'/><node id='l&#10;f'/>"
+                               "<node id='&lt;x&gt;&amp;'/>");
+  const std::vector<double> values(4, 1.0);
+  StringSink csv;
+  writeResult(csv, OutputFormat::CSV, g, values, "M");
+  EXPECT_EQ(csv.text, "node,value\n\"a,b\",1\n\"q\"\"\",1\n\"l\nf\",1\n<x>&,1\n");
+  StringSink json;
+  writeResult(json, OutputFormat::JSON, g, values, "M");
+  EXPECT_NE(json.text.find("\"node\": \"q\\\"\""), std::string::npos) << json.text;
+  EXPECT_NE(json.text.find("\"node\": \"l\\nf\""), std::string::npos) << json.text;
+  StringSink xml;
+  writeResult(xml, OutputFormat::GRAPHML, g, values, "M & <N>");
+  EXPECT_NE(xml.text.find("<node id=\"l&#10;f\">"), std::string::npos) << xml.text;
+  EXPECT_NE(xml.text.find("<node id=\"&lt;x&gt;&amp;\">"), std::string::npos) << xml.text;
+  EXPECT_NE(xml.text.find("attr.name=\"M &amp; &lt;N&gt;\""), std::string::npos) << xml.text;
+
+  // Refused before a single byte is written.
+  const struct {
+    OutputFormat format;
+    std::string label;
+    const char* why;
+  } refused[] = {
+      {OutputFormat::TSV, "t\tab", "tsv cannot hold"},
+      {OutputFormat::TSV, "l\nf", "tsv cannot hold"},
+      {OutputFormat::JSON, "bad\xFF", "not valid UTF-8"},
+      {OutputFormat::GRAPHML, "bad\xC3", "not valid UTF-8"},
+      {OutputFormat::GRAPHML, std::string("bell\x07"), "control character"},
+  };
+  for (const auto& c : refused) {
+    GraphInput one = edgeList("x\n");
+    one.labels[0] = c.label;
+    StringSink sink;
+    try {
+      writeResult(sink, c.format, one, {0.0}, "M");
+      ADD_FAILURE() << "accepted " << c.label;
+    } catch (const OutputError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.why), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(sink.text, "");
+  }
+}
+
+TEST(ResultWriter, Utf8Validation) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {{"", true},
+               {"plain", true},
+               {"\xC3\xBC", true},
+               {"\xE2\x82\xAC", true},
+               {"\xF0\x9F\x98\x80", true},
+               {"\xC3", false},             // cut short
+               {"\xC0\xAF", false},         // overlong
+               {"\xED\xA0\x80", false},     // surrogate
+               {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+               {"\x80", false},
+               {"\xFF", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(isValidUtf8(c.text), c.valid) << c.text;
+}
+
+TEST(ResultWriter, LargeResultsArriveInChunksInOrder) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i)
+    text += std::to_string(i) + "\n";
+  const GraphInput g = edgeList(text);
+  std::vector<double> values(g.labels.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<double>(i);
+  struct CountingSink : StringSink {
+    int writes = 0;
+    void write(std::string_view bytes) override {
+      ++writes;
+      StringSink::write(bytes);
+    }
+  } sink;
+  std::size_t lastProgress = 0;
+  writeResult(sink, OutputFormat::TSV, g, values, "M", [&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(total, values.size());
+    lastProgress = done;
+  });
+  EXPECT_GT(sink.writes, 1);
+  EXPECT_EQ(lastProgress, values.size());
+  std::string expected = "node\tvalue\n";
+  for (int i = 0; i < 200000; ++i)
+    expected += std::to_string(i) + "\t" + DoubleType::toString(i) + "\n";
+  EXPECT_EQ(sink.text, expected);
+}
+
+} // namespace

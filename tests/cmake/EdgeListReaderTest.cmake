@@ -1,0 +1,2 @@
+# The runner's readers and writers live in the yelmora-io library.
+target_link_libraries(EdgeListReaderTest PRIVATE yelmora-io)
