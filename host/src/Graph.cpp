@@ -60,22 +60,18 @@ public:
       cur = begin;
       end = begin + slot->size;
     }
-    allEnds = graph.root->edgeEnds.data();
   }
   T next() override {
-    edge e = *cur++;
-    if constexpr (std::is_same<T, node>::value) {
-      const std::pair<node, node>& p = allEnds[e.id];
-      return p.first == center ? p.second : p.first;
-    } else {
-      return e;
-    }
+    const Graph::Incidence& entry = *cur++;
+    if constexpr (std::is_same<T, node>::value)
+      return entry.other;
+    else
+      return entry.e;
   }
   bool hasNext() override {
     while (cur != end) {
-      edge e = *cur;
-      if (allEnds[e.id].first != allEnds[e.id].second ||
-          !graph.isSecondLoopEntry(e, static_cast<unsigned int>(cur - begin)))
+      if (cur->other != center ||
+          !graph.isSecondLoopEntry(cur->e, static_cast<unsigned int>(cur - begin)))
         return true;
       ++cur;
     }
@@ -85,10 +81,9 @@ public:
 private:
   const Graph& graph;
   node center;
-  const edge* begin = nullptr;
-  const edge* cur = nullptr;
-  const edge* end = nullptr;
-  const std::pair<node, node>* allEnds = nullptr;
+  const Graph::Incidence* begin = nullptr;
+  const Graph::Incidence* cur = nullptr;
+  const Graph::Incidence* end = nullptr;
 };
 
 } // namespace detail
@@ -292,19 +287,19 @@ void Graph::reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact) {
   slot.capacity = static_cast<unsigned int>(newCap);
 }
 
-unsigned int Graph::appendIncidence(node n, edge e) {
+unsigned int Graph::appendIncidence(node n, edge e, node other) {
   NodeSlot* slot = nodeSlots.find(n.id);
   assert(slot != nullptr && "an edge joins a graph only after its ends");
   reserveIncidences(*slot, 1, false);
-  adjacency[slot->offset + slot->size] = e;
+  adjacency[slot->offset + slot->size] = Incidence{e, other};
   ++adjacencyEntries;
   return slot->size++;
 }
 
 void Graph::joinEdge(edge e) {
   const std::pair<node, node> p = endsOf(e);
-  unsigned int srcPos = appendIncidence(p.first, e);
-  unsigned int tgtPos = appendIncidence(p.second, e);
+  unsigned int srcPos = appendIncidence(p.first, e, p.second);
+  unsigned int tgtPos = appendIncidence(p.second, e, p.first);
   EdgeSlot& slot = edgeSlots.insert(e.id);
   slot.pos = static_cast<unsigned int>(edgeList.size());
   slot.srcPos = srcPos;
@@ -371,13 +366,13 @@ void Graph::joinEdges(const std::vector<edge>& fresh) {
 
 void Graph::removeIncidence(node n, unsigned int index) {
   NodeSlot* slot = nodeSlots.find(n.id);
-  edge* block = adjacency.data() + slot->offset;
+  Incidence* block = adjacency.data() + slot->offset;
   unsigned int last = --slot->size;
   --adjacencyEntries;
   if (index == last)
     return;
-  edge moved = block[last];
-  block[index] = moved;
+  edge moved = block[last].e;
+  block[index] = block[last];
   // Exactly one of the moved edge's two positions pointed at `last`; for a
   // loop both lie in this block, so the position decides, not the end.
   EdgeSlot* movedSlot = edgeSlots.find(moved.id);
@@ -412,7 +407,7 @@ void Graph::leaveNode(node n) {
 void Graph::compactAdjacencyIfSparse() {
   if (adjacency.size() <= 4 * adjacencyEntries + 4096)
     return;
-  std::vector<edge> packed;
+  std::vector<Incidence> packed;
   packed.reserve(adjacencyEntries);
   for (node n : nodeList) {
     NodeSlot* slot = nodeSlots.find(n.id);
@@ -455,7 +450,7 @@ void Graph::removeNodeDeep(node n) {
     const NodeSlot* slot = nodeSlots.find(n.id);
     if (slot == nullptr || slot->size == 0)
       break;
-    removeEdgeDeep(adjacency[slot->offset + slot->size - 1]);
+    removeEdgeDeep(adjacency[slot->offset + slot->size - 1].e);
   }
   sendGraphEvent(YMR_DEL_NODE, n);
   if (containsNode(n)) {

@@ -233,6 +233,13 @@ private:
   friend class detail::IncidenceIterator;
   friend Graph* newGraph();
 
+  // One entry of a node's incidence block: the edge and its other end (the
+  // node itself for a loop). Keeping the other end here spares a walk over
+  // the neighbours a read of the edge's ends in the root per step.
+  struct Incidence {
+    edge e;
+    node other;
+  };
   // One per node of the graph: its position in nodeList and its block of
   // incident edges in `adjacency` (a loop sits there twice, once per end).
   struct NodeSlot {
@@ -265,7 +272,7 @@ private:
   void joinEdge(edge e);
   void joinEdges(const std::vector<edge>& fresh);
   void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
-  unsigned int appendIncidence(node n, edge e);
+  unsigned int appendIncidence(node n, edge e, node other);
   void removeIncidence(node n, unsigned int index);
   void leaveEdge(edge e);
   void leaveNode(node n);
@@ -292,7 +299,7 @@ private:
   // The incidence blocks of all nodes, end to end; a block that outgrows its
   // capacity moves to the end, and the holes left behind are squeezed out
   // once they outweigh the live entries.
-  std::vector<edge> adjacency;
+  std::vector<Incidence> adjacency;
   std::size_t adjacencyEntries = 0;
 
   // Root only: the ends of every edge ever created (invalid once removed from
