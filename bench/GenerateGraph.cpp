@@ -4,7 +4,8 @@
 // Usage: generate-graph [--kind mixed|random|path] N [OUT]   (OUT default: stdout)
 //
 // One "u v" line per edge, then one line per node that no edge touches, so
-// that the file describes exactly the N nodes of the generated graph.
+// that the file describes exactly the N nodes of the generated graph. The
+// node and edge counts go to standard error.
 #include "GraphGenerators.h"
 
 #include <charconv>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     number(v, '\n');
   }
   flush();
+  std::fprintf(stderr, "%u nodes, %zu edges\n", graph.nodeCount, graph.edges.size());
   if ((out != stdout && std::fclose(out) != 0) || (out == stdout && std::fflush(out) != 0)) {
     std::perror("generate-graph: close");
     return 1;
