@@ -15,41 +15,39 @@ namespace ymr {
 
 namespace {
 
-constexpr unsigned int NO_INDEX = INVALID_ID;
+constexpr unsigned int NO_COMPONENT = INVALID_ID;
 
-// Maps node ids to positions 0..n-1 in the graph's node order: a flat table
-// when the ids are dense enough (the usual case: a root graph or a large
-// sub-graph), a hash table when they are scattered thinly over a large root,
-// so that the cost stays proportional to this graph, not to the root.
-class NodeIndex {
-public:
-  explicit NodeIndex(const std::vector<node>& nodes) {
-    unsigned int maxId = 0;
-    for (node n : nodes)
-      maxId = std::max(maxId, n.id);
-    dense = !nodes.empty() && maxId / 4 <= nodes.size();
-    if (dense) {
-      table.assign(static_cast<std::size_t>(maxId) + 1, NO_INDEX);
-      for (unsigned int i = 0; i < nodes.size(); ++i)
-        table[nodes[i].id] = i;
-    } else {
-      sparse.reserve(nodes.size());
-      for (unsigned int i = 0; i < nodes.size(); ++i)
-        sparse.emplace(nodes[i].id, i);
+// Numbers the components of `graph` by breadth-first search over its own
+// adjacency, starting from every unnumbered node in node order, and writes
+// the numbers into `result`. `componentOf(n)` is the number slot of node n.
+template <typename ComponentOf>
+void numberComponents(const Graph& graph, DoubleProperty& result, ComponentOf componentOf) {
+  const std::vector<node>& nodes = graph.nodes();
+  // Each node enters the queue once, so a plain array does.
+  std::vector<node> queue;
+  queue.reserve(nodes.size());
+  unsigned int components = 0;
+  for (node start : nodes) {
+    if (componentOf(start) != NO_COMPONENT)
+      continue;
+    queue.clear();
+    queue.push_back(start);
+    componentOf(start) = components;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      graph.forEachNeighbour(queue[head], [&](node v, edge) {
+        unsigned int& c = componentOf(v);
+        if (c == NO_COMPONENT) {
+          c = components;
+          queue.push_back(v);
+        }
+      });
     }
+    ++components;
   }
-  unsigned int operator[](node n) const {
-    if (dense)
-      return table[n.id];
-    auto found = sparse.find(n.id);
-    return found == sparse.end() ? NO_INDEX : found->second;
-  }
-
-private:
-  bool dense = false;
-  std::vector<unsigned int> table;
-  std::unordered_map<unsigned int, unsigned int> sparse;
-};
+  std::vector<node>().swap(queue);
+  for (node n : nodes)
+    result.setNodeValue(n, static_cast<double>(componentOf(n)));
+}
 
 class ConnectedComponentFactory : public FactoryInterface {
 public:
@@ -79,59 +77,25 @@ bool ConnectedComponent::run() {
   if (graph == nullptr || result == nullptr)
     return false;
   const std::vector<node>& nodes = graph->nodes();
-  const std::vector<edge>& edges = graph->edges();
-  const auto nodeCount = static_cast<unsigned int>(nodes.size());
-  const NodeIndex index(nodes);
-
-  // Undirected adjacency in compressed rows: both ends of every edge (a loop
-  // twice, harmlessly). Two passes over the edges rather than a copy of their
-  // ends, since ends() is a plain lookup.
-  std::vector<unsigned int> first(static_cast<std::size_t>(nodeCount) + 1, 0);
-  for (edge e : edges) {
-    const auto& [source, target] = graph->ends(e);
-    ++first[index[source] + 1];
-    ++first[index[target] + 1];
+  unsigned int maxId = 0;
+  for (node n : nodes)
+    maxId = std::max(maxId, n.id);
+  // Numbers indexed by node id while the ids are dense enough (a root graph
+  // or a large sub-graph); a hash table when they are scattered thinly over a
+  // large root, so that the cost stays proportional to this graph.
+  if (!nodes.empty() && maxId / 4 <= nodes.size()) {
+    std::vector<unsigned int> component(static_cast<std::size_t>(maxId) + 1, NO_COMPONENT);
+    numberComponents(*graph, *result,
+                     [&component](node n) -> unsigned int& { return component[n.id]; });
+  } else {
+    std::unordered_map<unsigned int, unsigned int> component;
+    component.reserve(nodes.size());
+    for (node n : nodes)
+      component.emplace(n.id, NO_COMPONENT);
+    numberComponents(*graph, *result, [&component](node n) -> unsigned int& {
+      return component.find(n.id)->second;
+    });
   }
-  for (unsigned int i = 0; i < nodeCount; ++i)
-    first[i + 1] += first[i];
-  std::vector<unsigned int> neighbours(first[nodeCount]);
-  {
-    std::vector<unsigned int> fill(first.begin(), first.end() - 1);
-    for (edge e : edges) {
-      const auto& [source, target] = graph->ends(e);
-      const unsigned int s = index[source];
-      const unsigned int t = index[target];
-      neighbours[fill[s]++] = t;
-      neighbours[fill[t]++] = s;
-    }
-  }
-
-  // Breadth-first search from every unnumbered node in node order; the queue
-  // is a plain array, since each node enters it once.
-  std::vector<unsigned int> component(nodeCount, NO_INDEX);
-  std::vector<unsigned int> queue(nodeCount);
-  unsigned int components = 0;
-  for (unsigned int start = 0; start < nodeCount; ++start) {
-    if (component[start] != NO_INDEX)
-      continue;
-    std::size_t head = 0, tail = 0;
-    queue[tail++] = start;
-    component[start] = components;
-    while (head < tail) {
-      const unsigned int u = queue[head++];
-      for (unsigned int k = first[u]; k < first[u + 1]; ++k) {
-        const unsigned int v = neighbours[k];
-        if (component[v] == NO_INDEX) {
-          component[v] = components;
-          queue[tail++] = v;
-        }
-      }
-    }
-    ++components;
-  }
-
-  for (unsigned int i = 0; i < nodeCount; ++i)
-    result->setNodeValue(nodes[i], static_cast<double>(component[i]));
   return true;
 }
 
