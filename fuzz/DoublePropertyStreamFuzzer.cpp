@@ -9,7 +9,8 @@
 //  - a read succeeds exactly when the stream was good and 8 bytes were left,
 //    and a failed read changes nothing;
 //  - every element reads back as written, bit for bit (a value that stands
-//    for the default, by == or as a NaN against a NaN default, is the default), and writeNodeValue
+//    for the default, by == with the same sign or as a NaN against a NaN
+//    default, is the default), and writeNodeValue
 //    gives those 8 bytes;
 //  - the count of non-default elements equals the length of their enumeration
 //    and the model's count, and the enumeration yields exactly the model's ids.
@@ -53,14 +54,16 @@ double fromBytes(const char* p) {
 
 // What one kind of element (nodes or edges) of the property must hold: only
 // values that differ from the default are kept, as the property does. A value
-// is the default when it equals it by ==, or when both are NaN: a NaN default
+// is the default when it equals it by == with the same sign (a -0.0 is kept
+// beside a 0.0 default), or when both are NaN: a NaN default
 // read from a stream must still let elements be reset to it.
 struct KindModel {
   double defaultValue = 0.0;
   std::map<unsigned int, double> values;
 
   bool isDefault(double v) const {
-    return v == defaultValue || (std::isnan(v) && std::isnan(defaultValue));
+    return ymr::StoredType<double>::equal(v, defaultValue) ||
+           (std::isnan(v) && std::isnan(defaultValue));
   }
   void set(unsigned int id, double v) {
     if (isDefault(v))
@@ -173,11 +176,6 @@ void checkKind(const ymr::DoubleProperty& p, const KindModel& m, unsigned int pr
     unsigned int id = it->next().id;
     if (listed.size() > m.values.size() + 1000000)
       fail(K::NAME, "the enumeration does not end", id);
-    // Known fault of the container's search, kept visible here: with a NaN
-    // default (read from a stream) it compares by == alone and so also lists
-    // the default-valued elements of its dense range.
-    if (std::isnan(m.defaultValue) && m.values.count(id) == 0 && std::isnan(K::get(p, id)))
-      continue;
     if (!listed.insert(id).second)
       fail(K::NAME, "the enumeration repeats an element", id);
   }

@@ -83,14 +83,17 @@ bool isNaN(bool) {
 
 // The reference: only ids whose value differs from the default are kept,
 // which is what the container promises to report. A value is the default when
-// it equals it by ==, or when both are NaN (a NaN default could otherwise
-// never be restored, and every slot of the dense form would count as set).
+// it equals it by == with the same sign (a stored -0.0 is kept beside a 0.0
+// default), or when both are NaN (a NaN default could otherwise never be
+// restored, and every slot of the dense form would count as set).
 template <typename T>
 struct Model {
   T defaultValue = T();
   std::map<unsigned int, T> values;
 
-  bool isDefault(T v) const { return v == defaultValue || (isNaN(v) && isNaN(defaultValue)); }
+  bool isDefault(T v) const {
+    return ymr::StoredType<T>::equal(v, defaultValue) || (isNaN(v) && isNaN(defaultValue));
+  }
   void set(unsigned int id, T v) {
     if (isDefault(v))
       values.erase(id);
@@ -134,17 +137,11 @@ void checkFindAll(const ymr::MutableContainer<T>& c, const Model<T>& m, T probe)
   if (all == nullptr)
     fail("findAll(default, false) returned null", 0);
   std::vector<unsigned int> ids = drain(all, "findAll(default, false) repeats an id");
-  std::size_t stray = 0;
   for (unsigned int id : ids) {
-    if (m.values.count(id) != 0)
-      continue;
-    // Known fault, kept visible here: the search compares by == alone, so
-    // with a NaN default the dense form also yields its default-valued ids.
-    if (!(isNaN(m.defaultValue) && isNaN(c.get(id))))
+    if (m.values.count(id) == 0)
       fail("findAll(default, false) yields a default-valued id", id);
-    ++stray;
   }
-  if (ids.size() - stray != m.values.size())
+  if (ids.size() != m.values.size())
     fail("findAll(default, false) misses a non-default id", 0);
 
   if (m.isDefault(probe))
@@ -154,7 +151,7 @@ void checkFindAll(const ymr::MutableContainer<T>& c, const Model<T>& m, T probe)
     fail("findAll(v, true) returned null for a non-default v", 0);
   std::set<unsigned int> expected;
   for (const auto& [id, v] : m.values)
-    if (v == probe)
+    if (ymr::StoredType<T>::equal(v, probe))
       expected.insert(id);
   std::vector<unsigned int> got = drain(eq, "findAll(v, true) repeats an id");
   if (std::set<unsigned int>(got.begin(), got.end()) != expected)
@@ -166,11 +163,11 @@ void checkFindAll(const ymr::MutableContainer<T>& c, const Model<T>& m, T probe)
   std::vector<unsigned int> differ = drain(ne, "findAll(v, false) repeats an id");
   std::set<unsigned int> differSet(differ.begin(), differ.end());
   for (const auto& [id, v] : m.values)
-    if (!(v == probe) && differSet.count(id) == 0)
+    if (!ymr::StoredType<T>::equal(v, probe) && differSet.count(id) == 0)
       fail("findAll(v, false) misses an id whose value differs from v", id);
   for (unsigned int id : differ) {
     auto it = m.values.find(id);
-    if (it != m.values.end() && it->second == probe)
+    if (it != m.values.end() && ymr::StoredType<T>::equal(it->second, probe))
       fail("findAll(v, false) yields an id that holds v", id);
     // Only the dense form may add default-valued ids, and those compare
     // unequal to v by construction (v is not the default).

@@ -440,6 +440,9 @@ TEST(MutableContainer, NaNDefaultCanBeSetResetAndCounted) {
     EXPECT_FALSE(c.hasNonDefaultValue(far));
     EXPECT_TRUE(c.hasNonDefaultValue(3));
     EXPECT_EQ(drain(c.findAll(nan, true)), std::vector<unsigned int>{});
+    // The non-default listing agrees with the count: the NaN filler slots of
+    // the dense range hold the default and are not listed.
+    EXPECT_EQ(drain(c.findAll(nan, false)), std::vector<unsigned int>{3});
   }
 }
 

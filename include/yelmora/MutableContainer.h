@@ -92,13 +92,17 @@ struct IteratorValue : public Iterator<unsigned int> {
 /// included. Ids come in ascending order, each once. The storage is not
 /// owned; any change to the container invalidates the iterator (it may then
 /// only be deleted). Construction scans up to the first match, each pull up
-/// to the next one; nothing is allocated.
+/// to the next one; nothing is allocated. `skipUnordered` also passes over
+/// slots whose value equals nothing (NaN): the container asks for it when it
+/// lists its non-default ids while its default is itself a NaN, since those
+/// slots then hold the default.
 template <typename TYPE>
 class IteratorVect : public IteratorValue {
 public:
   using Storage = std::deque<typename StoredType<TYPE>::Value>;
 
-  IteratorVect(const TYPE& value, bool equal, const Storage* vData, unsigned int minIndex);
+  IteratorVect(const TYPE& value, bool equal, const Storage* vData, unsigned int minIndex,
+               bool skipUnordered = false);
   ~IteratorVect() override = default;
   IteratorVect(const IteratorVect&) = delete;
   IteratorVect& operator=(const IteratorVect&) = delete;
@@ -109,12 +113,16 @@ public:
 
 private:
   bool matches() const {
-    return StoredType<TYPE>::equal(StoredType<TYPE>::get(*it), _value) == _equal;
+    const TYPE& slot = StoredType<TYPE>::get(*it);
+    if (_skipUnordered && !StoredType<TYPE>::equal(slot, slot))
+      return false;
+    return StoredType<TYPE>::equal(slot, _value) == _equal;
   }
   void skipToMatch();
 
   const TYPE _value;
   bool _equal;
+  bool _skipUnordered;
   unsigned int _pos;
   const Storage* vData;
   typename Storage::const_iterator it;

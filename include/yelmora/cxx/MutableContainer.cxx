@@ -14,8 +14,9 @@ namespace ymr {
 
 template <typename TYPE>
 IteratorVect<TYPE>::IteratorVect(const TYPE& value, bool equal, const Storage* vData,
-                                 unsigned int minIndex)
-    : _value(value), _equal(equal), _pos(minIndex), vData(vData), it(vData->begin()) {
+                                 unsigned int minIndex, bool skipUnordered)
+    : _value(value), _equal(equal), _skipUnordered(skipUnordered), _pos(minIndex), vData(vData),
+      it(vData->begin()) {
   skipToMatch();
 }
 
@@ -428,8 +429,11 @@ template <typename TYPE>
 IteratorValue* MutableContainer<TYPE>::findAllValues(const TYPE& value, bool equal) const {
   if (equal && isDefault(value))
     return nullptr;
-  if (state == VECT)
-    return new IteratorVect<TYPE>(value, equal, vData, minIndex);
+  if (state == VECT) {
+    const bool unorderedDefault =
+        !equal && isDefault(value) && !StoredType<TYPE>::equal(value, value);
+    return new IteratorVect<TYPE>(value, equal, vData, minIndex, unorderedDefault);
+  }
   if (state == HASH)
     return new IteratorHash<TYPE>(value, equal, hData);
   reportBadState(Operation::FIND_ALL);
