@@ -371,20 +371,21 @@ void Graph::removeIncidence(node n, unsigned int index) {
   --adjacencyEntries;
   if (index == last)
     return;
-  edge moved = block[last].e;
-  block[index] = block[last];
-  // Exactly one of the moved edge's two positions pointed at `last`; for a
-  // loop both lie in this block, so the position decides, not the end.
-  EdgeSlot* movedSlot = edgeSlots.find(moved.id);
-  if (endsOf(moved).first == n && movedSlot->srcPos == last)
+  const Incidence moved = block[last];
+  block[index] = moved;
+  // Exactly one of the moved edge's two positions is its entry at `last` in
+  // this block. If only one position equals `last`, that is the one; a loop
+  // has both entries here, at different positions, so it never gets further.
+  // Both equal only for an edge that also sits at `last` in its other end's
+  // block, and then its ends tell which end is `n`.
+  EdgeSlot* movedSlot = edgeSlots.find(moved.e.id);
+  if (movedSlot->srcPos == last && (movedSlot->tgtPos != last || endsOf(moved.e).first == n))
     movedSlot->srcPos = index;
   else
     movedSlot->tgtPos = index;
 }
 
-void Graph::leaveEdge(edge e) {
-  EdgeSlot* slot = edgeSlots.find(e.id);
-  const std::pair<node, node> p = endsOf(e);
+void Graph::leaveEdge(edge e, EdgeSlot* slot, const std::pair<node, node>& p) {
   removeIncidence(p.first, slot->srcPos);
   removeIncidence(p.second, slot->tgtPos); // srcPos removal may have moved it
   edge last = edgeList.back();
@@ -450,7 +451,9 @@ void Graph::removeNodeDeep(node n) {
     const NodeSlot* slot = nodeSlots.find(n.id);
     if (slot == nullptr || slot->size == 0)
       break;
-    removeEdgeDeep(adjacency[slot->offset + slot->size - 1].e);
+    const unsigned int index = slot->size - 1;
+    const Incidence last = adjacency[slot->offset + index];
+    removeEdgeDeep(last.e, n, last.other, index);
   }
   sendGraphEvent(YMR_DEL_NODE, n);
   if (containsNode(n)) {
@@ -460,15 +463,36 @@ void Graph::removeNodeDeep(node n) {
 }
 
 void Graph::removeEdgeDeep(edge e) {
+  removeEdgeDeep(e, node(), node(), 0);
+}
+
+void Graph::removeEdgeDeep(edge e, node end, node other, unsigned int index) {
   for (std::size_t i = 0; i < subGraphs.size(); ++i)
     if (subGraphs[i]->containsEdge(e))
       subGraphs[i]->removeEdgeDeep(e);
   sendGraphEvent(YMR_DEL_EDGE, e);
-  if (!containsEdge(e))
+  EdgeSlot* slot = edgeSlots.find(e.id);
+  if (slot == nullptr)
     return;
-  leaveEdge(e);
+  leaveEdge(e, slot, endsFromEntry(e, *slot, end, other, index));
   if (isRoot())
     edgeEnds[e.id] = NO_ENDS;
+}
+
+std::pair<node, node> Graph::endsFromEntry(edge e, const EdgeSlot& slot, node end, node other,
+                                           unsigned int index) const {
+  // The entry is only a hint: it must still be e's entry at `index` in the
+  // block of `end` (a listener of the removal might have changed the graph).
+  const NodeSlot* endSlot = end.isValid() ? nodeSlots.find(end.id) : nullptr;
+  if (endSlot == nullptr || index >= endSlot->size || adjacency[endSlot->offset + index].e != e)
+    return endsOf(e);
+  if (other == end)
+    return {end, end};
+  if (slot.srcPos == index && slot.tgtPos != index)
+    return {end, other};
+  if (slot.tgtPos == index && slot.srcPos != index)
+    return {other, end};
+  return endsOf(e);
 }
 
 void Graph::addExistingNodes(const std::vector<node>& ns) {

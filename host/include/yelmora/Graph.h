@@ -274,13 +274,19 @@ private:
   void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
   unsigned int appendIncidence(node n, edge e, node other);
   void removeIncidence(node n, unsigned int index);
-  void leaveEdge(edge e);
+  void leaveEdge(edge e, EdgeSlot* slot, const std::pair<node, node>& p);
   void leaveNode(node n);
   void compactAdjacencyIfSparse();
   void copyContentOf(const Graph& source);
 
   void removeNodeDeep(node n);
   void removeEdgeDeep(edge e);
+  // The same, with e's entry at `index` in the block of its end `end`, whose
+  // other end is `other`: with the edge's positions, that gives its ends
+  // without a read of the root's table.
+  void removeEdgeDeep(edge e, node end, node other, unsigned int index);
+  std::pair<node, node> endsFromEntry(edge e, const EdgeSlot& slot, node end, node other,
+                                      unsigned int index) const;
   void addExistingNodes(const std::vector<node>& ns);
   void addExistingEdges(const std::vector<edge>& es);
   void collectHolders(edge e, std::vector<Graph*>& holders);
