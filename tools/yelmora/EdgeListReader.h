@@ -20,11 +20,12 @@ namespace ymr {
 /// Labels that are canonical decimal numbers (no sign, no leading zero) are
 /// looked up in an array indexed by their value while the values stay dense,
 /// other labels in a hash table of views into `input`; "7" and "07" are
-/// different labels. Labels point into `input`, which the result keeps alive.
+/// different labels. The result keeps a copy of its labels and does not need
+/// `input` any more.
 ///
-/// Cost: one pass over the bytes, no allocation per line; about 16 bytes per
-/// node for the labels plus the lookup table, 8 per edge before the graph is
-/// built in two bulk calls.
+/// Cost: one pass over the bytes, no allocation per line; 16 bytes per node
+/// plus the label text, and while reading the lookup table and 8 bytes per
+/// edge before the graph is built in two bulk calls.
 ///
 /// Throws InputError "FILE:LINE: ..." when the graph would exceed
 /// `options.maxElements` nodes or edges.

@@ -31,7 +31,7 @@ struct ReadOptions {
 ///
 /// Nodes were created in input order, so the node with id i is the i-th node
 /// of graph->nodes() and its label is labels[i]. The labels point into
-/// `storage` (the mapped file, or text a reader decoded), which lives as long
+/// `storage` (a copy the reader made, or its parsed document), which lives as long
 /// as this object.
 struct GraphInput {
   std::unique_ptr<Graph> graph;

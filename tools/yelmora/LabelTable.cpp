@@ -50,9 +50,8 @@ bool LabelTable::fitsDense(std::uint64_t value) {
   return true;
 }
 
-std::uint32_t LabelTable::intern(std::string_view label, bool& isNew) {
+std::uint32_t LabelTable::intern(std::string_view label, std::int64_t value, bool& isNew) {
   const auto next = static_cast<std::uint32_t>(labels.size());
-  const std::int64_t value = canonicalNumber(label);
   isNew = false;
   if (value >= 0) {
     const auto v = static_cast<std::uint64_t>(value);

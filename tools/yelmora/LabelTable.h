@@ -28,9 +28,21 @@ public:
   /// up to an eighth of it whatever the order in which they appear.
   void setInputSize(std::uint64_t bytes) { inputSize = bytes; }
   /// The index of `label`, made the next one when it is new; `isNew` tells which.
-  std::uint32_t intern(std::string_view label, bool& isNew);
+  std::uint32_t intern(std::string_view label, bool& isNew) {
+    return intern(label, canonicalNumber(label), isNew);
+  }
+  /// The same with `number` = canonicalNumber(label), computed by the caller.
+  std::uint32_t intern(std::string_view label, std::int64_t number, bool& isNew);
+  /// Asks the processor to fetch the array slot of `number` (a canonicalNumber
+  /// result), so that a batch of lookups overlaps its cache misses.
+  void prefetch(std::int64_t number) const {
+    if (number >= 0 && static_cast<std::uint64_t>(number) < byValue.size())
+      __builtin_prefetch(byValue.data() + number);
+  }
 
   std::uint64_t size() const { return labels.size(); }
+  /// Room for `count` labels.
+  void reserve(std::size_t count) { labels.reserve(count); }
   std::vector<std::string_view>& views() { return labels; }
 
   /// The value of a canonical decimal label, or -1.
