@@ -17,6 +17,12 @@ std::size_t formatValue(double v, char* out) {
     std::memcpy(out, text, length);
     return length;
   }
+  // Whole numbers below a million, the usual component numbers, print as
+  // integers in general notation; the integer conversion is the quicker one.
+  if (v > -999999.5 && v < 999999.5 && v == static_cast<double>(static_cast<long>(v)) &&
+      !(v == 0 && std::signbit(v)))
+    return static_cast<std::size_t>(
+        std::to_chars(out, out + VALUE_TEXT_CAPACITY, static_cast<long>(v)).ptr - out);
   const std::to_chars_result written =
       std::to_chars(out, out + VALUE_TEXT_CAPACITY, v, std::chars_format::general, 6);
   return static_cast<std::size_t>(written.ptr - out);
