@@ -185,18 +185,21 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
   }
   Graph* sg = new Graph(parent, sgName);
   parent->subGraphs.push_back(sg);
-  sg->addExistingNodes(nodes);
-  // Every edge of this graph joining two chosen nodes, taken once from its
-  // source's block; the ends are all in sg by now.
-  std::vector<edge> inner;
-  for (node n : sg->nodeList) {
-    forEachIncidentEdge(n, [&](edge e) {
-      const std::pair<node, node>& p = endsOf(e);
-      if (p.first == n && sg->containsNode(p.second))
-        inner.push_back(e);
-    });
-  }
-  sg->addExistingEdges(inner);
+  // This graph and its ancestors hold every chosen node and every edge between
+  // them already; only an ancestor of `parent` off that line (when `parent`
+  // lies beside this graph) may lack some.
+  std::vector<Graph*> lacking;
+  for (Graph* g : parent->pathFromRoot())
+    if (g != this && !g->isDescendantGraph(this))
+      lacking.push_back(g);
+  for (Graph* g : lacking)
+    g->joinExistingNodes(nodes);
+  sg->joinExistingNodes(nodes);
+  const std::vector<edge>& inner = sg->joinInducedEdges(*this);
+  for (Graph* g : lacking)
+    g->joinExistingEdges(inner);
+  if (sg->hasListeners())
+    sg->sendEvent(GraphEvent(*sg, YMR_ADD_EDGES, &inner));
   if (parent->hasListeners())
     parent->sendEvent(GraphEvent(*parent, YMR_ADD_SUBGRAPH, sg));
   return sg;
@@ -495,32 +498,86 @@ std::pair<node, node> Graph::endsFromEntry(edge e, const EdgeSlot& slot, node en
   return endsOf(e);
 }
 
-void Graph::addExistingNodes(const std::vector<node>& ns) {
-  for (Graph* g : pathFromRoot()) {
-    std::vector<node> missing;
-    for (node n : ns) {
-      if (!g->containsNode(n)) {
-        g->joinNode(n); // at once, so that a repeated node joins only once
+void Graph::joinExistingNodes(const std::vector<node>& ns) {
+  nodeSlots.reserve(nodeSlots.size() + ns.size(), root->nextNodeId);
+  nodeList.reserve(nodeList.size() + ns.size());
+  const bool announce = hasListeners();
+  std::vector<node> missing;
+  for (node n : ns) {
+    if (!containsNode(n)) {
+      joinNode(n); // at once, so that a repeated node joins only once
+      if (announce)
         missing.push_back(n);
-      }
     }
-    if (!missing.empty() && g->hasListeners())
-      g->sendEvent(GraphEvent(*g, YMR_ADD_NODES, &missing));
   }
+  if (!missing.empty())
+    sendEvent(GraphEvent(*this, YMR_ADD_NODES, &missing));
 }
 
-void Graph::addExistingEdges(const std::vector<edge>& es) {
-  for (Graph* g : pathFromRoot()) {
-    std::vector<edge> missing;
-    for (edge e : es)
-      if (!g->containsEdge(e))
-        missing.push_back(e);
-    if (missing.empty())
-      continue;
-    g->joinEdges(missing);
-    if (g->hasListeners())
-      g->sendEvent(GraphEvent(*g, YMR_ADD_EDGES, &missing));
+void Graph::joinExistingEdges(const std::vector<edge>& es) {
+  std::vector<edge> missing;
+  for (edge e : es)
+    if (!containsEdge(e))
+      missing.push_back(e);
+  if (missing.empty())
+    return;
+  joinEdges(missing);
+  if (hasListeners())
+    sendEvent(GraphEvent(*this, YMR_ADD_EDGES, &missing));
+}
+
+const std::vector<edge>& Graph::joinInducedEdges(const Graph& source) {
+  assert(edgeList.empty() && adjacencyEntries == 0 && "induced edges join a graph without edges");
+  // Every edge of `source` joining two nodes of this graph, taken once from
+  // its source's block, in node order: the order in which they join. While
+  // collecting, each node's `capacity` counts its incidences, so that the
+  // blocks can then be laid out end to end at their final size and filled in
+  // one pass, as joinEdge would fill them one edge at a time.
+  struct Inner {
+    edge e;
+    node source;
+    node target;
+  };
+  std::vector<Inner> inner;
+  for (node n : nodeList) {
+    NodeSlot* own = nodeSlots.find(n.id);
+    source.forEachNeighbour(n, [&](node other, edge e) {
+      NodeSlot* far = nodeSlots.find(other.id);
+      if (far == nullptr || endsOf(e).first != n)
+        return;
+      inner.push_back(Inner{e, n, other});
+      ++own->capacity;
+      ++far->capacity; // a loop counts twice, on one node
+    });
   }
+  std::size_t total = 0;
+  for (node n : nodeList) {
+    NodeSlot* slot = nodeSlots.find(n.id);
+    slot->offset = static_cast<unsigned int>(total);
+    total += slot->capacity;
+    if (total > std::numeric_limits<unsigned int>::max())
+      throw std::length_error("Graph: incidence storage exceeds 2^32 entries");
+  }
+  adjacency.assign(total, Incidence{edge(), node()});
+  adjacencyEntries = total;
+  edgeSlots.reserve(inner.size(), root->edgeEnds.size());
+  std::vector<edge> joined;
+  joined.reserve(inner.size());
+  for (const Inner& entry : inner) {
+    NodeSlot* sourceSlot = nodeSlots.find(entry.source.id);
+    const unsigned int srcPos = sourceSlot->size++;
+    adjacency[sourceSlot->offset + srcPos] = Incidence{entry.e, entry.target};
+    NodeSlot* targetSlot = nodeSlots.find(entry.target.id);
+    const unsigned int tgtPos = targetSlot->size++;
+    adjacency[targetSlot->offset + tgtPos] = Incidence{entry.e, entry.source};
+    EdgeSlot& slot = edgeSlots.insert(entry.e.id);
+    slot.pos = static_cast<unsigned int>(joined.size());
+    slot.srcPos = srcPos;
+    slot.tgtPos = tgtPos;
+    joined.push_back(entry.e);
+  }
+  edgeList.swap(joined);
+  return edgeList;
 }
 
 void Graph::collectHolders(edge e, std::vector<Graph*>& holders) {

@@ -287,8 +287,12 @@ private:
   void removeEdgeDeep(edge e, node end, node other, unsigned int index);
   std::pair<node, node> endsFromEntry(edge e, const EdgeSlot& slot, node end, node other,
                                       unsigned int index) const;
-  void addExistingNodes(const std::vector<node>& ns);
-  void addExistingEdges(const std::vector<edge>& es);
+  // Add existing elements of the root that this graph lacks, and announce them.
+  void joinExistingNodes(const std::vector<node>& ns);
+  void joinExistingEdges(const std::vector<edge>& es);
+  // Fills this graph, which holds nodes of `source` and no edge, with every
+  // edge of `source` between its nodes; returns its edge list.
+  const std::vector<edge>& joinInducedEdges(const Graph& source);
   void collectHolders(edge e, std::vector<Graph*>& holders);
   Graph* attachSubGraph(Graph* sg);
 
