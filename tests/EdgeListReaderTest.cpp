@@ -112,7 +112,7 @@ TEST(EdgeListReader, ReportsProgressOverLargeInputs) {
   std::size_t calls = 0, last = 0;
   options.progress = [&](std::size_t done, std::size_t total) {
     ++calls;
-    EXPECT_GT(done, last);
+    EXPECT_GE(done, last);
     EXPECT_LE(done, total);
     last = done;
   };

@@ -119,6 +119,8 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
     }
   }
   resolve();
+  if (options.progress)
+    options.progress(text.size(), text.size());
 
   GraphInput result;
   result.graph.reset(newGraph());

@@ -21,7 +21,9 @@ constexpr std::uint64_t MAX_GRAPH_ELEMENTS = 4294967294u;
 struct ReadOptions {
   /// Larger inputs are refused with an error; lowered by tests.
   std::uint64_t maxElements = MAX_GRAPH_ELEMENTS;
-  /// Called now and then with the bytes parsed so far and the total; may be empty.
+  /// Called now and then with the bytes parsed so far and the total, and with
+  /// done == total once parsing is over and the graph is being built; may be
+  /// empty.
   std::function<void(std::size_t done, std::size_t total)> progress;
   /// Bytes between two progress calls.
   std::size_t progressStep = std::size_t{32} << 20;

@@ -162,7 +162,10 @@ int runAlgorithm(const RunOptions& options) {
 
   ReadOptions readOptions;
   readOptions.progress = [&progress](std::size_t done, std::size_t total) {
-    progress.update(done, total);
+    if (done == total)
+      progress.phase("building the graph");
+    else
+      progress.update(done, total);
   };
   auto input = std::make_shared<const InputBuffer>(InputBuffer::open(options.graphPath));
   progress.phase("reading " + input->name());
