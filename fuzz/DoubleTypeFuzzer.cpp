@@ -87,8 +87,10 @@ void checkStringSetters(const std::string& text) {
     fail("setNodeStringValue disagrees with fromString", text);
   if (prop.setEdgeStringValue(ymr::edge(7), text) != accepted)
     fail("setEdgeStringValue disagrees with fromString", text);
-  const double expectedNode = accepted && !(parsed == -3.5) ? parsed : accepted ? -3.5 : 2.25;
-  const double expectedEdge = accepted && !(parsed == 0.0) ? parsed : accepted ? 0.0 : 2.25;
+  // An accepted text is stored bit for bit: a value equal to the default
+  // (same sign of zero) reads back as that same default, and -0 is kept.
+  const double expectedNode = accepted ? parsed : 2.25;
+  const double expectedEdge = accepted ? parsed : 2.25;
   if (!sameBits(prop.getNodeValue(ymr::node(7)), expectedNode))
     fail("setNodeStringValue stored another value", text);
   if (!sameBits(prop.getEdgeValue(ymr::edge(7)), expectedEdge))
