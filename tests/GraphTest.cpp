@@ -568,6 +568,40 @@ TEST(GraphOrderTest, AllNodesIsInsertionOrderWithSwapOnRemoval) {
   EXPECT_EQ(g->source(a), node()) << "a removed edge has no ends any more";
 }
 
+TEST(GraphOrderTest, InducedSubGraphGroupsEdgesBySourceInTheGivenOrder) {
+  std::unique_ptr<Graph> root(newGraph());
+  root->addNodes(5);
+  const edge e0 = root->addEdge(node(2), node(0));
+  const edge e1 = root->addEdge(node(0), node(1));
+  const edge e2 = root->addEdge(node(1), node(1)); // a loop
+  root->addEdge(node(3), node(0));                 // to a node left out
+  const edge e4 = root->addEdge(node(0), node(2)); // parallel to e0, reversed
+  const std::vector<node> chosen{node(1), node(0), node(2)};
+  Graph* sg = root->inducedSubGraph(chosen);
+  ASSERT_NE(sg, nullptr);
+  EXPECT_EQ(sg->nodes(), chosen);
+  // Node 1's edges as a source, then node 0's in its block order, then 2's.
+  EXPECT_EQ(sg->edges(), (std::vector<edge>{e2, e1, e4, e0}));
+  // Each block lists its edges in the order they joined the sub-graph.
+  auto neighbours = [&](unsigned int n) {
+    std::vector<unsigned int> out;
+    sg->forEachNeighbour(node(n), [&](node m, edge) { out.push_back(m.id); });
+    return out;
+  };
+  EXPECT_EQ(neighbours(1), (std::vector<unsigned int>{1, 0}));
+  EXPECT_EQ(neighbours(0), (std::vector<unsigned int>{1, 2, 2}));
+  EXPECT_EQ(neighbours(2), (std::vector<unsigned int>{0, 0}));
+  EXPECT_EQ(sg->degreeOf(node(1)), 3u);
+  EXPECT_EQ(sg->degreeOf(node(0)), 3u);
+  // The blocks stay consistent under removal: each removal moves the last
+  // entry of a block into the hole.
+  sg->detachNode(node(0));
+  EXPECT_EQ(sg->edges(), (std::vector<edge>{e2}));
+  EXPECT_EQ(neighbours(1), (std::vector<unsigned int>{1}));
+  EXPECT_EQ(sg->degreeOf(node(2)), 0u);
+  EXPECT_EQ(root->numberOfEdges(), 5u);
+}
+
 TEST(GraphOrderTest, NeighboursFollowEdgeOrderAndLoopsCountTwice) {
   std::unique_ptr<Graph> g(newGraph());
   g->addNodes(3);
