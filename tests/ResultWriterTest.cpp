@@ -79,6 +79,38 @@ TEST(ValueText, MatchesThePropertyTextForm) {
   }
 }
 
+// Component numbers from a million on keep all their digits; everything else
+// is the property's text form.
+TEST(ValueText, ExactFormKeepsWholeNumbersDistinct) {
+  const struct {
+    double value;
+    const char* text;
+  } table[] = {{1e6, "1000000"},
+               {1000001.0, "1000001"}, // the text form prints both as 1e+06
+               {1234567.0, "1234567"},
+               {-7654321.0, "-7654321"},
+               {9007199254740991.0, "9007199254740991"}, // 2^53 - 1
+               {9007199254740992.0, "9.0072e+15"},       // 2^53: text form again
+               {1e20, "1e+20"},
+               {1234567.5, "1.23457e+06"},
+               {0.5, "0.5"},
+               {-0.0, "-0"},
+               {std::numeric_limits<double>::infinity(), "inf"}};
+  for (const auto& c : table) {
+    char text[VALUE_TEXT_CAPACITY];
+    EXPECT_EQ(std::string(text, formatExactValue(c.value, text)), c.text) << c.text;
+  }
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 100000; ++i) {
+    const double whole = static_cast<double>(random() % 1000000);
+    const double fraction = whole + static_cast<double>(1 + random() % 999) / 1000;
+    for (const double v : {whole, -whole, fraction}) {
+      char text[VALUE_TEXT_CAPACITY];
+      ASSERT_EQ(std::string(text, formatExactValue(v, text)), DoubleType::toString(v)) << v;
+    }
+  }
+}
+
 GraphInput edgeList(const std::string& text) {
   return readEdgeList(std::make_shared<const InputBuffer>(InputBuffer::fromString(text)));
 }
@@ -94,7 +126,7 @@ TEST(ResultWriter, WritesEveryFormat) {
   } cases[] = {
       {OutputFormat::TSV,
        {0, 1234567.0, 0.5, inf},
-       "node\tvalue\na\t0\nb\t1.23457e+06\nc\t0.5\nz\tinf\n"},
+       "node\tvalue\na\t0\nb\t1234567\nc\t0.5\nz\tinf\n"},
       {OutputFormat::CSV, {0, 1, 2, 3}, "node,value\na,0\nb,1\nc,2\nz,3\n"},
       {OutputFormat::JSON,
        {0, std::nan(""), -inf, 1e-5},
@@ -120,6 +152,11 @@ TEST(ResultWriter, WritesEveryFormat) {
     writeResult(sink, c.format, g, c.values, "M");
     EXPECT_EQ(sink.text, c.text);
   }
+  StringSink textForm;
+  writeResult(textForm, OutputFormat::TSV, g, {0, 1234567.0, 0.5, inf}, "M", {},
+              ValueStyle::TEXT_FORM);
+  EXPECT_EQ(textForm.text, "node\tvalue\na\t0\nb\t1.23457e+06\nc\t0.5\nz\tinf\n");
+
   StringSink empty;
   writeResult(empty, OutputFormat::JSON, edgeList(""), {}, "M");
   EXPECT_EQ(empty.text, "{\"algorithm\": \"M\", \"values\": []}\n");

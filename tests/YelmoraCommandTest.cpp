@@ -389,6 +389,24 @@ TEST_F(YelmoraCommand, PluginsAreListedWithDependenciesAndFailures) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// Past a million components the property's text form rounds component
+// numbers (1000000 and 1000004 both print as 1e+06); the default output keeps
+// them apart.
+TEST_F(YelmoraCommand, ComponentNumbersPastAMillionStayDistinct) {
+  std::string text;
+  for (int i = 0; i < 1000002; ++i)
+    text += std::to_string(i) + "\n"; // isolated nodes: component i + 1 each
+  writeFile(dir / "isolated.txt", text);
+  const std::string graph = (dir / "isolated.txt").string();
+  const Outcome exact = run({"run", ALGORITHM, graph});
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_NE(exact.out.find("\n999999\t1000000\n1000000\t1000001\n"), std::string::npos);
+  EXPECT_EQ(exact.out.substr(exact.out.size() - 16), "1000001\t1000002\n");
+  const Outcome textForm = run({"run", ALGORITHM, graph, "--text-form"});
+  ASSERT_EQ(textForm.status, 0) << textForm.err;
+  EXPECT_NE(textForm.out.find("\n999999\t1e+06\n1000000\t1e+06\n"), std::string::npos);
+}
+
 // Enough nodes for an output of several kilobytes.
 std::string bigEdgeList() {
   std::string text;

@@ -70,13 +70,16 @@ constexpr std::size_t PROGRESS_NODES = std::size_t{1} << 20;
 
 class Writer {
 public:
-  Writer(OutputSink& sink) : sink(sink) { chunk.reserve(CHUNK + 4096); }
+  Writer(OutputSink& sink, ValueStyle style)
+      : sink(sink), format(style == ValueStyle::EXACT ? formatExactValue : formatValue) {
+    chunk.reserve(CHUNK + 4096);
+  }
 
   void put(std::string_view text) { chunk.append(text); }
   void put(char c) { chunk.push_back(c); }
   void value(double v) {
     char text[VALUE_TEXT_CAPACITY];
-    chunk.append(text, formatValue(v, text));
+    chunk.append(text, format(v, text));
   }
   void endRecord() {
     if (chunk.size() >= CHUNK)
@@ -90,6 +93,7 @@ public:
 
 private:
   OutputSink& sink;
+  std::size_t (*format)(double, char*);
   std::string chunk;
 };
 
@@ -223,11 +227,11 @@ void xmlDouble(Writer& out, double v) {
 
 void writeResult(OutputSink& sink, OutputFormat format, const GraphInput& input,
                  const std::vector<double>& values, const std::string& algorithm,
-                 const std::function<void(std::size_t, std::size_t)>& progress) {
+                 const std::function<void(std::size_t, std::size_t)>& progress, ValueStyle style) {
   const std::vector<std::string_view>& labels = input.labels;
   assert(values.size() == labels.size() && "one value per node");
   checkLabels(format, labels);
-  Writer out(sink);
+  Writer out(sink, style);
   const std::size_t count = labels.size();
   auto report = [&](std::size_t i) {
     if (progress && i % PROGRESS_NODES == 0)

@@ -15,6 +15,12 @@ namespace ymr {
 
 enum class OutputFormat { TSV, CSV, JSON, GRAPHML };
 
+/// How values are written: EXACT gives whole numbers all their digits
+/// (formatExactValue), TEXT_FORM is the property's text form verbatim
+/// (formatValue: 6 significant digits, so component numbers from a million
+/// on can print alike).
+enum class ValueStyle { EXACT, TEXT_FORM };
+
 /// The format named `name` ("tsv", "csv", "json", "graphml"); false when unknown.
 bool parseOutputFormat(std::string_view name, OutputFormat& format);
 
@@ -31,13 +37,14 @@ bool parseOutputFormat(std::string_view name, OutputFormat& format);
 ///   double (NaN, INF, -INF as XML Schema spells them); labels must be UTF-8
 ///   without control characters other than tab, CR and LF.
 ///
-/// VALUE is the property's text form (formatValue). A label that the format
+/// VALUE is written in `style`. A label that the format
 /// cannot hold is refused with OutputError before anything is written. The
 /// bytes go to `sink` in chunks of about 1 MiB. `progress`, when set, is
 /// called now and then with the nodes written and the total.
 void writeResult(OutputSink& sink, OutputFormat format, const GraphInput& input,
                  const std::vector<double>& values, const std::string& algorithm,
-                 const std::function<void(std::size_t, std::size_t)>& progress = {});
+                 const std::function<void(std::size_t, std::size_t)>& progress = {},
+                 ValueStyle style = ValueStyle::EXACT);
 
 /// Whether `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);

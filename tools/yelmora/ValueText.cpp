@@ -28,4 +28,13 @@ std::size_t formatValue(double v, char* out) {
   return static_cast<std::size_t>(written.ptr - out);
 }
 
+std::size_t formatExactValue(double v, char* out) {
+  constexpr double LIMIT = 9007199254740992.0; // 2^53: every whole number below is exact
+  if (v > -LIMIT && v < LIMIT && v == static_cast<double>(static_cast<long long>(v)) &&
+      !(v == 0 && std::signbit(v)))
+    return static_cast<std::size_t>(
+        std::to_chars(out, out + VALUE_TEXT_CAPACITY, static_cast<long long>(v)).ptr - out);
+  return formatValue(v, out);
+}
+
 } // namespace ymr

@@ -15,6 +15,12 @@ constexpr std::size_t VALUE_TEXT_CAPACITY = 32;
 /// bytes, without a terminator; returns the length. No allocation, no stream.
 std::size_t formatValue(double v, char* out);
 
+/// Like formatValue(), except that a whole number of magnitude below 2^53 is
+/// written with all its digits ("1234567", not "1.23457e+06"), so that
+/// distinct component numbers never print alike. Identical to formatValue()
+/// for whole numbers below a million and for every other value.
+std::size_t formatExactValue(double v, char* out);
+
 } // namespace ymr
 
 #endif // YELMORA_TOOLS_VALUETEXT_H

@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -124,6 +125,7 @@ struct RunOptions {
   std::string inputFormat;
   std::string outputFormat;
   bool quiet = false;
+  bool textForm = false;
   std::vector<std::string> pluginFolders;
 };
 
@@ -187,8 +189,10 @@ int runAlgorithm(const RunOptions& options) {
   }
 
   progress.phase("writing");
-  writeResult(output, outputFormat, graph, values, options.algorithm,
-              [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
+  writeResult(
+      output, outputFormat, graph, values, options.algorithm,
+      [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
+      options.textForm ? ValueStyle::TEXT_FORM : ValueStyle::EXACT);
   output.commit();
   progress.finish();
   return 0;
@@ -233,6 +237,9 @@ int main(int argc, char** argv) {
                    "tsv, csv, json or graphml (default: by the output's extension, else tsv)")
       ->check(CLI::IsMember({"tsv", "csv", "json", "graphml"}));
   runCommand->add_flag("-q,--quiet", run.quiet, "No progress display and no warnings");
+  runCommand->add_flag("--text-form", run.textForm,
+                       "Write values in the property's text form (6 significant digits) even "
+                       "where that rounds a whole number from a million on");
   runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR");
 
   try {
