@@ -2,6 +2,9 @@
 #include "LabelTable.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 namespace ymr {
 
@@ -33,6 +36,20 @@ std::uint32_t LabelTable::find(std::string_view label) const {
   return it == byText.end() ? NONE : it->second;
 }
 
+// A large array is reserved at once for the whole input and, before any of
+// it is touched, offered to the kernel for huge pages: random lookups over
+// tens of megabytes otherwise miss the TLB on nearly every access.
+void LabelTable::reserveLarge(std::size_t slots) {
+  byValue.reserve(slots);
+  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<std::uintptr_t>(byValue.data());
+  const std::uintptr_t last = first + slots * sizeof(std::uint32_t);
+  const std::uintptr_t alignedFirst = (first + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t alignedLast = last & ~(HUGE_PAGE - 1);
+  if (alignedLast > alignedFirst)
+    ::madvise(reinterpret_cast<void*>(alignedFirst), alignedLast - alignedFirst, MADV_HUGEPAGE);
+}
+
 // Grows the array to cover `value` while it stays within a few slots per
 // label, or within an eighth of the input's size (a label and its separator
 // take at least two bytes, so that bounds the array by half the input). A
@@ -45,6 +62,8 @@ bool LabelTable::fitsDense(std::uint64_t value) {
       std::max<std::uint64_t>(4 * (labels.size() + 1) + (std::uint64_t{1} << 16), inputSize / 8);
   if (value >= budget)
     return false;
+  if (byValue.capacity() == 0 && inputSize / 8 >= (std::uint64_t{1} << 20))
+    reserveLarge(static_cast<std::size_t>(inputSize / 8));
   // resize() grows the capacity geometrically, so creeping growth stays linear.
   byValue.resize(value + 1, NONE);
   return true;

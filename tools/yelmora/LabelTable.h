@@ -50,6 +50,7 @@ public:
 
 private:
   bool fitsDense(std::uint64_t value);
+  void reserveLarge(std::size_t slots);
 
   std::uint64_t inputSize = 0;
   std::vector<std::string_view> labels;
