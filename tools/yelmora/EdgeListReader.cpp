@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace ymr {
@@ -41,10 +42,14 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   std::vector<std::pair<node, node>> edges;
   // One pass over the bytes to count the lines spares the growth copies of
   // the two big arrays (and their doubled peak); unused capacity is never
-  // touched, so it costs address space only.
+  // touched, so it costs address space only. Best effort: an address space
+  // too small for the guess only loses the head start.
   const auto lines = static_cast<std::size_t>(std::count(begin, end, '\n')) + 1;
-  edges.reserve(std::min<std::size_t>(lines, options.maxElements));
-  table.reserve(std::min<std::size_t>(2 * lines, options.maxElements));
+  try {
+    edges.reserve(std::min<std::size_t>(lines, options.maxElements));
+    table.reserve(std::min<std::size_t>(lines, options.maxElements));
+  } catch (const std::bad_alloc&) {
+  }
   std::uint64_t line = 0;
   // An offset, not a pointer: begin + step would point past the end of a
   // smaller input (and offset a null pointer for an empty one).

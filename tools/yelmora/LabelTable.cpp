@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include <sys/mman.h>
 
@@ -40,7 +41,11 @@ std::uint32_t LabelTable::find(std::string_view label) const {
 // it is touched, offered to the kernel for huge pages: random lookups over
 // tens of megabytes otherwise miss the TLB on nearly every access.
 void LabelTable::reserveLarge(std::size_t slots) {
-  byValue.reserve(slots);
+  try {
+    byValue.reserve(slots);
+  } catch (const std::bad_alloc&) {
+    return; // the array then grows as needed
+  }
   constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
   const auto first = reinterpret_cast<std::uintptr_t>(byValue.data());
   const std::uintptr_t last = first + slots * sizeof(std::uint32_t);
