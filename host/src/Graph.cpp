@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -530,9 +531,26 @@ const std::vector<edge>& Graph::joinInducedEdges(const Graph& source) {
   assert(edgeList.empty() && adjacencyEntries == 0 && "induced edges join a graph without edges");
   // Every edge of `source` joining two nodes of this graph, taken once from
   // its source's block, in node order: the order in which they join. While
-  // collecting, each node's `capacity` counts its incidences, so that the
-  // blocks can then be laid out end to end at their final size and filled in
-  // one pass, as joinEdge would fill them one edge at a time.
+  // collecting, each node's `capacity` counts its own entries (a loop has two
+  // in its block), so that the blocks can then be laid out end to end at their
+  // final size and filled in one pass, as joinEdge would fill them one edge at
+  // a time.
+  //
+  // Membership is asked once per entry; while this graph holds a fair share
+  // of the root's ids a bitmap answers it, small enough to stay in cache,
+  // rather than the node table.
+  const std::size_t span = root->nextNodeId;
+  std::vector<std::uint64_t> members;
+  if (nodeList.size() * 64 >= span) {
+    members.assign(span / 64 + 1, 0);
+    for (node n : nodeList)
+      members[n.id / 64] |= std::uint64_t(1) << (n.id % 64);
+  }
+  const auto isMember = [&](node m) {
+    if (!members.empty())
+      return m.id < span && (members[m.id / 64] >> (m.id % 64) & 1) != 0;
+    return nodeSlots.find(m.id) != nullptr;
+  };
   struct Inner {
     edge e;
     node source;
@@ -540,15 +558,22 @@ const std::vector<edge>& Graph::joinInducedEdges(const Graph& source) {
   };
   std::vector<Inner> inner;
   for (node n : nodeList) {
-    NodeSlot* own = nodeSlots.find(n.id);
-    source.forEachNeighbour(n, [&](node other, edge e) {
-      NodeSlot* far = nodeSlots.find(other.id);
-      if (far == nullptr || endsOf(e).first != n)
-        return;
-      inner.push_back(Inner{e, n, other});
-      ++own->capacity;
-      ++far->capacity; // a loop counts twice, on one node
-    });
+    const NodeSlot* from = source.nodeSlots.find(n.id);
+    const Incidence* block = source.adjacency.data() + from->offset;
+    unsigned int own = 0;
+    for (unsigned int i = 0; i < from->size; ++i) {
+      const Incidence& entry = block[i];
+      if (!isMember(entry.other))
+        continue;
+      ++own;
+      if (entry.other == n) {
+        if (!source.isSecondLoopEntry(entry.e, i))
+          inner.push_back(Inner{entry.e, n, n});
+      } else if (endsOf(entry.e).first == n) {
+        inner.push_back(Inner{entry.e, n, entry.other});
+      }
+    }
+    nodeSlots.find(n.id)->capacity = own;
   }
   std::size_t total = 0;
   for (node n : nodeList) {
