@@ -104,10 +104,18 @@ private:
 /// neighbourNodes() and incidentEdges() cost O(degree in this graph), not in
 /// the root, and allocate one small iterator; forEachIncidentEdge() allocates
 /// nothing. detachNode costs O(degree) for each graph the node leaves. A
-/// full sub-graph is built by copying its source's tables, O(nodes + edges).
+/// full sub-graph is built by copying its source's tables, O(nodes + edges);
+/// an induced one in one pass over the chosen nodes' incidences in this
+/// graph, O(nodes given + their degrees), plus one bit per root id when the
+/// chosen nodes are at least a 64th of them.
 /// A graph's per-element tables are arrays indexed by id while the graph
 /// holds a fair share of the ids below its largest one, and hash tables
 /// otherwise, so a small sub-graph of a large root stays small.
+///
+/// Memory, with dense tables: each graph 20 bytes per node (list entry and
+/// record) and 32 per edge (list entry, record, and one 8-byte incidence
+/// entry, edge and other end, at each end); the root 8 more per edge for the
+/// ends.
 ///
 /// Events: each graph sends its own events to its own listeners,
 /// synchronously. Additions are sent once the element joined the graph, from
