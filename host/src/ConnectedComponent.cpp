@@ -5,6 +5,7 @@
 #include <yelmora/FactoryInterface.h>
 #include <yelmora/Graph.h>
 #include <yelmora/PluginLister.h>
+#include <yelmora/detail/HugePages.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -84,7 +85,9 @@ bool ConnectedComponent::run() {
   // or a large sub-graph); a hash table when they are scattered thinly over a
   // large root, so that the cost stays proportional to this graph.
   if (!nodes.empty() && maxId / 4 <= nodes.size()) {
-    std::vector<unsigned int> component(static_cast<std::size_t>(maxId) + 1, NO_COMPONENT);
+    std::vector<unsigned int> component;
+    detail::reserveWithHugePages(component, static_cast<std::size_t>(maxId) + 1);
+    component.assign(static_cast<std::size_t>(maxId) + 1, NO_COMPONENT);
     numberComponents(*graph, *result,
                      [&component](node n) -> unsigned int& { return component[n.id]; });
   } else {

@@ -2,6 +2,7 @@
 #include <yelmora/Graph.h>
 
 #include <yelmora/Streams.h>
+#include <yelmora/detail/HugePages.h>
 
 #include <algorithm>
 #include <atomic>
@@ -265,7 +266,7 @@ void Graph::joinNode(node n) {
 
 void Graph::joinNodes(const std::vector<node>& fresh) {
   nodeSlots.reserve(nodeSlots.size() + fresh.size(), root->nextNodeId);
-  nodeList.reserve(nodeList.size() + fresh.size());
+  detail::reserveWithHugePages(nodeList, nodeList.size() + fresh.size());
   for (node n : fresh)
     joinNode(n);
 }
@@ -315,7 +316,7 @@ void Graph::joinEdges(const std::vector<edge>& fresh) {
   if (fresh.empty())
     return;
   edgeSlots.reserve(edgeSlots.size() + fresh.size(), root->edgeEnds.size());
-  edgeList.reserve(edgeList.size() + fresh.size());
+  detail::reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
   // Grow each touched block once, to its exact new size, so that a bulk
   // addition lays the blocks out end to end without holes.
   std::size_t span = root->nextNodeId;
@@ -337,7 +338,7 @@ void Graph::joinEdges(const std::vector<edge>& fresh) {
     for (std::size_t i = 0; i < span; ++i)
       if (extra[i] != 0)
         grow(static_cast<unsigned int>(i), extra[i]);
-    adjacency.reserve(adjacency.size() + appended);
+    detail::reserveWithHugePages(adjacency, adjacency.size() + appended);
     for (std::size_t i = 0; i < span; ++i)
       if (extra[i] != 0)
         apply(static_cast<unsigned int>(i), extra[i]);
@@ -361,7 +362,7 @@ void Graph::joinEdges(const std::vector<edge>& fresh) {
         i = j;
       }
       if (pass == 0)
-        adjacency.reserve(adjacency.size() + appended);
+        detail::reserveWithHugePages(adjacency, adjacency.size() + appended);
     }
   }
   for (edge e : fresh)
@@ -413,7 +414,7 @@ void Graph::compactAdjacencyIfSparse() {
   if (adjacency.size() <= 4 * adjacencyEntries + 4096)
     return;
   std::vector<Incidence> packed;
-  packed.reserve(adjacencyEntries);
+  detail::reserveWithHugePages(packed, adjacencyEntries);
   for (node n : nodeList) {
     NodeSlot* slot = nodeSlots.find(n.id);
     std::size_t offset = packed.size();
@@ -426,12 +427,17 @@ void Graph::compactAdjacencyIfSparse() {
 }
 
 void Graph::copyContentOf(const Graph& source) {
-  nodeList = source.nodeList;
-  edgeList = source.edgeList;
+  // The copies are laid out for huge pages: a full sub-graph of a large
+  // graph is walked at random as much as its source.
+  detail::reserveWithHugePages(nodeList, source.nodeList.size());
+  nodeList.assign(source.nodeList.begin(), source.nodeList.end());
+  detail::reserveWithHugePages(edgeList, source.edgeList.size());
+  edgeList.assign(source.edgeList.begin(), source.edgeList.end());
   // Blocks are copied entry for entry, so the edge records, positions in the
   // blocks included, carry over unchanged.
-  nodeSlots = source.nodeSlots;
-  edgeSlots = source.edgeSlots;
+  nodeSlots.assignFrom(source.nodeSlots);
+  edgeSlots.assignFrom(source.edgeSlots);
+  detail::reserveWithHugePages(adjacency, source.adjacencyEntries);
   adjacency.resize(source.adjacencyEntries);
   adjacencyEntries = source.adjacencyEntries;
   std::size_t cursor = 0;
@@ -501,7 +507,7 @@ std::pair<node, node> Graph::endsFromEntry(edge e, const EdgeSlot& slot, node en
 
 void Graph::joinExistingNodes(const std::vector<node>& ns) {
   nodeSlots.reserve(nodeSlots.size() + ns.size(), root->nextNodeId);
-  nodeList.reserve(nodeList.size() + ns.size());
+  detail::reserveWithHugePages(nodeList, nodeList.size() + ns.size());
   const bool announce = hasListeners();
   std::vector<node> missing;
   for (node n : ns) {
@@ -715,7 +721,7 @@ void Graph::addEdges(const std::vector<std::pair<node, node>>& newEnds, std::vec
     throw std::length_error("Graph::addEdges: edge ids exhausted");
   std::vector<edge> fresh;
   fresh.reserve(newEnds.size());
-  root->edgeEnds.reserve(root->edgeEnds.size() + newEnds.size());
+  detail::reserveWithHugePages(root->edgeEnds, root->edgeEnds.size() + newEnds.size());
   for (const std::pair<node, node>& p : newEnds) {
     fresh.emplace_back(static_cast<unsigned int>(root->edgeEnds.size()));
     root->edgeEnds.push_back(p);

@@ -3,6 +3,8 @@
 #ifndef YELMORA_DETAIL_IDTABLE_H
 #define YELMORA_DETAIL_IDTABLE_H
 
+#include <yelmora/detail/HugePages.h>
+
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -83,8 +85,10 @@ public:
     if (expected * 4 >= span) {
       if (!isDense)
         toDense(span);
-      else if (dense.size() < span)
+      else if (dense.size() < span) {
+        reserveWithHugePages(dense, span);
         dense.resize(span, emptySlot()); // one fill instead of one per insert
+      }
     } else if (count == 0 || !isDense) {
       if (isDense) {
         isDense = false;
@@ -93,6 +97,17 @@ public:
       if (expected * 2 + 2 > keys.size())
         growSparse(expected);
     }
+  }
+
+  /// Makes this table a copy of `other`, with the large arrays advised for
+  /// huge pages like those built by reserve().
+  void assignFrom(const IdTable& other) {
+    isDense = other.isDense;
+    count = other.count;
+    maxKey = other.maxKey;
+    copyArray(dense, other.dense);
+    copyArray(keys, other.keys);
+    copyArray(values, other.values);
   }
 
   unsigned int size() const { return count; }
@@ -194,7 +209,9 @@ private:
     }
   }
   void toDense(std::size_t span) {
-    std::vector<Slot> d(span, emptySlot());
+    std::vector<Slot> d;
+    reserveWithHugePages(d, span);
+    d.resize(span, emptySlot());
     for (std::size_t i = 0; i < keys.size(); ++i)
       if (keys[i] != ABSENT)
         d[keys[i]] = values[i];
@@ -223,6 +240,13 @@ private:
       keys[b] = id;
       values[b] = d[i];
     }
+  }
+
+  template <typename T>
+  static void copyArray(std::vector<T>& to, const std::vector<T>& from) {
+    to.clear();
+    reserveWithHugePages(to, from.size());
+    to.assign(from.begin(), from.end());
   }
 
   bool isDense = true;
