@@ -9,9 +9,17 @@ std::ostream* warningStream = &std::cerr;
 
 namespace ymr {
 
-std::ostream& error() { return *errorStream; }
-std::ostream& warning() { return *warningStream; }
-void setErrorOutput(std::ostream& out) { errorStream = &out; }
-void setWarningOutput(std::ostream& out) { warningStream = &out; }
+std::ostream& error() {
+  return *errorStream;
+}
+std::ostream& warning() {
+  return *warningStream;
+}
+void setErrorOutput(std::ostream& out) {
+  errorStream = &out;
+}
+void setWarningOutput(std::ostream& out) {
+  warningStream = &out;
+}
 
 } // namespace ymr

@@ -9,7 +9,8 @@ namespace ymr {
 /// A property algorithm whose outcome goes into `result`, a property of type
 /// Property of the algorithm's graph. `result` is not owned; it starts null
 /// and is set by the derived class that knows where the framework put it.
-template <class Property> class TemplateAlgorithm : public PropertyAlgorithm {
+template <class Property>
+class TemplateAlgorithm : public PropertyAlgorithm {
 public:
   explicit TemplateAlgorithm(const PluginContext* context) : PropertyAlgorithm(context) {}
   ~TemplateAlgorithm() override = default;

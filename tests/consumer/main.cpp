@@ -13,7 +13,6 @@
 #include <yelmora/GraphElements.h>
 #include <yelmora/ImportModule.h>
 #include <yelmora/Iterator.h>
-#include <yelmora/minmaxproperty.h>
 #include <yelmora/MutableContainer.h>
 #include <yelmora/NumericProperty.h>
 #include <yelmora/Observable.h>
@@ -32,6 +31,7 @@
 #include <yelmora/TypeInterface.h>
 #include <yelmora/WithDependency.h>
 #include <yelmora/WithParameter.h>
+#include <yelmora/minmaxproperty.h>
 
 #include <iostream>
 
