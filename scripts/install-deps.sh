@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libpugixml-dev)
 if [ "${1:-}" = "--ci" ]; then
   # Fuzzing, sanitizer runtimes for clang, memory checking, the reference script.
-  packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind python3-networkx)
+  packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind python3-networkx clang-format)
 fi
 
 missing=()
