@@ -107,6 +107,10 @@ protected:
   bool needGraphListener = false;
 
 private:
+  /// The cached pair of `graph` (null: the own graph), computed on a miss;
+  /// the defaults when there is no graph at all.
+  std::pair<NodeValue, NodeValue> nodeExtremes(Graph* graph);
+  std::pair<EdgeValue, EdgeValue> edgeExtremes(Graph* graph);
   /// The graph with id `graphId` among the own graph and its descendants.
   Graph* findCachedGraph(unsigned int graphId) const;
   /// Ends the registration on `g` once it backs no entry, unless it is the own

@@ -213,60 +213,54 @@ MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxEdge(Graph* g) {
 }
 
 template <typename nodeType, typename edgeType, typename propType>
-typename nodeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getNodeMin(Graph* g) {
+std::pair<typename nodeType::RealType, typename nodeType::RealType>
+MinMaxProperty<nodeType, edgeType, propType>::nodeExtremes(Graph* g) {
   if (g == nullptr)
     g = this->graph;
   if (g == nullptr)
-    return this->getNodeDefaultValue();
+    return std::make_pair(this->getNodeDefaultValue(), this->getNodeDefaultValue());
   // Ids are looked up only for graphs of this hierarchy, which alone are cached.
   if (g == this->graph || this->graph->isDescendantGraph(g)) {
     auto it = minMaxNode.find(g->getId());
     if (it != minMaxNode.end())
-      return it->second.first;
+      return it->second;
   }
-  return computeMinMaxNode(g).first;
+  return computeMinMaxNode(g);
+}
+
+template <typename nodeType, typename edgeType, typename propType>
+std::pair<typename edgeType::RealType, typename edgeType::RealType>
+MinMaxProperty<nodeType, edgeType, propType>::edgeExtremes(Graph* g) {
+  if (g == nullptr)
+    g = this->graph;
+  if (g == nullptr)
+    return std::make_pair(this->getEdgeDefaultValue(), this->getEdgeDefaultValue());
+  if (g == this->graph || this->graph->isDescendantGraph(g)) {
+    auto it = minMaxEdge.find(g->getId());
+    if (it != minMaxEdge.end())
+      return it->second;
+  }
+  return computeMinMaxEdge(g);
+}
+
+template <typename nodeType, typename edgeType, typename propType>
+typename nodeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getNodeMin(Graph* g) {
+  return nodeExtremes(g).first;
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 typename nodeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getNodeMax(Graph* g) {
-  if (g == nullptr)
-    g = this->graph;
-  if (g == nullptr)
-    return this->getNodeDefaultValue();
-  if (g == this->graph || this->graph->isDescendantGraph(g)) {
-    auto it = minMaxNode.find(g->getId());
-    if (it != minMaxNode.end())
-      return it->second.second;
-  }
-  return computeMinMaxNode(g).second;
+  return nodeExtremes(g).second;
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 typename edgeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getEdgeMin(Graph* g) {
-  if (g == nullptr)
-    g = this->graph;
-  if (g == nullptr)
-    return this->getEdgeDefaultValue();
-  if (g == this->graph || this->graph->isDescendantGraph(g)) {
-    auto it = minMaxEdge.find(g->getId());
-    if (it != minMaxEdge.end())
-      return it->second.first;
-  }
-  return computeMinMaxEdge(g).first;
+  return edgeExtremes(g).first;
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 typename edgeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getEdgeMax(Graph* g) {
-  if (g == nullptr)
-    g = this->graph;
-  if (g == nullptr)
-    return this->getEdgeDefaultValue();
-  if (g == this->graph || this->graph->isDescendantGraph(g)) {
-    auto it = minMaxEdge.find(g->getId());
-    if (it != minMaxEdge.end())
-      return it->second.second;
-  }
-  return computeMinMaxEdge(g).second;
+  return edgeExtremes(g).second;
 }
 
 // ---- Value changes ----------------------------------------------------------
