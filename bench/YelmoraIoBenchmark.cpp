@@ -1,9 +1,9 @@
 // Throughput of the runner's readers and writers on the mixed test graph.
 #include "GraphGenerators.h"
 
-#include <EdgeListReader.h>
-#include <ResultWriter.h>
-#include <ValueText.h>
+#include <yelmora/io/EdgeListReader.h>
+#include <yelmora/io/ResultWriter.h>
+#include <yelmora/io/ValueText.h>
 
 #include <yelmora/PropertyTypes.h>
 
@@ -32,8 +32,9 @@ std::string mixedEdgeList(unsigned int n) {
 void BM_ReadEdgeList(benchmark::State& state) {
   const std::string text = mixedEdgeList(static_cast<unsigned int>(state.range(0)));
   for (auto _ : state) {
-    auto input = std::make_shared<const ymr::InputBuffer>(ymr::InputBuffer::fromString(text));
-    ymr::GraphInput graph = ymr::readEdgeList(input);
+    auto input =
+        std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
+    ymr::io::GraphInput graph = ymr::io::readEdgeList(input);
     benchmark::DoNotOptimize(graph.labels.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -50,8 +51,9 @@ void BM_ReadEdgeListTextLabels(benchmark::State& state) {
       text += c;
   }
   for (auto _ : state) {
-    auto input = std::make_shared<const ymr::InputBuffer>(ymr::InputBuffer::fromString(text));
-    ymr::GraphInput graph = ymr::readEdgeList(input);
+    auto input =
+        std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
+    ymr::io::GraphInput graph = ymr::io::readEdgeList(input);
     benchmark::DoNotOptimize(graph.labels.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -69,10 +71,10 @@ std::vector<double> someValues() {
 
 void BM_FormatValue(benchmark::State& state) {
   const std::vector<double> values = someValues();
-  char text[ymr::VALUE_TEXT_CAPACITY];
+  char text[ymr::io::VALUE_TEXT_CAPACITY];
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ymr::formatValue(values[i++ & 0xFFFF], text));
+    benchmark::DoNotOptimize(ymr::io::formatValue(values[i++ & 0xFFFF], text));
     benchmark::ClobberMemory();
   }
 }
@@ -88,21 +90,22 @@ void BM_FormatValueWithStream(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatValueWithStream);
 
-class NullSink : public ymr::OutputSink {
+class NullSink : public ymr::io::OutputSink {
 public:
   void write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
 };
 
 void BM_WriteTsv(benchmark::State& state) {
   const std::string text = mixedEdgeList(static_cast<unsigned int>(state.range(0)));
-  auto input = std::make_shared<const ymr::InputBuffer>(ymr::InputBuffer::fromString(text));
-  const ymr::GraphInput graph = ymr::readEdgeList(input);
+  auto input = std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
+  const ymr::io::GraphInput graph = ymr::io::readEdgeList(input);
   std::vector<double> values(graph.labels.size());
   for (std::size_t i = 0; i < values.size(); ++i)
     values[i] = static_cast<double>(i % 100000);
   NullSink sink;
   for (auto _ : state)
-    ymr::writeResult(sink, ymr::OutputFormat::TSV, graph, values, "Connected Tree Component");
+    ymr::io::writeResult(sink, ymr::io::OutputFormat::TSV, graph, values,
+                         "Connected Tree Component");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
 }
 BENCHMARK(BM_WriteTsv)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond);

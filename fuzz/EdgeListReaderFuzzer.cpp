@@ -5,7 +5,7 @@
 // every edge) and read again, and through the GraphML writer and reader.
 #include "ReaderCheck.h"
 
-#include "EdgeListReader.h"
+#include <yelmora/io/EdgeListReader.h>
 
 #include <cstdint>
 #include <string>
@@ -14,8 +14,8 @@ namespace {
 
 const char* const READER = "edge-list reader";
 
-std::shared_ptr<const ymr::InputBuffer> buffer(const std::string& text, const char* name) {
-  return std::make_shared<const ymr::InputBuffer>(ymr::InputBuffer::fromString(text, name));
+std::shared_ptr<const ymr::io::InputBuffer> buffer(const std::string& text, const char* name) {
+  return std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text, name));
 }
 
 // A label can stand first on a line unless it would start a comment.
@@ -23,7 +23,7 @@ bool canLeadLine(std::string_view label) {
   return !label.empty() && label[0] != '#' && label[0] != '%';
 }
 
-void checkEdgeListRoundTrip(const ymr::GraphInput& input) {
+void checkEdgeListRoundTrip(const ymr::io::GraphInput& input) {
   std::string text;
   for (std::string_view label : input.labels) {
     if (!canLeadLine(label))
@@ -36,10 +36,10 @@ void checkEdgeListRoundTrip(const ymr::GraphInput& input) {
         .append(" ")
         .append(input.labels[g.target(e).id])
         .append("\n");
-  ymr::GraphInput back;
+  ymr::io::GraphInput back;
   try {
-    back = ymr::readEdgeList(buffer(text, "rewritten"));
-  } catch (const ymr::InputError& e) {
+    back = ymr::io::readEdgeList(buffer(text, "rewritten"));
+  } catch (const ymr::io::InputError& e) {
     yelmora_fuzz::fail(READER, std::string("a re-written edge list is refused: ") + e.what());
   }
   yelmora_fuzz::checkShape(READER, back);
@@ -53,14 +53,14 @@ void checkEdgeListRoundTrip(const ymr::GraphInput& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  ymr::ReadOptions options;
+  ymr::io::ReadOptions options;
   // Some inputs meet a low element limit, so that its error path is fuzzed too.
   if (size % 5 == 0)
     options.maxElements = 3;
-  ymr::GraphInput input;
+  ymr::io::GraphInput input;
   try {
-    input = ymr::readEdgeList(buffer(text, "fuzzed"), options);
-  } catch (const ymr::InputError&) {
+    input = ymr::io::readEdgeList(buffer(text, "fuzzed"), options);
+  } catch (const ymr::io::InputError&) {
     return 0;
   }
   yelmora_fuzz::checkShape(READER, input);

@@ -5,7 +5,7 @@
 // writes it or refuses it cleanly.
 #include "ReaderCheck.h"
 
-#include "GraphMLReader.h"
+#include <yelmora/io/GraphMLReader.h>
 
 #include <cstdint>
 #include <string>
@@ -16,16 +16,16 @@ const char* const READER = "GraphML reader";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  ymr::ReadOptions options;
+  ymr::io::ReadOptions options;
   // Some inputs meet a low element limit, so that its error path is fuzzed too.
   if (size % 5 == 0)
     options.maxElements = 3;
-  ymr::GraphInput input;
+  ymr::io::GraphInput input;
   try {
-    input = ymr::readGraphML(
-        std::make_shared<const ymr::InputBuffer>(ymr::InputBuffer::fromString(text, "fuzzed")),
-        options);
-  } catch (const ymr::InputError&) {
+    input = ymr::io::readGraphML(std::make_shared<const ymr::io::InputBuffer>(
+                                     ymr::io::InputBuffer::fromString(text, "fuzzed")),
+                                 options);
+  } catch (const ymr::io::InputError&) {
     return 0;
   }
   yelmora_fuzz::checkShape(READER, input);

@@ -5,11 +5,11 @@
 #ifndef YELMORA_FUZZ_READERCHECK_H
 #define YELMORA_FUZZ_READERCHECK_H
 
-#include "GraphInput.h"
-#include "GraphMLReader.h"
-#include "InputBuffer.h"
-#include "OutputSink.h"
-#include "ResultWriter.h"
+#include <yelmora/io/GraphInput.h>
+#include <yelmora/io/GraphMLReader.h>
+#include <yelmora/io/InputBuffer.h>
+#include <yelmora/io/OutputSink.h>
+#include <yelmora/io/ResultWriter.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +36,7 @@ inline std::vector<std::pair<unsigned int, unsigned int>> edgeEnds(const ymr::Gr
 
 /// Nodes dense from 0 in creation order, one distinct label each, edges
 /// between nodes of the graph.
-inline void checkShape(const char* reader, const ymr::GraphInput& input) {
+inline void checkShape(const char* reader, const ymr::io::GraphInput& input) {
   if (!input.graph)
     fail(reader, "accepted input without a graph");
   const ymr::Graph& g = *input.graph;
@@ -58,21 +58,21 @@ inline void checkShape(const char* reader, const ymr::GraphInput& input) {
 /// Writes `input` as GraphML and reads it back; the labels, the edges and the
 /// direction must survive. Labels that GraphML cannot hold are refused by the
 /// writer with OutputError, which ends the check.
-inline void checkGraphMLRoundTrip(const char* reader, const ymr::GraphInput& input) {
+inline void checkGraphMLRoundTrip(const char* reader, const ymr::io::GraphInput& input) {
   std::vector<double> values(input.labels.size());
   for (std::size_t i = 0; i < values.size(); ++i)
     values[i] = static_cast<double>(i) / 4;
-  ymr::StringSink sink;
+  ymr::io::StringSink sink;
   try {
-    ymr::writeResult(sink, ymr::OutputFormat::GRAPHML, input, values, "Fuzz");
-  } catch (const ymr::OutputError&) {
+    ymr::io::writeResult(sink, ymr::io::OutputFormat::GRAPHML, input, values, "Fuzz");
+  } catch (const ymr::io::OutputError&) {
     return;
   }
-  ymr::GraphInput back;
+  ymr::io::GraphInput back;
   try {
-    back = ymr::readGraphML(std::make_shared<const ymr::InputBuffer>(
-        ymr::InputBuffer::fromString(sink.text, "rewritten")));
-  } catch (const ymr::InputError& e) {
+    back = ymr::io::readGraphML(std::make_shared<const ymr::io::InputBuffer>(
+        ymr::io::InputBuffer::fromString(sink.text, "rewritten")));
+  } catch (const ymr::io::InputError& e) {
     fail(reader, std::string("the GraphML written for an accepted graph is refused: ") + e.what() +
                      "\n" + sink.text);
   }
@@ -86,14 +86,14 @@ inline void checkGraphMLRoundTrip(const char* reader, const ymr::GraphInput& inp
 }
 
 /// Every other writer must either write or refuse cleanly.
-inline void exerciseWriters(const ymr::GraphInput& input) {
+inline void exerciseWriters(const ymr::io::GraphInput& input) {
   std::vector<double> values(input.labels.size(), 1.5);
-  for (ymr::OutputFormat format :
-       {ymr::OutputFormat::TSV, ymr::OutputFormat::CSV, ymr::OutputFormat::JSON}) {
-    ymr::StringSink sink;
+  for (ymr::io::OutputFormat format :
+       {ymr::io::OutputFormat::TSV, ymr::io::OutputFormat::CSV, ymr::io::OutputFormat::JSON}) {
+    ymr::io::StringSink sink;
     try {
-      ymr::writeResult(sink, format, input, values, "Fuzz");
-    } catch (const ymr::OutputError&) {
+      ymr::io::writeResult(sink, format, input, values, "Fuzz");
+    } catch (const ymr::io::OutputError&) {
     }
   }
 }

@@ -1,6 +1,6 @@
 // The result file: replaced whole on commit, untouched otherwise, no
 // temporary file left behind, devices written in place.
-#include <AtomicOutputFile.h>
+#include <yelmora/io/AtomicOutputFile.h>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ymr::AtomicOutputFile;
-using ymr::OutputError;
+using ymr::io::AtomicOutputFile;
+using ymr::io::OutputError;
 
 class AtomicOutputFileTest : public ::testing::Test {
 protected:

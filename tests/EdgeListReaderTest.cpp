@@ -1,7 +1,7 @@
 // Edge-list reading: labels, edges, comments, separators, line ends, limits,
 // and the label table against a plain map.
-#include <EdgeListReader.h>
-#include <LabelTable.h>
+#include <yelmora/io/EdgeListReader.h>
+#include <yelmora/io/LabelTable.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 namespace {
 
 using namespace ymr;
+using namespace ymr::io;
 
 GraphInput read(const std::string& text, const ReadOptions& options = {}) {
   return readEdgeList(std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.txt")),

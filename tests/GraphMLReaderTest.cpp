@@ -1,6 +1,6 @@
 // GraphML reading: nodes, edges, directions, ignored content, and every
 // refusal with its line and column.
-#include <GraphMLReader.h>
+#include <yelmora/io/GraphMLReader.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 namespace {
 
 using namespace ymr;
+using namespace ymr::io;
 
 GraphInput read(const std::string& text, const ReadOptions& options = {}) {
   return readGraphML(

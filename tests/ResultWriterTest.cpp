@@ -1,9 +1,9 @@
 // Result formats, label refusals, and the fast text form of values against
 // the property's own.
-#include <EdgeListReader.h>
-#include <GraphMLReader.h>
-#include <ResultWriter.h>
-#include <ValueText.h>
+#include <yelmora/io/EdgeListReader.h>
+#include <yelmora/io/GraphMLReader.h>
+#include <yelmora/io/ResultWriter.h>
+#include <yelmora/io/ValueText.h>
 
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Graph.h>
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace ymr;
+using namespace ymr::io;
 
 std::string fast(double v) {
   char text[VALUE_TEXT_CAPACITY];

@@ -3,12 +3,12 @@
 // Exit status: 0 on success, 1 when the job fails (unreadable or malformed
 // input, unknown algorithm, unwritable output, ...), 2 on bad usage, 128 + N
 // when ended by signal N.
-#include "AtomicOutputFile.h"
-#include "EdgeListReader.h"
-#include "GraphMLReader.h"
 #include "PluginDiscovery.h"
-#include "ResultWriter.h"
 #include "TerminalProgress.h"
+#include <yelmora/io/AtomicOutputFile.h>
+#include <yelmora/io/EdgeListReader.h>
+#include <yelmora/io/GraphMLReader.h>
+#include <yelmora/io/ResultWriter.h>
 
 #include <yelmora/DoubleAlgorithm.h>
 #include <yelmora/DoubleProperty.h>
@@ -29,6 +29,7 @@
 namespace {
 
 using namespace ymr;
+using namespace ymr::io;
 
 constexpr int EXIT_JOB_FAILED = 1;
 constexpr int EXIT_USAGE = 2;

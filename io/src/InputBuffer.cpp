@@ -1,5 +1,5 @@
 // Reading a graph file: mmap for regular files, large reads otherwise.
-#include "InputBuffer.h"
+#include <yelmora/io/InputBuffer.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ymr {
+namespace ymr::io {
 
 namespace {
 
@@ -129,4 +129,4 @@ void InputBuffer::release() {
   size = 0;
 }
 
-} // namespace ymr
+} // namespace ymr::io

@@ -1,6 +1,6 @@
 // InputBuffer: the bytes of one graph file, mapped or read in one piece.
-#ifndef YELMORA_TOOLS_INPUTBUFFER_H
-#define YELMORA_TOOLS_INPUTBUFFER_H
+#ifndef YELMORA_IO_INPUTBUFFER_H
+#define YELMORA_IO_INPUTBUFFER_H
 
 #include <cstddef>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ymr {
+namespace ymr::io {
 
 /// A failure to read or parse an input, with a message that names the file
 /// and, for parse errors, the place ("FILE:LINE: what", "FILE:LINE:COLUMN: what").
@@ -54,6 +54,6 @@ private:
   std::string fileName;
 };
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_INPUTBUFFER_H
+#endif // YELMORA_IO_INPUTBUFFER_H

@@ -1,15 +1,15 @@
 // Result formats. Every format is written through one growing chunk that is
 // handed to the sink when it passes 1 MiB, so that the cost per node is a few
 // appends and one number formatting.
-#include "ResultWriter.h"
+#include <yelmora/io/ResultWriter.h>
 
-#include "ValueText.h"
+#include <yelmora/io/ValueText.h>
 
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 
-namespace ymr {
+namespace ymr::io {
 
 OutputSink::~OutputSink() = default;
 
@@ -313,4 +313,4 @@ void writeResult(OutputSink& sink, OutputFormat format, const GraphInput& input,
     progress(count, count);
 }
 
-} // namespace ymr
+} // namespace ymr::io

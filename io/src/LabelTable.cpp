@@ -1,5 +1,5 @@
 // Label lookup with a fast path for dense integer labels.
-#include "LabelTable.h"
+#include <yelmora/io/LabelTable.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include <sys/mman.h>
 
-namespace ymr {
+namespace ymr::io {
 
 std::int64_t LabelTable::canonicalNumber(std::string_view label) {
   if (label.empty() || label.size() > 18 || (label[0] == '0' && label.size() > 1))
@@ -104,4 +104,4 @@ std::uint32_t LabelTable::intern(std::string_view label, std::int64_t value, boo
   return next;
 }
 
-} // namespace ymr
+} // namespace ymr::io

@@ -1,14 +1,14 @@
 // LabelTable: maps node labels to the index of their node, in order of first
 // appearance.
-#ifndef YELMORA_TOOLS_LABELTABLE_H
-#define YELMORA_TOOLS_LABELTABLE_H
+#ifndef YELMORA_IO_LABELTABLE_H
+#define YELMORA_IO_LABELTABLE_H
 
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-namespace ymr {
+namespace ymr::io {
 
 /// Assigns 0, 1, 2, ... to labels in order of first appearance and keeps each
 /// label as a view (the caller keeps the viewed text alive).
@@ -59,6 +59,6 @@ private:
   std::unordered_map<std::string_view, std::uint32_t> byText;
 };
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_LABELTABLE_H
+#endif // YELMORA_IO_LABELTABLE_H

@@ -1,6 +1,6 @@
 // GraphML parsing with pugixml; positions in messages come from the byte
 // offsets pugixml records.
-#include "GraphMLReader.h"
+#include <yelmora/io/GraphMLReader.h>
 
 #include <pugixml.hpp>
 
@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ymr {
+namespace ymr::io {
 
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
@@ -145,4 +145,4 @@ GraphInput readGraphML(std::shared_ptr<const InputBuffer> input, const ReadOptio
   return parser.read();
 }
 
-} // namespace ymr
+} // namespace ymr::io

@@ -1,13 +1,13 @@
 // The stream's default formatting of a double is printf's "%.6g", which
 // std::to_chars reproduces with the general format and precision 6; a test
 // compares the two over many values, the awkward ones included.
-#include "ValueText.h"
+#include <yelmora/io/ValueText.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-namespace ymr {
+namespace ymr::io {
 
 std::size_t formatValue(double v, char* out) {
   if (std::isnan(v)) {
@@ -37,4 +37,4 @@ std::size_t formatExactValue(double v, char* out) {
   return formatValue(v, out);
 }
 
-} // namespace ymr
+} // namespace ymr::io

@@ -1,7 +1,7 @@
 // Edge-list parsing: one pass over the mapped bytes, views for the labels.
-#include "EdgeListReader.h"
+#include <yelmora/io/EdgeListReader.h>
 
-#include "LabelTable.h"
+#include <yelmora/io/LabelTable.h>
 
 #include <algorithm>
 #include <cassert>
@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-namespace ymr {
+namespace ymr::io {
 
 namespace {
 
@@ -153,4 +153,4 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   return result;
 }
 
-} // namespace ymr
+} // namespace ymr::io

@@ -1,16 +1,16 @@
 // GraphMLReader: builds a graph from a GraphML document.
-#ifndef YELMORA_TOOLS_GRAPHMLREADER_H
-#define YELMORA_TOOLS_GRAPHMLREADER_H
+#ifndef YELMORA_IO_GRAPHMLREADER_H
+#define YELMORA_IO_GRAPHMLREADER_H
 
-#include "GraphInput.h"
-#include "InputBuffer.h"
+#include <yelmora/io/GraphInput.h>
+#include <yelmora/io/InputBuffer.h>
 
 #include <cstddef>
 #include <memory>
 #include <string_view>
 #include <utility>
 
-namespace ymr {
+namespace ymr::io {
 
 /// Reads the one <graph> of a GraphML document: its <node> elements in
 /// document order, labelled by their `id`, and its <edge> elements by their
@@ -31,6 +31,6 @@ GraphInput readGraphML(std::shared_ptr<const InputBuffer> input, const ReadOptio
 /// The 1-based line and column of byte `offset` of `text`.
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset);
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_GRAPHMLREADER_H
+#endif // YELMORA_IO_GRAPHMLREADER_H

@@ -1,6 +1,6 @@
 // GraphInput: a graph read from a file, with the label of every node.
-#ifndef YELMORA_TOOLS_GRAPHINPUT_H
-#define YELMORA_TOOLS_GRAPHINPUT_H
+#ifndef YELMORA_IO_GRAPHINPUT_H
+#define YELMORA_IO_GRAPHINPUT_H
 
 #include <yelmora/Graph.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ymr {
+namespace ymr::io {
 
 /// The most nodes, and the most edges, a graph can hold: every 32-bit id but
 /// the invalid one.
@@ -44,6 +44,6 @@ struct GraphInput {
   std::shared_ptr<const void> storage;
 };
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_GRAPHINPUT_H
+#endif // YELMORA_IO_GRAPHINPUT_H

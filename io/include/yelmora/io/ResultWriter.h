@@ -1,9 +1,9 @@
 // ResultWriter: writes one value per node in tsv, csv, json or graphml.
-#ifndef YELMORA_TOOLS_RESULTWRITER_H
-#define YELMORA_TOOLS_RESULTWRITER_H
+#ifndef YELMORA_IO_RESULTWRITER_H
+#define YELMORA_IO_RESULTWRITER_H
 
-#include "GraphInput.h"
-#include "OutputSink.h"
+#include <yelmora/io/GraphInput.h>
+#include <yelmora/io/OutputSink.h>
 
 #include <cstddef>
 #include <functional>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ymr {
+namespace ymr::io {
 
 enum class OutputFormat { TSV, CSV, JSON, GRAPHML };
 
@@ -49,6 +49,6 @@ void writeResult(OutputSink& sink, OutputFormat format, const GraphInput& input,
 /// Whether `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_RESULTWRITER_H
+#endif // YELMORA_IO_RESULTWRITER_H

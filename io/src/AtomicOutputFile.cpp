@@ -1,5 +1,5 @@
 // Temporary file, fsync, rename; and the signal handlers that clean up.
-#include "AtomicOutputFile.h"
+#include <yelmora/io/AtomicOutputFile.h>
 
 #include <cerrno>
 #include <climits>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ymr {
+namespace ymr::io {
 
 namespace {
 
@@ -149,4 +149,4 @@ void AtomicOutputFile::commit() {
   pendingSet = 0;
 }
 
-} // namespace ymr
+} // namespace ymr::io

@@ -1,12 +1,12 @@
 // OutputSink: where a writer's bytes go.
-#ifndef YELMORA_TOOLS_OUTPUTSINK_H
-#define YELMORA_TOOLS_OUTPUTSINK_H
+#ifndef YELMORA_IO_OUTPUTSINK_H
+#define YELMORA_IO_OUTPUTSINK_H
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace ymr {
+namespace ymr::io {
 
 /// A failure to write the result, with a message naming the target.
 class OutputError : public std::runtime_error {
@@ -29,6 +29,6 @@ public:
   std::string text;
 };
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_OUTPUTSINK_H
+#endif // YELMORA_IO_OUTPUTSINK_H

@@ -1,13 +1,13 @@
 // AtomicOutputFile: a result file that appears whole or not at all.
-#ifndef YELMORA_TOOLS_ATOMICOUTPUTFILE_H
-#define YELMORA_TOOLS_ATOMICOUTPUTFILE_H
+#ifndef YELMORA_IO_ATOMICOUTPUTFILE_H
+#define YELMORA_IO_ATOMICOUTPUTFILE_H
 
-#include "OutputSink.h"
+#include <yelmora/io/OutputSink.h>
 
 #include <string>
 #include <string_view>
 
-namespace ymr {
+namespace ymr::io {
 
 /// Writes to a temporary file beside `target` (made with mkstemp in the same
 /// directory, so the final rename stays within one file system) and renames
@@ -54,6 +54,6 @@ private:
   bool committed = false;
 };
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_ATOMICOUTPUTFILE_H
+#endif // YELMORA_IO_ATOMICOUTPUTFILE_H

@@ -1,13 +1,13 @@
 // EdgeListReader: builds a graph from an edge-list text.
-#ifndef YELMORA_TOOLS_EDGELISTREADER_H
-#define YELMORA_TOOLS_EDGELISTREADER_H
+#ifndef YELMORA_IO_EDGELISTREADER_H
+#define YELMORA_IO_EDGELISTREADER_H
 
-#include "GraphInput.h"
-#include "InputBuffer.h"
+#include <yelmora/io/GraphInput.h>
+#include <yelmora/io/InputBuffer.h>
 
 #include <memory>
 
-namespace ymr {
+namespace ymr::io {
 
 /// Reads an edge list: one edge per line, "u v", the two labels separated by
 /// any run of blanks, tabs and commas. A line with one label declares a node
@@ -31,6 +31,6 @@ namespace ymr {
 /// `options.maxElements` nodes or edges.
 GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOptions& options = {});
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_EDGELISTREADER_H
+#endif // YELMORA_IO_EDGELISTREADER_H

@@ -1,10 +1,10 @@
 // ValueText: the text form of a real node value, fast.
-#ifndef YELMORA_TOOLS_VALUETEXT_H
-#define YELMORA_TOOLS_VALUETEXT_H
+#ifndef YELMORA_IO_VALUETEXT_H
+#define YELMORA_IO_VALUETEXT_H
 
 #include <cstddef>
 
-namespace ymr {
+namespace ymr::io {
 
 /// Enough room for any text formatValue() writes ("-1.23457e-308" and the like).
 constexpr std::size_t VALUE_TEXT_CAPACITY = 32;
@@ -21,6 +21,6 @@ std::size_t formatValue(double v, char* out);
 /// for whole numbers below a million and for every other value.
 std::size_t formatExactValue(double v, char* out);
 
-} // namespace ymr
+} // namespace ymr::io
 
-#endif // YELMORA_TOOLS_VALUETEXT_H
+#endif // YELMORA_IO_VALUETEXT_H
