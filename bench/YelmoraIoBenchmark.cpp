@@ -104,7 +104,7 @@ void BM_WriteTsv(benchmark::State& state) {
     values[i] = static_cast<double>(i % 100000);
   NullSink sink;
   for (auto _ : state)
-    ymr::io::writeResult(sink, ymr::io::OutputFormat::TSV, graph, values,
+    ymr::io::writeResult(sink, *ymr::io::findOutputFormat("tsv"), graph, values,
                          "Connected Tree Component");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
 }

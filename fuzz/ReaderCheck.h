@@ -64,7 +64,7 @@ inline void checkGraphMLRoundTrip(const char* reader, const ymr::io::GraphInput&
     values[i] = static_cast<double>(i) / 4;
   ymr::io::StringSink sink;
   try {
-    ymr::io::writeResult(sink, ymr::io::OutputFormat::GRAPHML, input, values, "Fuzz");
+    ymr::io::writeResult(sink, *ymr::io::findOutputFormat("graphml"), input, values, "Fuzz");
   } catch (const ymr::io::OutputError&) {
     return;
   }
@@ -89,7 +89,8 @@ inline void checkGraphMLRoundTrip(const char* reader, const ymr::io::GraphInput&
 inline void exerciseWriters(const ymr::io::GraphInput& input) {
   std::vector<double> values(input.labels.size(), 1.5);
   for (ymr::io::OutputFormat format :
-       {ymr::io::OutputFormat::TSV, ymr::io::OutputFormat::CSV, ymr::io::OutputFormat::JSON}) {
+       {*ymr::io::findOutputFormat("tsv"), *ymr::io::findOutputFormat("csv"),
+        *ymr::io::findOutputFormat("json")}) {
     ymr::io::StringSink sink;
     try {
       ymr::io::writeResult(sink, format, input, values, "Fuzz");

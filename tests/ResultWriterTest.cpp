@@ -125,16 +125,16 @@ TEST(ResultWriter, WritesEveryFormat) {
     std::vector<double> values;
     const char* text;
   } cases[] = {
-      {OutputFormat::TSV,
+      {*findOutputFormat("tsv"),
        {0, 1234567.0, 0.5, inf},
        "node\tvalue\na\t0\nb\t1234567\nc\t0.5\nz\tinf\n"},
-      {OutputFormat::CSV, {0, 1, 2, 3}, "node,value\na,0\nb,1\nc,2\nz,3\n"},
-      {OutputFormat::JSON,
+      {*findOutputFormat("csv"), {0, 1, 2, 3}, "node,value\na,0\nb,1\nc,2\nz,3\n"},
+      {*findOutputFormat("json"),
        {0, std::nan(""), -inf, 1e-5},
        "{\"algorithm\": \"M\", \"values\": [\n  {\"node\": \"a\", \"value\": 0},\n"
        "  {\"node\": \"b\", \"value\": null},\n  {\"node\": \"c\", \"value\": null},\n"
        "  {\"node\": \"z\", \"value\": 1e-05}\n]}\n"},
-      {OutputFormat::GRAPHML,
+      {*findOutputFormat("graphml"),
        {0.5, std::nan(""), -inf, inf},
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
@@ -154,12 +154,12 @@ TEST(ResultWriter, WritesEveryFormat) {
     EXPECT_EQ(sink.text, c.text);
   }
   StringSink textForm;
-  writeResult(textForm, OutputFormat::TSV, g, {0, 1234567.0, 0.5, inf}, "M", {},
+  writeResult(textForm, *findOutputFormat("tsv"), g, {0, 1234567.0, 0.5, inf}, "M", {},
               ValueStyle::TEXT_FORM);
   EXPECT_EQ(textForm.text, "node\tvalue\na\t0\nb\t1.23457e+06\nc\t0.5\nz\tinf\n");
 
   StringSink empty;
-  writeResult(empty, OutputFormat::JSON, edgeList(""), {}, "M");
+  writeResult(empty, *findOutputFormat("json"), edgeList(""), {}, "M");
   EXPECT_EQ(empty.text, "{\"algorithm\": \"M\", \"values\": []}\n");
 }
 
@@ -173,14 +173,14 @@ TEST(ResultWriter, QuotesOrRefusesLabels) {
                                "<node id='&lt;x&gt;&amp;'/>");
   const std::vector<double> values(4, 1.0);
   StringSink csv;
-  writeResult(csv, OutputFormat::CSV, g, values, "M");
+  writeResult(csv, *findOutputFormat("csv"), g, values, "M");
   EXPECT_EQ(csv.text, "node,value\n\"a,b\",1\n\"q\"\"\",1\n\"l\nf\",1\n<x>&,1\n");
   StringSink json;
-  writeResult(json, OutputFormat::JSON, g, values, "M");
+  writeResult(json, *findOutputFormat("json"), g, values, "M");
   EXPECT_NE(json.text.find("\"node\": \"q\\\"\""), std::string::npos) << json.text;
   EXPECT_NE(json.text.find("\"node\": \"l\\nf\""), std::string::npos) << json.text;
   StringSink xml;
-  writeResult(xml, OutputFormat::GRAPHML, g, values, "M & <N>");
+  writeResult(xml, *findOutputFormat("graphml"), g, values, "M & <N>");
   EXPECT_NE(xml.text.find("<node id=\"l&#10;f\">"), std::string::npos) << xml.text;
   EXPECT_NE(xml.text.find("<node id=\"&lt;x&gt;&amp;\">"), std::string::npos) << xml.text;
   EXPECT_NE(xml.text.find("attr.name=\"M &amp; &lt;N&gt;\""), std::string::npos) << xml.text;
@@ -191,11 +191,11 @@ TEST(ResultWriter, QuotesOrRefusesLabels) {
     std::string label;
     const char* why;
   } refused[] = {
-      {OutputFormat::TSV, "t\tab", "tsv cannot hold"},
-      {OutputFormat::TSV, "l\nf", "tsv cannot hold"},
-      {OutputFormat::JSON, "bad\xFF", "not valid UTF-8"},
-      {OutputFormat::GRAPHML, "bad\xC3", "not valid UTF-8"},
-      {OutputFormat::GRAPHML, std::string("bell\x07"), "control character"},
+      {*findOutputFormat("tsv"), "t\tab", "tsv cannot hold"},
+      {*findOutputFormat("tsv"), "l\nf", "tsv cannot hold"},
+      {*findOutputFormat("json"), "bad\xFF", "not valid UTF-8"},
+      {*findOutputFormat("graphml"), "bad\xC3", "not valid UTF-8"},
+      {*findOutputFormat("graphml"), std::string("bell\x07"), "control character"},
   };
   for (const auto& c : refused) {
     GraphInput one = edgeList("x\n");
@@ -246,10 +246,11 @@ TEST(ResultWriter, LargeResultsArriveInChunksInOrder) {
     }
   } sink;
   std::size_t lastProgress = 0;
-  writeResult(sink, OutputFormat::TSV, g, values, "M", [&](std::size_t done, std::size_t total) {
-    EXPECT_EQ(total, values.size());
-    lastProgress = done;
-  });
+  writeResult(sink, *findOutputFormat("tsv"), g, values, "M",
+              [&](std::size_t done, std::size_t total) {
+                EXPECT_EQ(total, values.size());
+                lastProgress = done;
+              });
   EXPECT_GT(sink.writes, 1);
   EXPECT_EQ(lastProgress, values.size());
   std::string expected = "node\tvalue\n";

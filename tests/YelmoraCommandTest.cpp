@@ -287,7 +287,8 @@ TEST_F(YelmoraCommand, BadInputsGiveOneErrorLine) {
        "nested.graphml:3:2: nested graphs are not supported"},
       {{"run", ALGORITHM, (dir / "hyper.graphml").string()},
        "hyper.graphml:2:1: hyperedges are not supported"},
-      {{"run", ALGORITHM, (dir / "notgraphml.graphml").string()}, "not a GraphML document"},
+      {{"run", ALGORITHM, (dir / "notgraphml.graphml").string()},
+       "looks like an XML document with root <html>, which is not a graph format"},
       {{"run", ALGORITHM, g, "--input-format", "graphml"},
        "g.txt:2:1: malformed GraphML: No document element found"},
       {{"run", "No Such Measure", g},
@@ -326,7 +327,7 @@ TEST_F(YelmoraCommand, UsageErrorsExitWithTwo) {
       {"run"},
       {"run", ALGORITHM},
       {"run", ALGORITHM, "g.txt", "--output-format", "xml"},
-      {"run", ALGORITHM, "g.txt", "--input-format", "dot"},
+      {"run", ALGORITHM, "g.txt", "--input-format", "parquet"},
       {"run", ALGORITHM, "g.txt", "--no-such-option"},
       {"run", ALGORITHM, "g.txt", "extra"},
   };

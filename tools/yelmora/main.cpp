@@ -7,6 +7,7 @@
 #include "TerminalProgress.h"
 #include <yelmora/io/AtomicOutputFile.h>
 #include <yelmora/io/EdgeListReader.h>
+#include <yelmora/io/Formats.h>
 #include <yelmora/io/GraphMLReader.h>
 #include <yelmora/io/ResultWriter.h>
 
@@ -41,17 +42,6 @@ struct Failure {
 
 void warn(const std::string& message) {
   std::cerr << "yelmora: warning: " << message << '\n';
-}
-
-std::string extensionOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return std::string();
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
 }
 
 std::string quoted(const std::string& text) {
@@ -128,7 +118,24 @@ struct RunOptions {
   bool quiet = false;
   bool textForm = false;
   std::vector<std::string> pluginFolders;
+  std::string labelAttribute;
+  std::string columns;
+  bool header = false;
+  bool noHeader = false;
 };
+
+void notice(const std::string& message) {
+  std::cerr << "yelmora: notice: " << message << '\n';
+}
+
+// Throws CLI's own error so that a bad --columns is a usage error.
+std::vector<std::string> parseColumns(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos || comma == 0 ||
+      comma + 1 == text.size())
+    throw CLI::ValidationError("--columns", "needs two columns, A,B, by name or 1-based number");
+  return {text.substr(0, comma), text.substr(comma + 1)};
+}
 
 int runAlgorithm(const RunOptions& options) {
   loadPlugins(options.pluginFolders, options.quiet);
@@ -151,14 +158,9 @@ int runAlgorithm(const RunOptions& options) {
       throw Failure{quoted(options.algorithm) + " needs " + quoted(dependency.pluginName) +
                     " release " + dependency.pluginRelease + ", which is not loaded"};
 
-  std::string inputFormat = options.inputFormat;
-  if (inputFormat.empty())
-    inputFormat = extensionOf(options.graphPath) == "graphml" ? "graphml" : "edgelist";
-  OutputFormat outputFormat = OutputFormat::TSV;
-  if (!options.outputFormat.empty())
-    parseOutputFormat(options.outputFormat, outputFormat);
-  else if (options.outputPath != "-")
-    parseOutputFormat(extensionOf(options.outputPath), outputFormat);
+  const io::OutputFormat* outputFormat = !options.outputFormat.empty()
+                                             ? findOutputFormat(options.outputFormat)
+                                             : outputFormatForPath(options.outputPath);
 
   TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
   AtomicOutputFile output(options.outputPath);
@@ -170,10 +172,23 @@ int runAlgorithm(const RunOptions& options) {
     else
       progress.update(done, total);
   };
+  if (!options.quiet) {
+    readOptions.notice = notice;
+    readOptions.warning = warn;
+  }
+  readOptions.labelAttribute = options.labelAttribute;
+  readOptions.header = options.header     ? HeaderRow::YES
+                       : options.noHeader ? HeaderRow::NO
+                                          : HeaderRow::AUTO;
+  if (!options.columns.empty())
+    readOptions.columns = parseColumns(options.columns);
+
   auto input = std::make_shared<const InputBuffer>(InputBuffer::open(options.graphPath));
   progress.phase("reading " + input->name());
-  GraphInput graph =
-      inputFormat == "graphml" ? readGraphML(input, readOptions) : readEdgeList(input, readOptions);
+  const InputFormat& inputFormat = options.inputFormat.empty()
+                                       ? detectInputFormat(*input, options.graphPath)
+                                       : *findInputFormat(options.inputFormat);
+  GraphInput graph = inputFormat.read(input, readOptions);
   input.reset();
 
   progress.phase("computing " + options.algorithm);
@@ -191,7 +206,7 @@ int runAlgorithm(const RunOptions& options) {
 
   progress.phase("writing");
   writeResult(
-      output, outputFormat, graph, values, options.algorithm,
+      output, *outputFormat, graph, values, options.algorithm,
       [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
       options.textForm ? ValueStyle::TEXT_FORM : ValueStyle::EXACT);
   output.commit();
@@ -228,15 +243,37 @@ int main(int argc, char** argv) {
       ->add_option("-o,--output", run.outputPath,
                    "Output file (default: standard output); replaced only when complete")
       ->type_name("OUT");
+  std::vector<std::string> inputNames;
+  for (const InputFormat& format : inputFormats())
+    inputNames.emplace_back(format.name);
+  std::vector<std::string> outputNames;
+  for (const io::OutputFormat& format : outputFormats())
+    outputNames.emplace_back(format.name);
   runCommand
       ->add_option("--input-format", run.inputFormat,
-                   "edgelist or graphml (default: by extension; .graphml is GraphML, "
-                   "anything else an edge list)")
-      ->check(CLI::IsMember({"edgelist", "graphml"}));
+                   "One of " + inputFormatNames() +
+                       " (default: found from the content, then the extension; plain text is "
+                       "an edge list)")
+      ->check(CLI::IsMember(inputNames));
   runCommand
       ->add_option("--output-format", run.outputFormat,
-                   "tsv, csv, json or graphml (default: by the output's extension, else tsv)")
-      ->check(CLI::IsMember({"tsv", "csv", "json", "graphml"}));
+                   "One of " + outputFormatNames() +
+                       " (default: by the output's extension, else tsv)")
+      ->check(CLI::IsMember(outputNames));
+  runCommand
+      ->add_option("--label-attribute", run.labelAttribute,
+                   "Node attribute written as the label (default: the format's label or name "
+                   "attribute where present; id keeps the ids)")
+      ->type_name("NAME");
+  runCommand
+      ->add_option("--columns", run.columns,
+                   "Tables: the two columns that hold an edge's ends, by name or 1-based number")
+      ->type_name("A,B");
+  CLI::Option* headerFlag =
+      runCommand->add_flag("--header", run.header, "Tables: the first row names the columns");
+  runCommand
+      ->add_flag("--no-header", run.noHeader, "Tables: the first row is an edge, never a header")
+      ->excludes(headerFlag);
   runCommand->add_flag("-q,--quiet", run.quiet, "No progress display and no warnings");
   runCommand->add_flag("--text-form", run.textForm,
                        "Write values in the property's text form (6 significant digits) even "
@@ -250,6 +287,19 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     std::cerr << "yelmora: error: " << error.what() << " (see yelmora --help)\n";
     return EXIT_USAGE;
+  }
+  if (runCommand->parsed()) {
+    // Refused before anything is read: a job that could never be written.
+    std::string problem;
+    if (run.outputPath.empty())
+      problem = "--output needs a file name, or - for standard output";
+    else if (run.outputFormat.empty() && outputFormatForPath(run.outputPath) == nullptr)
+      problem = "--output " + run.outputPath + ": the extension names no output format (" +
+                outputFormatNames() + "; .txt or none means tsv); use --output-format";
+    if (!problem.empty()) {
+      std::cerr << "yelmora: error: " << problem << " (see yelmora --help)\n";
+      return EXIT_USAGE;
+    }
   }
 
   try {

@@ -1,4 +1,5 @@
-// GraphInput: a graph read from a file, with the label of every node.
+// GraphInput: a graph read from a file, with the label of every node, and
+// the options every reader takes.
 #ifndef YELMORA_IO_GRAPHINPUT_H
 #define YELMORA_IO_GRAPHINPUT_H
 
@@ -17,6 +18,13 @@ namespace ymr::io {
 /// the invalid one.
 constexpr std::uint64_t MAX_GRAPH_ELEMENTS = 4294967294u;
 
+/// Whether the first row of a table names its columns.
+enum class HeaderRow {
+  AUTO, ///< a header when it names a known pair of columns (source/target, ...)
+  YES,  ///< always a header, even one of plain numbers
+  NO    ///< never: the first row is an edge
+};
+
 /// What a reader needs besides the bytes.
 struct ReadOptions {
   /// Larger inputs are refused with an error; lowered by tests.
@@ -27,21 +35,78 @@ struct ReadOptions {
   std::function<void(std::size_t done, std::size_t total)> progress;
   /// Bytes between two progress calls.
   std::size_t progressStep = std::size_t{32} << 20;
+  /// Called with a one-line notice about how the input was read (a first row
+  /// taken as a header); may be empty. The text has no "yelmora:" prefix.
+  std::function<void(const std::string& text)> notice;
+  /// Called with a one-line warning (labels that are not unique, so the ids
+  /// are written); may be empty.
+  std::function<void(const std::string& text)> warning;
+  /// The node attribute written as each node's label: empty for the format's
+  /// own (`label` in GML, GEXF and Pajek, `name` then `label` data in
+  /// GraphML), "id" for the ids themselves.
+  std::string labelAttribute;
+  /// Tables (edge lists): whether the first row is a header, and which two
+  /// columns hold the ends, by name or 1-based number (empty: the first two,
+  /// or the pair the header names).
+  HeaderRow header = HeaderRow::AUTO;
+  std::vector<std::string> columns;
+};
+
+/// Keys and values of the attributes a file declared (GraphML keys, GEXF
+/// attributes, GML keys), kept so that a writer of a format that can hold
+/// them gives the user back everything they had.
+struct GraphAttributes {
+  struct Key {
+    std::string id;     ///< the key's id in the file (GraphML `id`)
+    std::string domain; ///< "node", "edge", "graph" or "all"
+    std::string name;   ///< attr.name, may be empty
+    std::string type;   ///< attr.type ("string", "double", ...), may be empty
+    bool hasDefault = false;
+    std::string defaultValue;
+  };
+  struct Value {
+    std::uint32_t key; ///< index into `keys`
+    std::string value;
+  };
+  std::vector<Key> keys;
+  std::vector<Value> graphValues;
+  /// Node i's values are nodeValues[nodeBegin[i], nodeBegin[i + 1]); empty
+  /// when no node has a value. The same for edges, in edge order.
+  std::vector<std::uint64_t> nodeBegin;
+  std::vector<Value> nodeValues;
+  std::vector<std::uint64_t> edgeBegin;
+  std::vector<Value> edgeValues;
 };
 
 /// A root graph built by a reader, owned here, and its node labels.
 ///
 /// Nodes were created in input order, so the node with id i is the i-th node
 /// of graph->nodes() and its label is labels[i]. The labels point into
-/// `storage` (a copy the reader made, or its parsed document), which lives as long
-/// as this object.
+/// `storage` (a copy the reader made, or its parsed document), which lives as
+/// long as this object.
 struct GraphInput {
   std::unique_ptr<Graph> graph;
+  /// What the writers call each node: unique, one per node.
   std::vector<std::string_view> labels;
+  /// The nodes' ids in the file where the labels are something else (a
+  /// `label` attribute); empty when the labels are the ids.
+  std::vector<std::string_view> ids;
   /// Whether the file declared its edges directed (GraphML); the measure
   /// ignores directions, the GraphML writer keeps them.
   bool directed = false;
+  /// Per edge, in edge order, 1 where that edge is directed; empty when every
+  /// edge follows `directed`.
+  std::vector<std::uint8_t> edgeDirected;
+  /// The file's attributes, or null when it had none.
+  std::shared_ptr<const GraphAttributes> attributes;
   std::shared_ptr<const void> storage;
+
+  /// The id of node i in the file.
+  std::string_view id(std::size_t i) const { return ids.empty() ? labels[i] : ids[i]; }
+  /// Whether edge i (in edge order) is directed.
+  bool isDirected(std::size_t i) const {
+    return edgeDirected.empty() ? directed : edgeDirected[i] != 0;
+  }
 };
 
 } // namespace ymr::io

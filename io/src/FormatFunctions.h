@@ -1,0 +1,45 @@
+// FormatFunctions: the readers and content tests of the formats that have
+// no header of their own; the format table names them. Adding a format is
+// one source file with its functions, their declarations here, and one row
+// in Formats.cpp.
+#ifndef YELMORA_IO_SRC_FORMATFUNCTIONS_H
+#define YELMORA_IO_SRC_FORMATFUNCTIONS_H
+
+#include <yelmora/io/Formats.h>
+
+namespace ymr::io::detail {
+
+bool looksLikeGraphML(std::string_view head);
+
+bool looksLikeGexf(std::string_view head);
+GraphInput readGexf(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeGml(std::string_view head);
+GraphInput readGml(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikePajek(std::string_view head);
+GraphInput readPajek(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeMatrixMarket(std::string_view head);
+GraphInput readMatrixMarket(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeDot(std::string_view head);
+GraphInput readDot(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeLgl(std::string_view head);
+GraphInput readLgl(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeAdjacencyList(std::string_view head);
+GraphInput readAdjacencyList(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeGraphTool(std::string_view head);
+GraphInput readGraphTool(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+/// The root element's local name when `head` starts (after a declaration,
+/// comments, a doctype) with an XML element, else empty. UTF-16 text is
+/// looked at through its ASCII characters.
+std::string xmlRootName(std::string_view head);
+
+} // namespace ymr::io::detail
+
+#endif // YELMORA_IO_SRC_FORMATFUNCTIONS_H

@@ -1,0 +1,314 @@
+// The format table and content detection.
+#include <yelmora/io/Formats.h>
+
+#include <yelmora/io/EdgeListReader.h>
+#include <yelmora/io/GraphMLReader.h>
+#include <yelmora/io/ResultWriter.h>
+
+#include "FormatFunctions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace ymr::io {
+
+namespace {
+
+// How much of an input detection looks at.
+constexpr std::size_t HEAD_BYTES = 8192;
+
+GraphInput readEdgeListRow(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
+  return readEdgeList(std::move(input), options);
+}
+
+GraphInput readGraphMLRow(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
+  return readGraphML(std::move(input), options);
+}
+
+std::string lowered(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+template <typename Format>
+std::string namesOf(const std::vector<Format>& formats) {
+  std::string names;
+  for (const Format& format : formats)
+    names += (names.empty() ? "" : ", ") + std::string(format.name);
+  return names;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Text is UTF-8 without NUL bytes; a head cut inside a character is still text.
+bool isText(std::string_view head) {
+  if (head.find('\0') != std::string_view::npos)
+    return false;
+  if (isValidUtf8(head))
+    return true;
+  for (std::size_t cut = 1; cut <= 3 && cut < head.size(); ++cut)
+    if (isValidUtf8(head.substr(0, head.size() - cut)))
+      return true;
+  return false;
+}
+
+} // namespace
+
+namespace detail {
+
+std::string xmlRootName(std::string_view head) {
+  // UTF-16 (with or without its byte-order mark): keep the ASCII characters.
+  std::string narrowed;
+  if (head.size() >= 2 && (head.find('\0') != std::string_view::npos)) {
+    for (const char c : head)
+      if (c != '\0' && static_cast<unsigned char>(c) < 0x80)
+        narrowed += c;
+    head = narrowed;
+  }
+  std::size_t p = 0;
+  for (;;) {
+    while (p < head.size() && std::isspace(static_cast<unsigned char>(head[p])))
+      ++p;
+    if (p >= head.size() || head[p] != '<')
+      return std::string();
+    const std::string_view rest = head.substr(p);
+    std::size_t close;
+    if (startsWith(rest, "<?"))
+      close = rest.find("?>");
+    else if (startsWith(rest, "<!--"))
+      close = rest.find("-->");
+    else if (startsWith(rest, "<!"))
+      close = rest.find('>'); // a doctype without an internal subset
+    else
+      break;
+    if (close == std::string_view::npos)
+      return std::string();
+    p += close + 1;
+  }
+  std::size_t end = p + 1;
+  while (end < head.size() && !std::isspace(static_cast<unsigned char>(head[end])) &&
+         head[end] != '>' && head[end] != '/')
+    ++end;
+  std::string_view name = head.substr(p + 1, end - p - 1);
+  const std::size_t colon = name.rfind(':');
+  if (colon != std::string_view::npos)
+    name.remove_prefix(colon + 1);
+  return std::string(name);
+}
+
+bool looksLikeGraphML(std::string_view head) {
+  return xmlRootName(head) == "graphml";
+}
+
+} // namespace detail
+
+const std::vector<InputFormat>& inputFormats() {
+  // Detection tries the rows in this order; the edge list, which claims no
+  // content of its own, is what remains for plain text.
+  static const std::vector<InputFormat> formats = {
+      {"graphml",
+       "GraphML",
+       {"graphml", "xml"},
+       "networkx write_graphml, igraph write_graphml, graph-tool save, Gephi, yEd, yelmora",
+       detail::looksLikeGraphML,
+       readGraphMLRow},
+      {"gexf",
+       "GEXF",
+       {"gexf"},
+       "Gephi, networkx write_gexf",
+       detail::looksLikeGexf,
+       detail::readGexf},
+      {"gml",
+       "GML",
+       {"gml"},
+       "networkx write_gml, igraph write_gml, graph-tool save",
+       detail::looksLikeGml,
+       detail::readGml},
+      {"pajek",
+       "Pajek",
+       {"net", "pajek"},
+       "Pajek, networkx write_pajek, igraph write_pajek",
+       detail::looksLikePajek,
+       detail::readPajek},
+      {"mtx",
+       "Matrix Market",
+       {"mtx", "mm"},
+       "scipy.io.mmwrite, SuiteSparse, NetworkRepository",
+       detail::looksLikeMatrixMarket,
+       detail::readMatrixMarket},
+      {"dot",
+       "DOT",
+       {"dot", "gv"},
+       "Graphviz, networkx nx_agraph/nx_pydot, igraph write_dot, "
+       "graph-tool save",
+       detail::looksLikeDot,
+       detail::readDot},
+      {"gt",
+       "graph-tool binary",
+       {"gt"},
+       "graph-tool save",
+       detail::looksLikeGraphTool,
+       detail::readGraphTool},
+      {"lgl",
+       "LGL",
+       {"lgl"},
+       "igraph write_lgl, the Large Graph Layout tools",
+       detail::looksLikeLgl,
+       detail::readLgl},
+      {"adjlist",
+       "adjacency list",
+       {"adjlist"},
+       "networkx write_adjlist",
+       detail::looksLikeAdjacencyList,
+       detail::readAdjacencyList},
+      {"edgelist",
+       "edge list",
+       {"txt", "csv", "tsv", "edges", "edgelist", "el", "ncol", "snap"},
+       "networkx write_edgelist, igraph write_edgelist/ncol, pandas to_csv, SNAP, KONECT, "
+       "spreadsheets",
+       nullptr,
+       readEdgeListRow},
+  };
+  return formats;
+}
+
+const std::vector<OutputFormat>& outputFormats() {
+  static const std::vector<OutputFormat> formats = {
+      {"tsv", "tab-separated values", {"tsv", "txt"}, writeTsv},
+      {"csv", "comma-separated values", {"csv"}, writeCsv},
+      {"json", "JSON", {"json"}, writeJson},
+      {"graphml", "GraphML", {"graphml"}, writeGraphML},
+      {"gexf", "GEXF", {"gexf"}, writeGexf},
+      {"gml", "GML", {"gml"}, writeGml},
+  };
+  return formats;
+}
+
+const InputFormat* findInputFormat(std::string_view name) {
+  for (const InputFormat& format : inputFormats())
+    if (format.name == name)
+      return &format;
+  return nullptr;
+}
+
+const OutputFormat* findOutputFormat(std::string_view name) {
+  for (const OutputFormat& format : outputFormats())
+    if (format.name == name)
+      return &format;
+  return nullptr;
+}
+
+std::string inputFormatNames() {
+  return namesOf(inputFormats());
+}
+
+std::string outputFormatNames() {
+  return namesOf(outputFormats());
+}
+
+namespace {
+
+// The extension of the last path component, lower case, without the dot.
+std::string lastExtension(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ||
+      dot == (slash == std::string_view::npos ? 0 : slash + 1))
+    return std::string();
+  return lowered(path.substr(dot + 1));
+}
+
+constexpr const char* COMPRESSION_SUFFIXES[] = {"gz", "bz2", "xz", "zst"};
+
+} // namespace
+
+std::string compressionExtension(std::string_view path) {
+  const std::string extension = lastExtension(path);
+  for (const char* suffix : COMPRESSION_SUFFIXES)
+    if (extension == suffix)
+      return extension;
+  return std::string();
+}
+
+std::string formatExtension(std::string_view path) {
+  const std::string compression = compressionExtension(path);
+  if (!compression.empty())
+    path.remove_suffix(compression.size() + 1);
+  return lastExtension(path);
+}
+
+const OutputFormat* outputFormatForPath(std::string_view path) {
+  const std::string extension = formatExtension(path);
+  if (extension.empty())
+    return &outputFormats().front();
+  for (const OutputFormat& format : outputFormats())
+    for (const std::string_view candidate : format.extensions)
+      if (candidate == extension)
+        return &format;
+  return nullptr;
+}
+
+std::string describeNonGraph(std::string_view head) {
+  static const struct {
+    std::string_view magic;
+    const char* what;
+  } magics[] = {
+      {"\x89PNG", "a PNG image"},
+      {"%PDF", "a PDF document"},
+      {"PK\x03\x04", "a ZIP archive"},
+      {"\x7F"
+       "ELF",
+       "an executable"},
+      {"SQLite format 3", "an SQLite database"},
+      {"PAR1", "a Parquet file"},
+      {"\x93NUMPY", "a NumPy array"},
+      {"\xFF\xD8\xFF", "a JPEG image"},
+      {"GIF8", "a GIF image"},
+      {"\x80\x02", "a Python pickle"},
+      {"\x80\x03", "a Python pickle"},
+      {"\x80\x04", "a Python pickle"},
+      {"\x89HDF", "an HDF5 file"},
+  };
+  for (const auto& magic : magics)
+    if (startsWith(head, magic.magic))
+      return magic.what;
+  const std::string root = detail::xmlRootName(head);
+  if (!root.empty())
+    return "an XML document with root <" + root + ">";
+  if (!isText(head))
+    return "binary data";
+  std::size_t p = 0;
+  while (p < head.size() && std::isspace(static_cast<unsigned char>(head[p])))
+    ++p;
+  if (p < head.size() && (head[p] == '{' || head[p] == '['))
+    return "JSON";
+  return std::string();
+}
+
+const InputFormat& detectInputFormat(const InputBuffer& input, std::string_view path) {
+  std::string_view head = input.bytes().substr(0, HEAD_BYTES);
+  if (startsWith(head, "\xEF\xBB\xBF"))
+    head.remove_prefix(3);
+  for (const InputFormat& format : inputFormats())
+    if (format.detect != nullptr && format.detect(head))
+      return format;
+  const std::string what = describeNonGraph(head);
+  if (!what.empty())
+    throw InputError(
+        input.name() + ": looks like " + what +
+        ", which is not a graph format this command reads (formats: " + inputFormatNames() + ")");
+  const std::string extension = formatExtension(path);
+  if (!extension.empty())
+    for (const InputFormat& format : inputFormats())
+      for (const std::string_view candidate : format.extensions)
+        if (candidate == extension)
+          return format;
+  return *findInputFormat("edgelist");
+}
+
+} // namespace ymr::io

@@ -1,0 +1,10 @@
+// GML result. Not written yet: refuses every graph.
+#include <yelmora/io/ResultWriter.h>
+
+namespace ymr::io {
+
+void writeGml(OutputSink&, const GraphInput&, const std::vector<double>&, const WriteOptions&) {
+  throw OutputError("GML output is not supported yet");
+}
+
+} // namespace ymr::io
