@@ -3,11 +3,13 @@
 # (or sudo) only when something has to be installed.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev libpugixml-dev)
+packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libcli11-dev libpugixml-dev libexpat1-dev libxml2-dev libgraphviz-dev zlib1g-dev
+          libbz2-dev liblzma-dev libzstd-dev)
 if [ "${1:-}" = "--ci" ]; then
   # Fuzzing, sanitizer runtimes for clang, memory checking, the reference script.
-  packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind python3-networkx clang-format)
+  packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind python3-networkx clang-format
+             graphviz gzip bzip2 xz-utils zstd)
 fi
 
 missing=()
