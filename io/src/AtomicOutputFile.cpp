@@ -55,12 +55,87 @@ void AtomicOutputFile::installSignalHandlers() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-AtomicOutputFile::AtomicOutputFile(const std::string& target)
-    : target(target), shownName(target == "-" ? "<stdout>" : target) {
+namespace {
+
+// A descriptor number named by /dev/stdout, /dev/stderr, /dev/fd/N or
+// /proc/self/fd/N, else -1. Such a name means "this process's descriptor N":
+// writing to the descriptor is what the user asked for, while following the
+// link to the file behind it and renaming over it would lose an append or
+// replace /dev's own link.
+int descriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout")
+    return STDOUT_FILENO;
+  if (path == "/dev/stderr")
+    return STDERR_FILENO;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::size_t length = std::strlen(prefix);
+    if (path.compare(0, length, prefix) != 0 || path.size() == length || path.size() > length + 9)
+      continue;
+    int number = 0;
+    for (std::size_t i = length; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9')
+        return -1;
+      number = number * 10 + (path[i] - '0');
+    }
+    return number;
+  }
+  return -1;
+}
+
+std::string readLink(const std::string& path) {
+  std::vector<char> text(PATH_MAX + 1);
+  const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+  if (length < 0 || static_cast<std::size_t>(length) >= text.size())
+    return std::string();
+  return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+// The kernel's rule for protected symbolic links: a link in a sticky,
+// world-writable folder is followed only when its owner is the follower or
+// the folder's owner.
+bool followedByTheKernelsRule(const std::string& link, const struct stat& linkInfo) {
+  struct stat folder;
+  if (::stat(directoryOf(link).c_str(), &folder) != 0)
+    return false;
+  const bool stickyAndOpen = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !stickyAndOpen || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
+} // namespace
+
+AtomicOutputFile::AtomicOutputFile(const std::string& requested)
+    : target(requested), shownName(requested == "-" ? "<stdout>" : requested) {
   if (target == "-") {
     fd = STDOUT_FILENO;
     return;
   }
+
+  // Follow a chain of symbolic links to the file it names, so that the result
+  // replaces that file and every link stays a link.
+  for (int hops = 0;; ++hops) {
+    const int named = descriptorNamed(target);
+    if (named >= 0) {
+      if (::fcntl(named, F_GETFD) < 0)
+        fail(std::string("cannot write: ") + std::strerror(errno));
+      fd = named;
+      return;
+    }
+    struct stat linkInfo;
+    if (::lstat(target.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode))
+      break;
+    if (hops == 40)
+      fail("too many levels of symbolic links");
+    if (!followedByTheKernelsRule(target, linkInfo))
+      fail("is a symbolic link in a shared sticky folder, owned by another user; refusing to "
+           "write through it");
+    std::string next = readLink(target);
+    if (next.empty())
+      fail(std::string("cannot read the symbolic link: ") + std::strerror(errno));
+    if (next[0] != '/')
+      next = directoryOf(target) + "/" + next;
+    target = next;
+  }
+
   struct stat info;
   if (::stat(target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode))
@@ -74,8 +149,12 @@ AtomicOutputFile::AtomicOutputFile(const std::string& target)
     }
   }
 
+  // "." + name + ".XXXXXX" must stay within NAME_MAX: a long name is cut.
   const std::string directory = directoryOf(target);
-  const std::string base = target.substr(target.find_last_of('/') + 1);
+  std::string base = target.substr(target.find_last_of('/') + 1);
+  constexpr std::size_t ADDED = 8;
+  if (base.size() + ADDED > NAME_MAX)
+    base.resize(NAME_MAX - ADDED);
   std::string pattern = directory + "/." + base + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');

@@ -16,9 +16,17 @@ namespace ymr::io {
 /// removes the temporary file. The new file gets the mode of the file it
 /// replaces, or 0666 less the umask.
 ///
-/// "-" means standard output, and a target that exists but is not a regular
-/// file (a terminal, /dev/null, a pipe) is written in place: neither can be
-/// replaced by a rename. Every write is checked, so a full device is an error.
+/// "-" means standard output, and so do /dev/stdout, /dev/stderr, /dev/fd/N
+/// and /proc/self/fd/N, which name a descriptor of this process: that
+/// descriptor is written in place. A target that exists but is not a regular
+/// file (a terminal, /dev/null, a pipe) is written in place too: neither can
+/// be replaced by a rename. A symbolic link is followed, link by link, to the
+/// file it names, which is then replaced (its mode kept) while the links stay;
+/// a link the kernel's protected-links rule would not follow (in a sticky
+/// world-writable folder such as /tmp, owned by neither the caller nor the
+/// folder's owner) is refused. A name so long that the temporary name would
+/// pass NAME_MAX gets a shortened temporary name. Every write is checked, so a
+/// full device is an error.
 ///
 /// Errors (the directory is missing or not writable, the target is a
 /// directory, a write or the close fails) throw OutputError naming the target
@@ -26,7 +34,7 @@ namespace ymr::io {
 /// at a time: the signal handlers remove that one.
 class AtomicOutputFile : public OutputSink {
 public:
-  explicit AtomicOutputFile(const std::string& target);
+  explicit AtomicOutputFile(const std::string& requested);
   ~AtomicOutputFile() override;
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
@@ -46,6 +54,7 @@ public:
 private:
   [[noreturn]] void fail(const std::string& what) const;
 
+  /// The file written: the requested name with its symbolic links followed.
   std::string target;
   std::string shownName;
   std::string tempPath;
