@@ -330,11 +330,49 @@ TEST_F(YelmoraCommand, UsageErrorsExitWithTwo) {
       {"run", ALGORITHM, "g.txt", "--input-format", "parquet"},
       {"run", ALGORITHM, "g.txt", "--no-such-option"},
       {"run", ALGORITHM, "g.txt", "extra"},
+      // Refused before the (missing) input is read: no output could be written.
+      {"run", ALGORITHM, "g.txt", "-o", ""},
+      {"run", ALGORITHM, "g.txt", "-o", "out.parquet"},
+      {"run", ALGORITHM, "g.txt", "-o", "out.parquet.gz"},
   };
   for (const auto& args : cases) {
     const Outcome outcome = run(args);
     EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(args) << outcome.err;
     EXPECT_TRUE(isErrorLine(outcome.err, "--help")) << ::testing::PrintToString(args);
+  }
+  // An unknown word where the command belongs is named.
+  const Outcome bogus = run({"bogus"});
+  EXPECT_EQ(bogus.status, 2);
+  EXPECT_TRUE(isErrorLine(bogus.err, "unknown command \"bogus\"")) << bogus.err;
+}
+
+TEST_F(YelmoraCommand, OutputNamesThatAreNotPlainFiles) {
+  const std::string graph = (fs::path(EXAMPLES_DIR) / "two-cycles.txt").string();
+  const std::string expected = readFile(fs::path(EXAMPLES_DIR) / "two-cycles.expected.tsv");
+  // A link to this process's standard output, as /dev/stdout is: the result
+  // goes to the descriptor, and the link stays.
+  const fs::path link = dir / "stdout-link";
+  fs::create_symlink("/proc/self/fd/1", link);
+  Outcome outcome = run({"run", ALGORITHM, graph, "-q", "-o", link.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, expected);
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  // .txt and no extension mean tsv.
+  for (const char* name : {"result.txt", "result"}) {
+    outcome = run({"run", ALGORITHM, graph, "-q", "-o", (dir / name).string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(readFile(dir / name), expected) << name;
+  }
+}
+
+TEST_F(YelmoraCommand, HelpToAFullDeviceIsAnError) {
+  Spawn full;
+  full.output = "/dev/full";
+  for (const char* flag : {"--help", "--version"}) {
+    const Outcome outcome = run({flag}, full);
+    EXPECT_EQ(outcome.status, 1) << flag;
+    EXPECT_TRUE(isErrorLine(outcome.err, "<stdout>: write failed")) << outcome.err;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <yelmora/io/EdgeListReader.h>
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/GraphMLReader.h>
+#include <yelmora/io/MessageText.h>
 #include <yelmora/io/ResultWriter.h>
 
 #include <yelmora/DoubleAlgorithm.h>
@@ -19,7 +20,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -39,6 +42,22 @@ constexpr int EXIT_USAGE = 2;
 struct Failure {
   std::string message;
 };
+
+// What the command is doing, for a failure that carries no place of its own
+// (out of memory): "reading FILE", "computing NAME on FILE", ...
+std::string currentWork;
+
+// Whether everything written to standard output through the C++ streams has
+// reached it (a full device fails only at the flush).
+bool standardOutputWritten() {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout && std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+    return true;
+  std::cerr << "yelmora: error: <stdout>: write failed"
+            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
+  return false;
+}
 
 void warn(const std::string& message) {
   std::cerr << "yelmora: warning: " << message << '\n';
@@ -183,6 +202,8 @@ int runAlgorithm(const RunOptions& options) {
   if (!options.columns.empty())
     readOptions.columns = parseColumns(options.columns);
 
+  currentWork =
+      "reading " + (options.graphPath == "-" ? std::string("<stdin>") : options.graphPath);
   auto input = std::make_shared<const InputBuffer>(InputBuffer::open(options.graphPath));
   progress.phase("reading " + input->name());
   const InputFormat& inputFormat = options.inputFormat.empty()
@@ -192,6 +213,7 @@ int runAlgorithm(const RunOptions& options) {
   input.reset();
 
   progress.phase("computing " + options.algorithm);
+  currentWork = "computing " + quoted(options.algorithm) + " on " + options.graphPath;
   std::vector<double> values;
   {
     DoubleProperty result(graph.graph.get());
@@ -205,6 +227,8 @@ int runAlgorithm(const RunOptions& options) {
   }
 
   progress.phase("writing");
+  currentWork =
+      "writing " + (options.outputPath == "-" ? std::string("<stdout>") : options.outputPath);
   writeResult(
       output, *outputFormat, graph, values, options.algorithm,
       [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
@@ -280,10 +304,19 @@ int main(int argc, char** argv) {
                        "where that rounds a whole number from a million on");
   runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR");
 
+  // An unknown word where a command belongs is named, rather than reported
+  // as a missing command.
+  if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "plugins" &&
+      std::string(argv[1]) != "run") {
+    std::cerr << "yelmora: error: unknown command \"" << shownText(argv[1])
+              << "\"; commands: plugins, run (see yelmora --help)\n";
+    return EXIT_USAGE;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& done) {
-    return app.exit(done);
+    const int status = app.exit(done);
+    return standardOutputWritten() ? status : EXIT_JOB_FAILED;
   } catch (const CLI::ParseError& error) {
     std::cerr << "yelmora: error: " << error.what() << " (see yelmora --help)\n";
     return EXIT_USAGE;
@@ -313,7 +346,14 @@ int main(int argc, char** argv) {
   } catch (const OutputError& error) {
     std::cerr << "yelmora: error: " << error.what() << '\n';
   } catch (const std::bad_alloc&) {
-    std::cerr << "yelmora: error: out of memory\n";
+    std::cerr << "yelmora: error: out of memory" << (currentWork.empty() ? "" : " while ")
+              << currentWork << '\n';
+  } catch (const std::exception& error) {
+    std::cerr << "yelmora: error: " << error.what()
+              << (currentWork.empty() ? "" : " (while " + currentWork + ")") << '\n';
+  } catch (...) {
+    std::cerr << "yelmora: error: unexpected failure"
+              << (currentWork.empty() ? "" : " while " + currentWork) << '\n';
   }
   return EXIT_JOB_FAILED;
 }
