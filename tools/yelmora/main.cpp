@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,8 +60,13 @@ bool standardOutputWritten() {
   return false;
 }
 
+bool standardOutputIsAFile() {
+  struct stat info;
+  return ::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void warn(const std::string& message) {
-  std::cerr << "yelmora: warning: " << message << '\n';
+  TerminalProgress::printLine("yelmora: warning: " + message);
 }
 
 std::string quoted(const std::string& text) {
@@ -144,7 +150,7 @@ struct RunOptions {
 };
 
 void notice(const std::string& message) {
-  std::cerr << "yelmora: notice: " << message << '\n';
+  TerminalProgress::printLine("yelmora: notice: " + message);
 }
 
 // Throws CLI's own error so that a bad --columns is a usage error.
@@ -226,6 +232,10 @@ int runAlgorithm(const RunOptions& options) {
       values[n.id] = result.getNodeValue(n);
   }
 
+  // Standard output on a terminal, or through a pipe to a pager on it: the
+  // status line goes before the first byte, and stays away.
+  if (options.outputPath == "-" && !standardOutputIsAFile())
+    progress.finish();
   progress.phase("writing");
   currentWork =
       "writing " + (options.outputPath == "-" ? std::string("<stdout>") : options.outputPath);
