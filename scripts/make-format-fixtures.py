@@ -283,6 +283,9 @@ def write_networkx():
     nx.write_gexf(n, path("networkx/names.gexf"))
     rewrite("networkx/names.gexf")
     row("networkx/names.gexf", reference("names"))
+    # Pajek quotes a label that holds a blank.
+    nx.write_pajek(n, path("networkx/names.net"))
+    row("networkx/names.net", reference("names"))
 
     m = nx_graph("multi", multi=True)
     nx.write_graphml(m, path("networkx/multi.graphml"))
