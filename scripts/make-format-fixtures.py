@@ -173,12 +173,16 @@ def rewrite(name):
         f.write(fixed(text).encode("utf-8"))
 
 
-def reference(graph, scheme="names", isolated=True, base=0, prefix=""):
+def reference(graph, scheme="names", isolated=True, base=0, prefix="", doubled=False):
     """The reference of `graph` with nodes named by `scheme`: "names", or
     "ids" numbered from `base` in node order after `prefix` (GraphML's n0,
     n1 ...). Without `isolated`, the nodes without edges are left out, as
-    formats that list only edges do."""
+    formats that list only edges do. With `doubled`, every edge is there in
+    both directions, as a general Matrix Market file of a symmetric
+    adjacency stores it: each stored entry is an edge of its own."""
     nodes, edges = GRAPHS[graph]
+    if doubled:
+        edges = [e for u, v in edges for e in ((u, v), (v, u))]
     if scheme == "names":
         label = {v: v for v in nodes}
         stem = graph
@@ -187,6 +191,8 @@ def reference(graph, scheme="names", isolated=True, base=0, prefix=""):
         stem = "%s.ids-%s%d" % (graph, prefix, base)
     if not isolated:
         stem += ".no-isolated"
+    if doubled:
+        stem += ".doubled"
     touched = {v for e in edges for v in e}
     listed = [v for v in nodes if isolated or v in touched]
     if any(" " in label[v] or "\t" in label[v] for v in listed):
@@ -433,7 +439,7 @@ def write_scipy():
     scipy.io.mmwrite(path("scipy/core.mtx"), adjacency)
     row("scipy/core.mtx", reference("core", "ids", base=1))
     scipy.io.mmwrite(path("scipy/core.general.mtx"), adjacency, symmetry="general")
-    row("scipy/core.general.mtx", reference("core", "ids", base=1))
+    row("scipy/core.general.mtx", reference("core", "ids", base=1, doubled=True))
     pattern = scipy.sparse.coo_matrix((numpy.ones(len(edges), dtype=numpy.int64),
                                        (rows, cols)), shape=(n, n))
     scipy.io.mmwrite(path("scipy/core.integer.mtx"), pattern, field="integer")
