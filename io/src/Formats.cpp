@@ -77,18 +77,19 @@ std::string xmlRootName(std::string_view head) {
     if (p >= head.size() || head[p] != '<')
       return std::string();
     const std::string_view rest = head.substr(p);
-    std::size_t close;
+    std::string_view closing;
     if (startsWith(rest, "<?"))
-      close = rest.find("?>");
+      closing = "?>";
     else if (startsWith(rest, "<!--"))
-      close = rest.find("-->");
+      closing = "-->";
     else if (startsWith(rest, "<!"))
-      close = rest.find('>'); // a doctype without an internal subset
+      closing = ">"; // a doctype without an internal subset
     else
       break;
+    const std::size_t close = rest.find(closing);
     if (close == std::string_view::npos)
       return std::string();
-    p += close + 1;
+    p += close + closing.size();
   }
   std::size_t end = p + 1;
   while (end < head.size() && !std::isspace(static_cast<unsigned char>(head[end])) &&
