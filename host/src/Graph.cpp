@@ -1,4 +1,8 @@
-// Graph: element storage, sub-graph hierarchy and event sending.
+// Graph: identity, the sub-graph hierarchy, the order of operations and
+// events across it, and the public queries. Each graph's own elements and
+// incidences live in its detail::IncidenceStore; the operations here decide
+// which graphs of the hierarchy a change reaches, in which order, and when
+// each graph announces it.
 #include <yelmora/Graph.h>
 
 #include <yelmora/Streams.h>
@@ -6,9 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
-#include <cstdint>
-#include <limits>
 #include <ostream>
 #include <stdexcept>
 
@@ -49,54 +50,13 @@ private:
 
 } // namespace
 
-namespace detail {
-
-/// Walks one node's incidence block in place; T is node (the other ends) or
-/// edge (the edges). The second entry of a loop is skipped.
-template <typename T>
-class IncidenceIterator : public Iterator<T> {
-public:
-  IncidenceIterator(const Graph& graph, node n) : graph(graph), center(n) {
-    if (const Graph::NodeSlot* slot = graph.nodeSlots.find(n.id)) {
-      begin = graph.adjacency.data() + slot->offset;
-      cur = begin;
-      end = begin + slot->size;
-    }
-  }
-  T next() override {
-    const Graph::Incidence& entry = *cur++;
-    if constexpr (std::is_same<T, node>::value)
-      return entry.other;
-    else
-      return entry.e;
-  }
-  bool hasNext() override {
-    while (cur != end) {
-      if (cur->other != center ||
-          !graph.isSecondLoopEntry(cur->e, static_cast<unsigned int>(cur - begin)))
-        return true;
-      ++cur;
-    }
-    return false;
-  }
-
-private:
-  const Graph& graph;
-  node center;
-  const Graph::Incidence* begin = nullptr;
-  const Graph::Incidence* cur = nullptr;
-  const Graph::Incidence* end = nullptr;
-};
-
-} // namespace detail
-
 Graph* newGraph() {
   return new Graph(nullptr, "unnamed");
 }
 
 Graph::Graph(Graph* super, const std::string& name)
     : id(nextGraphId++), name(name), superGraph(super == nullptr ? this : super),
-      root(super == nullptr ? this : super->root) {}
+      root(super == nullptr ? this : super->root), store(root->edgeEnds) {}
 
 Graph::~Graph() {
   // Each sub-graph unlinks itself from subGraphs in its destructor.
@@ -161,7 +121,7 @@ Graph* Graph::addSubGraph(const std::string& sgName) {
 Graph* Graph::createFullSubGraph(const std::string& sgName, bool addSibling) {
   Graph* parent = addSibling ? superGraph : this;
   Graph* sg = new Graph(parent, sgName);
-  sg->copyContentOf(*this);
+  sg->store.copyFrom(store);
   return parent->attachSubGraph(sg);
 }
 
@@ -197,7 +157,7 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
   for (Graph* g : lacking)
     g->joinExistingNodes(nodes);
   sg->joinExistingNodes(nodes);
-  const std::vector<edge>& inner = sg->joinInducedEdges(*this);
+  const std::vector<edge>& inner = sg->store.joinInducedEdges(store, root->nextNodeId);
   for (Graph* g : lacking)
     g->joinExistingEdges(inner);
   if (sg->hasListeners())
@@ -241,8 +201,7 @@ bool Graph::isDescendantGraph(const Graph* sg) const {
 }
 
 // ---------------------------------------------------------------------------
-// Storage primitives of one graph. They keep this graph's tables consistent
-// and send nothing; the callers order them across the hierarchy.
+// Events
 
 void Graph::sendGraphEvent(GraphEventType type, node n) {
   if (hasListeners())
@@ -254,202 +213,6 @@ void Graph::sendGraphEvent(GraphEventType type, edge e) {
     sendEvent(GraphEvent(*this, type, e));
 }
 
-void Graph::joinNode(node n) {
-  NodeSlot& slot = nodeSlots.insert(n.id);
-  slot.pos = static_cast<unsigned int>(nodeList.size());
-  // Starting at the end lets the newest node grow its block in place.
-  slot.offset = static_cast<unsigned int>(adjacency.size());
-  slot.size = 0;
-  slot.capacity = 0;
-  nodeList.push_back(n);
-}
-
-void Graph::joinNodes(const std::vector<node>& fresh) {
-  nodeSlots.reserve(nodeSlots.size() + fresh.size(), root->nextNodeId);
-  detail::reserveWithHugePages(nodeList, nodeList.size() + fresh.size());
-  for (node n : fresh)
-    joinNode(n);
-}
-
-void Graph::reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact) {
-  std::size_t need = static_cast<std::size_t>(slot.size) + extra;
-  if (need <= slot.capacity)
-    return;
-  std::size_t newCap = exact ? need : std::max<std::size_t>(need, 2 * std::size_t(slot.capacity));
-  constexpr std::size_t LIMIT = std::numeric_limits<unsigned int>::max();
-  if (static_cast<std::size_t>(slot.offset) + slot.capacity == adjacency.size()) {
-    if (slot.offset + newCap > LIMIT)
-      throw std::length_error("Graph: incidence storage exceeds 2^32 entries");
-    adjacency.resize(slot.offset + newCap); // the last block grows in place
-  } else {
-    std::size_t newOffset = adjacency.size();
-    if (newOffset + newCap > LIMIT)
-      throw std::length_error("Graph: incidence storage exceeds 2^32 entries");
-    adjacency.resize(newOffset + newCap);
-    std::copy_n(adjacency.begin() + slot.offset, slot.size, adjacency.begin() + newOffset);
-    slot.offset = static_cast<unsigned int>(newOffset);
-  }
-  slot.capacity = static_cast<unsigned int>(newCap);
-}
-
-unsigned int Graph::appendIncidence(node n, edge e, node other) {
-  NodeSlot* slot = nodeSlots.find(n.id);
-  assert(slot != nullptr && "an edge joins a graph only after its ends");
-  reserveIncidences(*slot, 1, false);
-  adjacency[slot->offset + slot->size] = Incidence{e, other};
-  ++adjacencyEntries;
-  return slot->size++;
-}
-
-void Graph::joinEdge(edge e) {
-  const std::pair<node, node> p = endsOf(e);
-  unsigned int srcPos = appendIncidence(p.first, e, p.second);
-  unsigned int tgtPos = appendIncidence(p.second, e, p.first);
-  EdgeSlot& slot = edgeSlots.insert(e.id);
-  slot.pos = static_cast<unsigned int>(edgeList.size());
-  slot.srcPos = srcPos;
-  slot.tgtPos = tgtPos;
-  edgeList.push_back(e);
-}
-
-void Graph::joinEdges(const std::vector<edge>& fresh) {
-  if (fresh.empty())
-    return;
-  edgeSlots.reserve(edgeSlots.size() + fresh.size(), root->edgeEnds.size());
-  detail::reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
-  // Grow each touched block once, to its exact new size, so that a bulk
-  // addition lays the blocks out end to end without holes.
-  std::size_t span = root->nextNodeId;
-  std::size_t appended = 0;
-  auto grow = [&](unsigned int nodeId, unsigned int extra) {
-    NodeSlot* slot = nodeSlots.find(nodeId);
-    if (static_cast<std::size_t>(slot->size) + extra > slot->capacity)
-      appended += static_cast<std::size_t>(slot->size) + extra;
-  };
-  auto apply = [&](unsigned int nodeId, unsigned int extra) {
-    reserveIncidences(*nodeSlots.find(nodeId), extra, true);
-  };
-  if (fresh.size() * 2 * 16 >= span) {
-    std::vector<unsigned int> extra(span, 0);
-    for (edge e : fresh) {
-      ++extra[endsOf(e).first.id];
-      ++extra[endsOf(e).second.id];
-    }
-    for (std::size_t i = 0; i < span; ++i)
-      if (extra[i] != 0)
-        grow(static_cast<unsigned int>(i), extra[i]);
-    detail::reserveWithHugePages(adjacency, adjacency.size() + appended);
-    for (std::size_t i = 0; i < span; ++i)
-      if (extra[i] != 0)
-        apply(static_cast<unsigned int>(i), extra[i]);
-  } else {
-    std::vector<unsigned int> ends;
-    ends.reserve(fresh.size() * 2);
-    for (edge e : fresh) {
-      ends.push_back(endsOf(e).first.id);
-      ends.push_back(endsOf(e).second.id);
-    }
-    std::sort(ends.begin(), ends.end());
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::size_t i = 0; i < ends.size();) {
-        std::size_t j = i;
-        while (j < ends.size() && ends[j] == ends[i])
-          ++j;
-        if (pass == 0)
-          grow(ends[i], static_cast<unsigned int>(j - i));
-        else
-          apply(ends[i], static_cast<unsigned int>(j - i));
-        i = j;
-      }
-      if (pass == 0)
-        detail::reserveWithHugePages(adjacency, adjacency.size() + appended);
-    }
-  }
-  for (edge e : fresh)
-    joinEdge(e);
-}
-
-void Graph::removeIncidence(node n, unsigned int index) {
-  NodeSlot* slot = nodeSlots.find(n.id);
-  Incidence* block = adjacency.data() + slot->offset;
-  unsigned int last = --slot->size;
-  --adjacencyEntries;
-  if (index == last)
-    return;
-  const Incidence moved = block[last];
-  block[index] = moved;
-  // Exactly one of the moved edge's two positions is its entry at `last` in
-  // this block. If only one position equals `last`, that is the one; a loop
-  // has both entries here, at different positions, so it never gets further.
-  // Both equal only for an edge that also sits at `last` in its other end's
-  // block, and then its ends tell which end is `n`.
-  EdgeSlot* movedSlot = edgeSlots.find(moved.e.id);
-  if (movedSlot->srcPos == last && (movedSlot->tgtPos != last || endsOf(moved.e).first == n))
-    movedSlot->srcPos = index;
-  else
-    movedSlot->tgtPos = index;
-}
-
-void Graph::leaveEdge(edge e, EdgeSlot* slot, const std::pair<node, node>& p) {
-  removeIncidence(p.first, slot->srcPos);
-  removeIncidence(p.second, slot->tgtPos); // srcPos removal may have moved it
-  edge last = edgeList.back();
-  edgeList[slot->pos] = last;
-  edgeSlots.find(last.id)->pos = slot->pos;
-  edgeList.pop_back();
-  edgeSlots.erase(e.id);
-}
-
-void Graph::leaveNode(node n) {
-  NodeSlot* slot = nodeSlots.find(n.id);
-  assert(slot->size == 0 && "a node leaves after its edges");
-  node last = nodeList.back();
-  nodeList[slot->pos] = last;
-  nodeSlots.find(last.id)->pos = slot->pos;
-  nodeList.pop_back();
-  nodeSlots.erase(n.id);
-}
-
-void Graph::compactAdjacencyIfSparse() {
-  if (adjacency.size() <= 4 * adjacencyEntries + 4096)
-    return;
-  std::vector<Incidence> packed;
-  detail::reserveWithHugePages(packed, adjacencyEntries);
-  for (node n : nodeList) {
-    NodeSlot* slot = nodeSlots.find(n.id);
-    std::size_t offset = packed.size();
-    packed.insert(packed.end(), adjacency.begin() + slot->offset,
-                  adjacency.begin() + slot->offset + slot->size);
-    slot->offset = static_cast<unsigned int>(offset);
-    slot->capacity = slot->size;
-  }
-  adjacency.swap(packed);
-}
-
-void Graph::copyContentOf(const Graph& source) {
-  // The copies are laid out for huge pages: a full sub-graph of a large
-  // graph is walked at random as much as its source.
-  detail::reserveWithHugePages(nodeList, source.nodeList.size());
-  nodeList.assign(source.nodeList.begin(), source.nodeList.end());
-  detail::reserveWithHugePages(edgeList, source.edgeList.size());
-  edgeList.assign(source.edgeList.begin(), source.edgeList.end());
-  // Blocks are copied entry for entry, so the edge records, positions in the
-  // blocks included, carry over unchanged.
-  nodeSlots.assignFrom(source.nodeSlots);
-  edgeSlots.assignFrom(source.edgeSlots);
-  detail::reserveWithHugePages(adjacency, source.adjacencyEntries);
-  adjacency.resize(source.adjacencyEntries);
-  adjacencyEntries = source.adjacencyEntries;
-  std::size_t cursor = 0;
-  for (node n : nodeList) {
-    NodeSlot* slot = nodeSlots.find(n.id);
-    std::copy_n(source.adjacency.begin() + slot->offset, slot->size, adjacency.begin() + cursor);
-    slot->offset = static_cast<unsigned int>(cursor);
-    slot->capacity = slot->size;
-    cursor += slot->size;
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Operations across the hierarchy
 
@@ -457,23 +220,15 @@ void Graph::removeNodeDeep(node n) {
   for (std::size_t i = 0; i < subGraphs.size(); ++i)
     if (subGraphs[i]->containsNode(n))
       subGraphs[i]->removeNodeDeep(n);
-  for (;;) {
-    const NodeSlot* slot = nodeSlots.find(n.id);
-    if (slot == nullptr || slot->size == 0)
-      break;
-    const unsigned int index = slot->size - 1;
-    const Incidence last = adjacency[slot->offset + index];
+  detail::IncidenceStore::Incidence last;
+  unsigned int index = 0;
+  while (store.lastIncidence(n, last, index))
     removeEdgeDeep(last.e, n, last.other, index);
-  }
   sendGraphEvent(YMR_DEL_NODE, n);
-  if (containsNode(n)) {
-    leaveNode(n);
-    compactAdjacencyIfSparse();
+  if (store.containsNode(n)) {
+    store.leaveNode(n);
+    store.compactIfSparse();
   }
-}
-
-void Graph::removeEdgeDeep(edge e) {
-  removeEdgeDeep(e, node(), node(), 0);
 }
 
 void Graph::removeEdgeDeep(edge e, node end, node other, unsigned int index) {
@@ -481,38 +236,19 @@ void Graph::removeEdgeDeep(edge e, node end, node other, unsigned int index) {
     if (subGraphs[i]->containsEdge(e))
       subGraphs[i]->removeEdgeDeep(e);
   sendGraphEvent(YMR_DEL_EDGE, e);
-  EdgeSlot* slot = edgeSlots.find(e.id);
-  if (slot == nullptr)
+  if (!store.leaveEdge(e, end, other, index))
     return;
-  leaveEdge(e, slot, endsFromEntry(e, *slot, end, other, index));
   if (isRoot())
     edgeEnds[e.id] = NO_ENDS;
 }
 
-std::pair<node, node> Graph::endsFromEntry(edge e, const EdgeSlot& slot, node end, node other,
-                                           unsigned int index) const {
-  // The entry is only a hint: it must still be e's entry at `index` in the
-  // block of `end` (a listener of the removal might have changed the graph).
-  const NodeSlot* endSlot = end.isValid() ? nodeSlots.find(end.id) : nullptr;
-  if (endSlot == nullptr || index >= endSlot->size || adjacency[endSlot->offset + index].e != e)
-    return endsOf(e);
-  if (other == end)
-    return {end, end};
-  if (slot.srcPos == index && slot.tgtPos != index)
-    return {end, other};
-  if (slot.tgtPos == index && slot.srcPos != index)
-    return {other, end};
-  return endsOf(e);
-}
-
 void Graph::joinExistingNodes(const std::vector<node>& ns) {
-  nodeSlots.reserve(nodeSlots.size() + ns.size(), root->nextNodeId);
-  detail::reserveWithHugePages(nodeList, nodeList.size() + ns.size());
+  store.reserveNodes(ns.size(), root->nextNodeId);
   const bool announce = hasListeners();
   std::vector<node> missing;
   for (node n : ns) {
-    if (!containsNode(n)) {
-      joinNode(n); // at once, so that a repeated node joins only once
+    if (!store.containsNode(n)) {
+      store.joinNode(n); // at once, so that a repeated node joins only once
       if (announce)
         missing.push_back(n);
     }
@@ -524,91 +260,13 @@ void Graph::joinExistingNodes(const std::vector<node>& ns) {
 void Graph::joinExistingEdges(const std::vector<edge>& es) {
   std::vector<edge> missing;
   for (edge e : es)
-    if (!containsEdge(e))
+    if (!store.containsEdge(e))
       missing.push_back(e);
   if (missing.empty())
     return;
-  joinEdges(missing);
+  store.joinEdges(missing, root->nextNodeId);
   if (hasListeners())
     sendEvent(GraphEvent(*this, YMR_ADD_EDGES, &missing));
-}
-
-const std::vector<edge>& Graph::joinInducedEdges(const Graph& source) {
-  assert(edgeList.empty() && adjacencyEntries == 0 && "induced edges join a graph without edges");
-  // Every edge of `source` joining two nodes of this graph, taken once from
-  // its source's block, in node order: the order in which they join. While
-  // collecting, each node's `capacity` counts its own entries (a loop has two
-  // in its block), so that the blocks can then be laid out end to end at their
-  // final size and filled in one pass, as joinEdge would fill them one edge at
-  // a time.
-  //
-  // Membership is asked once per entry; while this graph holds a fair share
-  // of the root's ids a bitmap answers it, small enough to stay in cache,
-  // rather than the node table.
-  const std::size_t span = root->nextNodeId;
-  std::vector<std::uint64_t> members;
-  if (nodeList.size() * 64 >= span) {
-    members.assign(span / 64 + 1, 0);
-    for (node n : nodeList)
-      members[n.id / 64] |= std::uint64_t(1) << (n.id % 64);
-  }
-  const auto isMember = [&](node m) {
-    if (!members.empty())
-      return m.id < span && (members[m.id / 64] >> (m.id % 64) & 1) != 0;
-    return nodeSlots.find(m.id) != nullptr;
-  };
-  struct Inner {
-    edge e;
-    node source;
-    node target;
-  };
-  std::vector<Inner> inner;
-  for (node n : nodeList) {
-    const NodeSlot* from = source.nodeSlots.find(n.id);
-    const Incidence* block = source.adjacency.data() + from->offset;
-    unsigned int own = 0;
-    for (unsigned int i = 0; i < from->size; ++i) {
-      const Incidence& entry = block[i];
-      if (!isMember(entry.other))
-        continue;
-      ++own;
-      if (entry.other == n) {
-        if (!source.isSecondLoopEntry(entry.e, i))
-          inner.push_back(Inner{entry.e, n, n});
-      } else if (endsOf(entry.e).first == n) {
-        inner.push_back(Inner{entry.e, n, entry.other});
-      }
-    }
-    nodeSlots.find(n.id)->capacity = own;
-  }
-  std::size_t total = 0;
-  for (node n : nodeList) {
-    NodeSlot* slot = nodeSlots.find(n.id);
-    slot->offset = static_cast<unsigned int>(total);
-    total += slot->capacity;
-    if (total > std::numeric_limits<unsigned int>::max())
-      throw std::length_error("Graph: incidence storage exceeds 2^32 entries");
-  }
-  adjacency.assign(total, Incidence{edge(), node()});
-  adjacencyEntries = total;
-  edgeSlots.reserve(inner.size(), root->edgeEnds.size());
-  std::vector<edge> joined;
-  joined.reserve(inner.size());
-  for (const Inner& entry : inner) {
-    NodeSlot* sourceSlot = nodeSlots.find(entry.source.id);
-    const unsigned int srcPos = sourceSlot->size++;
-    adjacency[sourceSlot->offset + srcPos] = Incidence{entry.e, entry.target};
-    NodeSlot* targetSlot = nodeSlots.find(entry.target.id);
-    const unsigned int tgtPos = targetSlot->size++;
-    adjacency[targetSlot->offset + tgtPos] = Incidence{entry.e, entry.source};
-    EdgeSlot& slot = edgeSlots.insert(entry.e.id);
-    slot.pos = static_cast<unsigned int>(joined.size());
-    slot.srcPos = srcPos;
-    slot.tgtPos = tgtPos;
-    joined.push_back(entry.e);
-  }
-  edgeList.swap(joined);
-  return edgeList;
 }
 
 void Graph::collectHolders(edge e, std::vector<Graph*>& holders) {
@@ -626,7 +284,7 @@ node Graph::addNode() {
     throw std::length_error("Graph::addNode: node ids exhausted");
   node n(root->nextNodeId++);
   for (Graph* g : pathFromRoot()) {
-    g->joinNode(n);
+    g->store.joinNode(n);
     g->sendGraphEvent(YMR_ADD_NODE, n);
   }
   return n;
@@ -643,7 +301,7 @@ void Graph::addNodes(unsigned int count, std::vector<node>* added) {
     fresh.emplace_back(root->nextNodeId + i);
   root->nextNodeId += count;
   for (Graph* g : pathFromRoot()) {
-    g->joinNodes(fresh);
+    g->store.joinNodes(fresh, root->nextNodeId);
     if (g->hasListeners())
       g->sendEvent(GraphEvent(*g, YMR_ADD_NODES, &fresh));
   }
@@ -660,8 +318,8 @@ void Graph::addNode(node n) {
   if (containsNode(n))
     return;
   for (Graph* g : pathFromRoot()) {
-    if (!g->containsNode(n)) {
-      g->joinNode(n);
+    if (!g->store.containsNode(n)) {
+      g->store.joinNode(n);
       g->sendGraphEvent(YMR_ADD_NODE, n);
     }
   }
@@ -678,7 +336,7 @@ edge Graph::addEdge(node src, node tgt) {
   edge e(static_cast<unsigned int>(root->edgeEnds.size()));
   root->edgeEnds.emplace_back(src, tgt);
   for (Graph* g : pathFromRoot()) {
-    g->joinEdge(e);
+    g->store.joinEdge(e);
     g->sendGraphEvent(YMR_ADD_EDGE, e);
   }
   return e;
@@ -694,15 +352,15 @@ void Graph::addEdge(edge e) {
     return;
   const std::pair<node, node> p = endsOf(e);
   for (Graph* g : pathFromRoot()) {
-    if (g->containsEdge(e))
+    if (g->store.containsEdge(e))
       continue;
     for (node end : {p.first, p.second}) {
-      if (!g->containsNode(end)) {
-        g->joinNode(end);
+      if (!g->store.containsNode(end)) {
+        g->store.joinNode(end);
         g->sendGraphEvent(YMR_ADD_NODE, end);
       }
     }
-    g->joinEdge(e);
+    g->store.joinEdge(e);
     g->sendGraphEvent(YMR_ADD_EDGE, e);
   }
 }
@@ -727,7 +385,7 @@ void Graph::addEdges(const std::vector<std::pair<node, node>>& newEnds, std::vec
     root->edgeEnds.push_back(p);
   }
   for (Graph* g : pathFromRoot()) {
-    g->joinEdges(fresh);
+    g->store.joinEdges(fresh, root->nextNodeId);
     if (g->hasListeners())
       g->sendEvent(GraphEvent(*g, YMR_ADD_EDGES, &fresh));
   }
@@ -753,7 +411,7 @@ void Graph::detachEdge(edge e, bool deleteInAllGraphs) {
     return;
   }
   from->removeEdgeDeep(e);
-  from->compactAdjacencyIfSparse();
+  from->store.compactIfSparse();
 }
 
 void Graph::reverse(edge e) {
@@ -765,10 +423,8 @@ void Graph::reverse(edge e) {
   std::swap(p.first, p.second);
   std::vector<Graph*> holders;
   root->collectHolders(e, holders);
-  for (Graph* g : holders) {
-    EdgeSlot* slot = g->edgeSlots.find(e.id);
-    std::swap(slot->srcPos, slot->tgtPos);
-  }
+  for (Graph* g : holders)
+    g->store.reverseEdge(e);
   for (Graph* g : holders)
     g->sendGraphEvent(YMR_REVERSE_EDGE, e);
 }
@@ -777,21 +433,19 @@ void Graph::reverse(edge e) {
 // Queries
 
 bool Graph::containsNode(node n) const {
-  return nodeSlots.find(n.id) != nullptr;
+  return store.containsNode(n);
 }
 bool Graph::containsEdge(edge e) const {
-  return edgeSlots.find(e.id) != nullptr;
+  return store.containsEdge(e);
 }
 unsigned int Graph::numberOfNodes() const {
-  return static_cast<unsigned int>(nodeList.size());
+  return store.numberOfNodes();
 }
 unsigned int Graph::numberOfEdges() const {
-  return static_cast<unsigned int>(edgeList.size());
+  return store.numberOfEdges();
 }
-
 unsigned int Graph::degreeOf(node n) const {
-  const NodeSlot* slot = nodeSlots.find(n.id);
-  return slot == nullptr ? 0 : slot->size;
+  return store.degreeOf(n);
 }
 
 const std::pair<node, node>& Graph::ends(edge e) const {
@@ -814,22 +468,22 @@ node Graph::opposite(edge e, node n) const {
 }
 
 Iterator<node>* Graph::allNodes() const {
-  return new VectorIterator<node>(nodeList);
+  return new VectorIterator<node>(store.nodes());
 }
 Iterator<edge>* Graph::allEdges() const {
-  return new VectorIterator<edge>(edgeList);
+  return new VectorIterator<edge>(store.edges());
 }
 Iterator<node>* Graph::neighbourNodes(node n) const {
-  return new detail::IncidenceIterator<node>(*this, n);
+  return store.newNeighbourIterator(n);
 }
 Iterator<edge>* Graph::incidentEdges(node n) const {
-  return new detail::IncidenceIterator<edge>(*this, n);
+  return store.newIncidentEdgeIterator(n);
 }
 const std::vector<node>& Graph::nodes() const {
-  return nodeList;
+  return store.nodes();
 }
 const std::vector<edge>& Graph::edges() const {
-  return edgeList;
+  return store.edges();
 }
 
 } // namespace ymr

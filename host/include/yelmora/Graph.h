@@ -6,7 +6,7 @@
 #include <yelmora/GraphElements.h>
 #include <yelmora/Iterator.h>
 #include <yelmora/Observable.h>
-#include <yelmora/detail/IdTable.h>
+#include <yelmora/detail/IncidenceStore.h>
 
 #include <cstddef>
 
@@ -21,11 +21,6 @@ class Graph;
 class DataSet;
 class PluginProgress;
 class PropertyInterface;
-
-namespace detail {
-template <typename T>
-class IncidenceIterator;
-} // namespace detail
 
 /// What happened to a graph. Values 0 to 4, 7 and 8 are part of the framework's
 /// contract with its properties and are never renumbered.
@@ -237,70 +232,24 @@ public:
                               DataSet* parameters = nullptr);
 
 private:
-  template <typename T>
-  friend class detail::IncidenceIterator;
   friend Graph* newGraph();
-
-  // One entry of a node's incidence block: the edge and its other end (the
-  // node itself for a loop). Keeping the other end here spares a walk over
-  // the neighbours a read of the edge's ends in the root per step.
-  struct Incidence {
-    edge e;
-    node other;
-  };
-  // One per node of the graph: its position in nodeList and its block of
-  // incident edges in `adjacency` (a loop sits there twice, once per end).
-  struct NodeSlot {
-    unsigned int pos;
-    unsigned int offset;
-    unsigned int size;
-    unsigned int capacity;
-  };
-  // One per edge of the graph: its position in edgeList and in the blocks of
-  // its source and target, so that removal is a swap with the block's last.
-  struct EdgeSlot {
-    unsigned int pos;
-    unsigned int srcPos;
-    unsigned int tgtPos;
-  };
 
   Graph(Graph* superGraph, const std::string& name);
 
   bool isRoot() const { return superGraph == this; }
   const std::pair<node, node>& endsOf(edge e) const { return root->edgeEnds[e.id]; }
-  bool isSecondLoopEntry(edge e, unsigned int index) const {
-    return edgeSlots.find(e.id)->tgtPos == index;
-  }
   std::vector<Graph*> pathFromRoot();
   void sendGraphEvent(GraphEventType type, node n);
   void sendGraphEvent(GraphEventType type, edge e);
 
-  void joinNode(node n);
-  void joinNodes(const std::vector<node>& fresh);
-  void joinEdge(edge e);
-  void joinEdges(const std::vector<edge>& fresh);
-  void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
-  unsigned int appendIncidence(node n, edge e, node other);
-  void removeIncidence(node n, unsigned int index);
-  void leaveEdge(edge e, EdgeSlot* slot, const std::pair<node, node>& p);
-  void leaveNode(node n);
-  void compactAdjacencyIfSparse();
-  void copyContentOf(const Graph& source);
-
   void removeNodeDeep(node n);
-  void removeEdgeDeep(edge e);
-  // The same, with e's entry at `index` in the block of its end `end`, whose
-  // other end is `other`: with the edge's positions, that gives its ends
+  // With e's entry at `index` in the block of its end `end`, whose other end
+  // is `other`, when known: with the edge's positions, that gives its ends
   // without a read of the root's table.
-  void removeEdgeDeep(edge e, node end, node other, unsigned int index);
-  std::pair<node, node> endsFromEntry(edge e, const EdgeSlot& slot, node end, node other,
-                                      unsigned int index) const;
+  void removeEdgeDeep(edge e, node end = node(), node other = node(), unsigned int index = 0);
   // Add existing elements of the root that this graph lacks, and announce them.
   void joinExistingNodes(const std::vector<node>& ns);
   void joinExistingEdges(const std::vector<edge>& es);
-  // Fills this graph, which holds nodes of `source` and no edge, with every
-  // edge of `source` between its nodes; returns its edge list.
-  const std::vector<edge>& joinInducedEdges(const Graph& source);
   void collectHolders(edge e, std::vector<Graph*>& holders);
   Graph* attachSubGraph(Graph* sg);
 
@@ -310,20 +259,13 @@ private:
   Graph* root;
   std::vector<Graph*> subGraphs;
 
-  std::vector<node> nodeList;
-  std::vector<edge> edgeList;
-  detail::IdTable<NodeSlot> nodeSlots;
-  detail::IdTable<EdgeSlot> edgeSlots;
-  // The incidence blocks of all nodes, end to end; a block that outgrows its
-  // capacity moves to the end, and the holes left behind are squeezed out
-  // once they outweigh the live entries.
-  std::vector<Incidence> adjacency;
-  std::size_t adjacencyEntries = 0;
-
   // Root only: the ends of every edge ever created (invalid once removed from
   // the root) and the next node id.
   std::vector<std::pair<node, node>> edgeEnds;
   unsigned int nextNodeId = 0;
+
+  // This graph's own elements and incidences, reading the root's edgeEnds.
+  detail::IncidenceStore store;
 };
 
 /// A new root graph; the caller owns it and deleting it destroys the whole

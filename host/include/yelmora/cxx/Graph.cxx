@@ -3,28 +3,12 @@ namespace ymr {
 
 template <typename F>
 void Graph::forEachIncidentEdge(node n, F f) const {
-  const NodeSlot* slot = nodeSlots.find(n.id);
-  if (slot == nullptr)
-    return;
-  const Incidence* block = adjacency.data() + slot->offset;
-  for (unsigned int i = 0; i < slot->size; ++i) {
-    if (block[i].other == n && isSecondLoopEntry(block[i].e, i))
-      continue;
-    f(block[i].e);
-  }
+  store.forEachIncidence(n, [&f](node, edge e) { f(e); });
 }
 
 template <typename F>
 void Graph::forEachNeighbour(node n, F f) const {
-  const NodeSlot* slot = nodeSlots.find(n.id);
-  if (slot == nullptr)
-    return;
-  const Incidence* block = adjacency.data() + slot->offset;
-  for (unsigned int i = 0; i < slot->size; ++i) {
-    if (block[i].other == n && isSecondLoopEntry(block[i].e, i))
-      continue;
-    f(block[i].other, block[i].e);
-  }
+  store.forEachIncidence(n, [&f](node other, edge e) { f(other, e); });
 }
 
 } // namespace ymr

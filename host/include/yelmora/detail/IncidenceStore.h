@@ -1,0 +1,179 @@
+// IncidenceStore: the nodes, edges and incidence blocks of one graph, without
+// the hierarchy or events. As a user of Graph you do not deal with it directly.
+#ifndef YELMORA_DETAIL_INCIDENCESTORE_H
+#define YELMORA_DETAIL_INCIDENCESTORE_H
+
+#include <yelmora/GraphElements.h>
+#include <yelmora/Iterator.h>
+#include <yelmora/detail/IdTable.h>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace ymr {
+namespace detail {
+
+/// The element storage of one graph: the list of its nodes and of its edges,
+/// one record per node and per edge in IdTables, and the incidence blocks of
+/// all nodes end to end in one arena. It sends nothing and knows no other
+/// graph; Graph orders its operations across the hierarchy.
+///
+/// The ends of an edge come from `ends`, the hierarchy's table indexed by edge
+/// id, which the store reads and never changes or owns. The callers keep the
+/// rules (checked by assertions only): a node joins only while absent; an edge
+/// joins only while absent, with both its ends present and its ends in the
+/// table; a node leaves only once it has no incident edge left.
+///
+/// Orders: nodes() and edges() list the elements in the order they joined,
+/// except that a leaving element is replaced by the last one. A node's
+/// incidences (the walks and iterators) follow the order in which its edges
+/// joined, with the same replacement by the block's last; a loop is listed
+/// once although degreeOf() counts it twice. copyFrom() keeps every order of
+/// its source; joinInducedEdges() lists the edges grouped by source, in node
+/// order.
+///
+/// Cost: containsNode, containsEdge and degreeOf are one table lookup;
+/// joining or leaving an edge is O(1) amortised (a block that outgrows its
+/// room moves to the end of the arena, which is squeezed by compactIfSparse()
+/// once holes outweigh entries); a walk is O(degree) and allocates nothing.
+/// Memory, with dense tables: 20 bytes per node and 32 per edge.
+///
+/// Not copyable: a copy is made explicitly, with copyFrom().
+class IncidenceStore {
+public:
+  /// The ends of every edge of the hierarchy, indexed by edge id.
+  using EndsTable = std::vector<std::pair<node, node>>;
+
+  /// One entry of a node's incidence block: the edge and its other end (the
+  /// node itself for a loop). Keeping the other end here spares a walk over
+  /// the neighbours a read of the ends table per step.
+  struct Incidence {
+    edge e;
+    node other;
+  };
+
+  /// An empty store reading edge ends from `ends`, which must outlive it.
+  explicit IncidenceStore(const EndsTable& ends) : ends(&ends) {}
+  IncidenceStore(const IncidenceStore&) = delete;
+  IncidenceStore& operator=(const IncidenceStore&) = delete;
+
+  bool containsNode(node n) const { return nodeSlots.find(n.id) != nullptr; }
+  bool containsEdge(edge e) const { return edgeSlots.find(e.id) != nullptr; }
+  unsigned int numberOfNodes() const { return static_cast<unsigned int>(nodeList.size()); }
+  unsigned int numberOfEdges() const { return static_cast<unsigned int>(edgeList.size()); }
+  /// Edge ends at `n`: a loop counts twice; 0 for an absent node.
+  unsigned int degreeOf(node n) const {
+    const NodeSlot* slot = nodeSlots.find(n.id);
+    return slot == nullptr ? 0 : slot->size;
+  }
+  /// The nodes (edges) in the order described above; valid until the next change.
+  const std::vector<node>& nodes() const { return nodeList; }
+  const std::vector<edge>& edges() const { return edgeList; }
+  /// Entries held in the arena, and its length including holes.
+  std::size_t incidenceEntries() const { return adjacencyEntries; }
+  std::size_t arenaSize() const { return adjacency.size(); }
+
+  /// Calls f(other, e) for every edge e incident to `n`, loops once, without
+  /// allocating; nothing for an absent node. `f` must not change the store.
+  template <typename F>
+  void forEachIncidence(node n, F&& f) const {
+    const NodeSlot* slot = nodeSlots.find(n.id);
+    if (slot == nullptr)
+      return;
+    const Incidence* block = adjacency.data() + slot->offset;
+    for (unsigned int i = 0; i < slot->size; ++i) {
+      if (block[i].other == n && isSecondLoopEntry(block[i].e, i))
+        continue;
+      f(block[i].other, block[i].e);
+    }
+  }
+  /// New iterators, owned by the caller, over the other ends (the edges) of
+  /// the forEachIncidence() walk; empty for an absent node. They must not be
+  /// used after the store changes.
+  Iterator<node>* newNeighbourIterator(node n) const;
+  Iterator<edge>* newIncidentEdgeIterator(node n) const;
+  /// The last entry of `n`'s block and its index there; false when `n` is
+  /// absent or has no incident edge. Removing edges from the last one down
+  /// moves no entry.
+  bool lastIncidence(node n, Incidence& entry, unsigned int& index) const;
+
+  /// Prepares the node tables for `extra` more nodes with ids below `idSpan`.
+  void reserveNodes(std::size_t extra, std::size_t idSpan);
+  void joinNode(node n);
+  /// Joins every node of `fresh` (distinct, all absent), ids below `idSpan`.
+  void joinNodes(const std::vector<node>& fresh, std::size_t idSpan);
+  void joinEdge(edge e);
+  /// Joins every edge of `fresh` (distinct, all absent), laying the blocks
+  /// they touch out end to end at their new size; node ids below `idSpan`.
+  /// Throws std::length_error past 2^32 arena entries.
+  void joinEdges(const std::vector<edge>& fresh, std::size_t idSpan);
+  /// In a store that holds nodes of `source` and no edge, joins every edge of
+  /// `source` between two of its nodes, each once; node ids below `idSpan`.
+  /// Returns the edge list. Both stores must read the same ends table.
+  const std::vector<edge>& joinInducedEdges(const IncidenceStore& source, std::size_t idSpan);
+  /// Removes `e` and its two entries; false (and nothing changes) when `e` is
+  /// absent. Its ends are read from the table, or, given `end` valid, from the
+  /// hint that e's entry at `index` in the block of `end` has the other end
+  /// `other` (a hint that no longer holds is ignored). The entry of a node's
+  /// last incidence moves into the freed place.
+  bool leaveEdge(edge e, node end = node(), node other = node(), unsigned int index = 0);
+  /// Removes `n`, which must be present without incident edges.
+  void leaveNode(node n);
+  /// Squeezes the holes out of the arena once they outweigh the entries
+  /// (more than 4 times as long plus 4096); orders stay.
+  void compactIfSparse();
+  /// Replaces the content with that of `source`, another store reading the
+  /// same ends table: orders and positions included, the blocks packed end
+  /// to end.
+  void copyFrom(const IncidenceStore& source);
+  /// Follows a swap of the ends of `e` (present) in the ends table.
+  void reverseEdge(edge e);
+
+private:
+  template <typename T>
+  class BlockIterator;
+
+  // One per node: its position in nodeList and its block of incident edges
+  // in `adjacency` (a loop sits there twice, once per end).
+  struct NodeSlot {
+    unsigned int pos;
+    unsigned int offset;
+    unsigned int size;
+    unsigned int capacity;
+  };
+  // One per edge: its position in edgeList and in the blocks of its source
+  // and target, so that removal is a swap with the block's last.
+  struct EdgeSlot {
+    unsigned int pos;
+    unsigned int srcPos;
+    unsigned int tgtPos;
+  };
+
+  const std::pair<node, node>& endsOf(edge e) const { return (*ends)[e.id]; }
+  // A loop's second entry is the one at its target position.
+  bool isSecondLoopEntry(edge e, unsigned int index) const {
+    return edgeSlots.find(e.id)->tgtPos == index;
+  }
+  void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
+  unsigned int appendIncidence(node n, edge e, node other);
+  void removeIncidence(node n, unsigned int index);
+  std::pair<node, node> endsFromEntry(edge e, const EdgeSlot& slot, node end, node other,
+                                      unsigned int index) const;
+
+  const EndsTable* ends;
+  std::vector<node> nodeList;
+  std::vector<edge> edgeList;
+  IdTable<NodeSlot> nodeSlots;
+  IdTable<EdgeSlot> edgeSlots;
+  // The incidence blocks of all nodes, end to end; a block that outgrows its
+  // capacity moves to the end, and the holes left behind are squeezed out
+  // once they outweigh the live entries.
+  std::vector<Incidence> adjacency;
+  std::size_t adjacencyEntries = 0;
+};
+
+} // namespace detail
+} // namespace ymr
+
+#endif // YELMORA_DETAIL_INCIDENCESTORE_H

@@ -1,0 +1,395 @@
+// IncidenceStore: one graph's records, incidence arena and element lists,
+// the joins and leaves that keep them consistent, copies and compaction.
+#include <yelmora/detail/IncidenceStore.h>
+
+#include <yelmora/detail/HugePages.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+namespace ymr {
+namespace detail {
+
+namespace {
+
+constexpr std::size_t ARENA_LIMIT = std::numeric_limits<unsigned int>::max();
+
+[[noreturn]] void arenaFull() {
+  throw std::length_error("Graph: incidence storage exceeds 2^32 entries");
+}
+
+} // namespace
+
+/// Walks one node's incidence block in place; T is node (the other ends) or
+/// edge (the edges). The second entry of a loop is skipped.
+template <typename T>
+class IncidenceStore::BlockIterator : public Iterator<T> {
+public:
+  BlockIterator(const IncidenceStore& store, node n) : store(store), center(n) {
+    if (const NodeSlot* slot = store.nodeSlots.find(n.id)) {
+      begin = store.adjacency.data() + slot->offset;
+      cur = begin;
+      end = begin + slot->size;
+    }
+  }
+  T next() override {
+    const Incidence& entry = *cur++;
+    if constexpr (std::is_same<T, node>::value)
+      return entry.other;
+    else
+      return entry.e;
+  }
+  bool hasNext() override {
+    while (cur != end) {
+      if (cur->other != center ||
+          !store.isSecondLoopEntry(cur->e, static_cast<unsigned int>(cur - begin)))
+        return true;
+      ++cur;
+    }
+    return false;
+  }
+
+private:
+  const IncidenceStore& store;
+  node center;
+  const Incidence* begin = nullptr;
+  const Incidence* cur = nullptr;
+  const Incidence* end = nullptr;
+};
+
+Iterator<node>* IncidenceStore::newNeighbourIterator(node n) const {
+  return new BlockIterator<node>(*this, n);
+}
+
+Iterator<edge>* IncidenceStore::newIncidentEdgeIterator(node n) const {
+  return new BlockIterator<edge>(*this, n);
+}
+
+bool IncidenceStore::lastIncidence(node n, Incidence& entry, unsigned int& index) const {
+  const NodeSlot* slot = nodeSlots.find(n.id);
+  if (slot == nullptr || slot->size == 0)
+    return false;
+  index = slot->size - 1;
+  entry = adjacency[slot->offset + index];
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Joining
+
+void IncidenceStore::reserveNodes(std::size_t extra, std::size_t idSpan) {
+  nodeSlots.reserve(nodeSlots.size() + extra, idSpan);
+  reserveWithHugePages(nodeList, nodeList.size() + extra);
+}
+
+void IncidenceStore::joinNode(node n) {
+  NodeSlot& slot = nodeSlots.insert(n.id);
+  slot.pos = static_cast<unsigned int>(nodeList.size());
+  // Starting at the end lets the newest node grow its block in place.
+  slot.offset = static_cast<unsigned int>(adjacency.size());
+  slot.size = 0;
+  slot.capacity = 0;
+  nodeList.push_back(n);
+}
+
+void IncidenceStore::joinNodes(const std::vector<node>& fresh, std::size_t idSpan) {
+  reserveNodes(fresh.size(), idSpan);
+  for (node n : fresh)
+    joinNode(n);
+}
+
+void IncidenceStore::reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact) {
+  std::size_t need = static_cast<std::size_t>(slot.size) + extra;
+  if (need <= slot.capacity)
+    return;
+  std::size_t newCap = exact ? need : std::max<std::size_t>(need, 2 * std::size_t(slot.capacity));
+  if (static_cast<std::size_t>(slot.offset) + slot.capacity == adjacency.size()) {
+    if (slot.offset + newCap > ARENA_LIMIT)
+      arenaFull();
+    adjacency.resize(slot.offset + newCap); // the last block grows in place
+  } else {
+    std::size_t newOffset = adjacency.size();
+    if (newOffset + newCap > ARENA_LIMIT)
+      arenaFull();
+    adjacency.resize(newOffset + newCap);
+    std::copy_n(adjacency.begin() + slot.offset, slot.size, adjacency.begin() + newOffset);
+    slot.offset = static_cast<unsigned int>(newOffset);
+  }
+  slot.capacity = static_cast<unsigned int>(newCap);
+}
+
+unsigned int IncidenceStore::appendIncidence(node n, edge e, node other) {
+  NodeSlot* slot = nodeSlots.find(n.id);
+  assert(slot != nullptr && "an edge joins a graph only after its ends");
+  reserveIncidences(*slot, 1, false);
+  adjacency[slot->offset + slot->size] = Incidence{e, other};
+  ++adjacencyEntries;
+  return slot->size++;
+}
+
+void IncidenceStore::joinEdge(edge e) {
+  const std::pair<node, node> p = endsOf(e);
+  unsigned int srcPos = appendIncidence(p.first, e, p.second);
+  unsigned int tgtPos = appendIncidence(p.second, e, p.first);
+  EdgeSlot& slot = edgeSlots.insert(e.id);
+  slot.pos = static_cast<unsigned int>(edgeList.size());
+  slot.srcPos = srcPos;
+  slot.tgtPos = tgtPos;
+  edgeList.push_back(e);
+}
+
+void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpan) {
+  if (fresh.empty())
+    return;
+  edgeSlots.reserve(edgeSlots.size() + fresh.size(), ends->size());
+  reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
+  // Grow each touched block once, to its exact new size, so that a bulk
+  // addition lays the blocks out end to end without holes.
+  std::size_t appended = 0;
+  auto grow = [&](unsigned int nodeId, unsigned int extra) {
+    NodeSlot* slot = nodeSlots.find(nodeId);
+    if (static_cast<std::size_t>(slot->size) + extra > slot->capacity)
+      appended += static_cast<std::size_t>(slot->size) + extra;
+  };
+  auto apply = [&](unsigned int nodeId, unsigned int extra) {
+    reserveIncidences(*nodeSlots.find(nodeId), extra, true);
+  };
+  if (fresh.size() * 2 * 16 >= idSpan) {
+    std::vector<unsigned int> extra(idSpan, 0);
+    for (edge e : fresh) {
+      ++extra[endsOf(e).first.id];
+      ++extra[endsOf(e).second.id];
+    }
+    for (std::size_t i = 0; i < idSpan; ++i)
+      if (extra[i] != 0)
+        grow(static_cast<unsigned int>(i), extra[i]);
+    reserveWithHugePages(adjacency, adjacency.size() + appended);
+    for (std::size_t i = 0; i < idSpan; ++i)
+      if (extra[i] != 0)
+        apply(static_cast<unsigned int>(i), extra[i]);
+  } else {
+    std::vector<unsigned int> endIds;
+    endIds.reserve(fresh.size() * 2);
+    for (edge e : fresh) {
+      endIds.push_back(endsOf(e).first.id);
+      endIds.push_back(endsOf(e).second.id);
+    }
+    std::sort(endIds.begin(), endIds.end());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t i = 0; i < endIds.size();) {
+        std::size_t j = i;
+        while (j < endIds.size() && endIds[j] == endIds[i])
+          ++j;
+        if (pass == 0)
+          grow(endIds[i], static_cast<unsigned int>(j - i));
+        else
+          apply(endIds[i], static_cast<unsigned int>(j - i));
+        i = j;
+      }
+      if (pass == 0)
+        reserveWithHugePages(adjacency, adjacency.size() + appended);
+    }
+  }
+  for (edge e : fresh)
+    joinEdge(e);
+}
+
+const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& source,
+                                                          std::size_t idSpan) {
+  assert(edgeList.empty() && adjacencyEntries == 0 && "induced edges join a store without edges");
+  assert(ends == source.ends && "both stores read the same ends table");
+  // Every edge of `source` joining two nodes of this store, taken once from
+  // its source's block, in node order: the order in which they join. While
+  // collecting, each node's `capacity` counts its own entries (a loop has two
+  // in its block), so that the blocks can then be laid out end to end at their
+  // final size and filled in one pass, as joinEdge would fill them one edge at
+  // a time.
+  //
+  // Membership is asked once per entry; while this store holds a fair share
+  // of the ids a bitmap answers it, small enough to stay in cache, rather
+  // than the node table.
+  std::vector<std::uint64_t> members;
+  if (nodeList.size() * 64 >= idSpan) {
+    members.assign(idSpan / 64 + 1, 0);
+    for (node n : nodeList)
+      members[n.id / 64] |= std::uint64_t(1) << (n.id % 64);
+  }
+  const auto isMember = [&](node m) {
+    if (!members.empty())
+      return m.id < idSpan && (members[m.id / 64] >> (m.id % 64) & 1) != 0;
+    return nodeSlots.find(m.id) != nullptr;
+  };
+  struct Inner {
+    edge e;
+    node source;
+    node target;
+  };
+  std::vector<Inner> inner;
+  for (node n : nodeList) {
+    const NodeSlot* from = source.nodeSlots.find(n.id);
+    const Incidence* block = source.adjacency.data() + from->offset;
+    unsigned int own = 0;
+    for (unsigned int i = 0; i < from->size; ++i) {
+      const Incidence& entry = block[i];
+      if (!isMember(entry.other))
+        continue;
+      ++own;
+      if (entry.other == n) {
+        if (!source.isSecondLoopEntry(entry.e, i))
+          inner.push_back(Inner{entry.e, n, n});
+      } else if (endsOf(entry.e).first == n) {
+        inner.push_back(Inner{entry.e, n, entry.other});
+      }
+    }
+    nodeSlots.find(n.id)->capacity = own;
+  }
+  std::size_t total = 0;
+  for (node n : nodeList) {
+    NodeSlot* slot = nodeSlots.find(n.id);
+    slot->offset = static_cast<unsigned int>(total);
+    total += slot->capacity;
+    if (total > ARENA_LIMIT)
+      arenaFull();
+  }
+  adjacency.assign(total, Incidence{edge(), node()});
+  adjacencyEntries = total;
+  edgeSlots.reserve(inner.size(), ends->size());
+  std::vector<edge> joined;
+  joined.reserve(inner.size());
+  for (const Inner& entry : inner) {
+    NodeSlot* sourceSlot = nodeSlots.find(entry.source.id);
+    const unsigned int srcPos = sourceSlot->size++;
+    adjacency[sourceSlot->offset + srcPos] = Incidence{entry.e, entry.target};
+    NodeSlot* targetSlot = nodeSlots.find(entry.target.id);
+    const unsigned int tgtPos = targetSlot->size++;
+    adjacency[targetSlot->offset + tgtPos] = Incidence{entry.e, entry.source};
+    EdgeSlot& slot = edgeSlots.insert(entry.e.id);
+    slot.pos = static_cast<unsigned int>(joined.size());
+    slot.srcPos = srcPos;
+    slot.tgtPos = tgtPos;
+    joined.push_back(entry.e);
+  }
+  edgeList.swap(joined);
+  return edgeList;
+}
+
+// ---------------------------------------------------------------------------
+// Leaving
+
+void IncidenceStore::removeIncidence(node n, unsigned int index) {
+  NodeSlot* slot = nodeSlots.find(n.id);
+  Incidence* block = adjacency.data() + slot->offset;
+  unsigned int last = --slot->size;
+  --adjacencyEntries;
+  if (index == last)
+    return;
+  const Incidence moved = block[last];
+  block[index] = moved;
+  // Exactly one of the moved edge's two positions is its entry at `last` in
+  // this block. If only one position equals `last`, that is the one; a loop
+  // has both entries here, at different positions, so it never gets further.
+  // Both equal only for an edge that also sits at `last` in its other end's
+  // block, and then its ends tell which end is `n`.
+  EdgeSlot* movedSlot = edgeSlots.find(moved.e.id);
+  if (movedSlot->srcPos == last && (movedSlot->tgtPos != last || endsOf(moved.e).first == n))
+    movedSlot->srcPos = index;
+  else
+    movedSlot->tgtPos = index;
+}
+
+std::pair<node, node> IncidenceStore::endsFromEntry(edge e, const EdgeSlot& slot, node end,
+                                                    node other, unsigned int index) const {
+  // The entry is only a hint: it must still be e's entry at `index` in the
+  // block of `end` (a listener of the removal might have changed the graph).
+  const NodeSlot* endSlot = end.isValid() ? nodeSlots.find(end.id) : nullptr;
+  if (endSlot == nullptr || index >= endSlot->size || adjacency[endSlot->offset + index].e != e)
+    return endsOf(e);
+  if (other == end)
+    return {end, end};
+  if (slot.srcPos == index && slot.tgtPos != index)
+    return {end, other};
+  if (slot.tgtPos == index && slot.srcPos != index)
+    return {other, end};
+  return endsOf(e);
+}
+
+bool IncidenceStore::leaveEdge(edge e, node end, node other, unsigned int index) {
+  EdgeSlot* slot = edgeSlots.find(e.id);
+  if (slot == nullptr)
+    return false;
+  const std::pair<node, node> p = endsFromEntry(e, *slot, end, other, index);
+  removeIncidence(p.first, slot->srcPos);
+  removeIncidence(p.second, slot->tgtPos); // srcPos removal may have moved it
+  edge last = edgeList.back();
+  edgeList[slot->pos] = last;
+  edgeSlots.find(last.id)->pos = slot->pos;
+  edgeList.pop_back();
+  edgeSlots.erase(e.id);
+  return true;
+}
+
+void IncidenceStore::leaveNode(node n) {
+  NodeSlot* slot = nodeSlots.find(n.id);
+  assert(slot != nullptr && slot->size == 0 && "a node leaves after its edges");
+  node last = nodeList.back();
+  nodeList[slot->pos] = last;
+  nodeSlots.find(last.id)->pos = slot->pos;
+  nodeList.pop_back();
+  nodeSlots.erase(n.id);
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void IncidenceStore::compactIfSparse() {
+  if (adjacency.size() <= 4 * adjacencyEntries + 4096)
+    return;
+  std::vector<Incidence> packed;
+  reserveWithHugePages(packed, adjacencyEntries);
+  for (node n : nodeList) {
+    NodeSlot* slot = nodeSlots.find(n.id);
+    std::size_t offset = packed.size();
+    packed.insert(packed.end(), adjacency.begin() + slot->offset,
+                  adjacency.begin() + slot->offset + slot->size);
+    slot->offset = static_cast<unsigned int>(offset);
+    slot->capacity = slot->size;
+  }
+  adjacency.swap(packed);
+}
+
+void IncidenceStore::copyFrom(const IncidenceStore& source) {
+  assert(ends == source.ends && "both stores read the same ends table");
+  // The copies are laid out for huge pages: a full sub-graph of a large
+  // graph is walked at random as much as its source.
+  reserveWithHugePages(nodeList, source.nodeList.size());
+  nodeList.assign(source.nodeList.begin(), source.nodeList.end());
+  reserveWithHugePages(edgeList, source.edgeList.size());
+  edgeList.assign(source.edgeList.begin(), source.edgeList.end());
+  // Blocks are copied entry for entry, so the edge records, positions in the
+  // blocks included, carry over unchanged.
+  nodeSlots.assignFrom(source.nodeSlots);
+  edgeSlots.assignFrom(source.edgeSlots);
+  reserveWithHugePages(adjacency, source.adjacencyEntries);
+  adjacency.resize(source.adjacencyEntries);
+  adjacencyEntries = source.adjacencyEntries;
+  std::size_t cursor = 0;
+  for (node n : nodeList) {
+    NodeSlot* slot = nodeSlots.find(n.id);
+    std::copy_n(source.adjacency.begin() + slot->offset, slot->size, adjacency.begin() + cursor);
+    slot->offset = static_cast<unsigned int>(cursor);
+    slot->capacity = slot->size;
+    cursor += slot->size;
+  }
+}
+
+void IncidenceStore::reverseEdge(edge e) {
+  EdgeSlot* slot = edgeSlots.find(e.id);
+  std::swap(slot->srcPos, slot->tgtPos);
+}
+
+} // namespace detail
+} // namespace ymr
