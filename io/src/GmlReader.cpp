@@ -29,7 +29,8 @@ struct Token {
   std::string_view text;
   std::uint64_t line = 0;
   std::uint64_t column = 0;
-  /// A string holding '&', which may start a character reference.
+  /// A string holding '&' or '\\', which may start a character reference
+  /// or an escaped quote.
   bool hasReference = false;
   /// What is wrong with a BAD token.
   const char* problem = nullptr;
@@ -70,17 +71,15 @@ public:
       ++p;
       token.kind = c == '[' ? Kind::OPEN : Kind::CLOSE;
     } else if (c == '"') {
-      const char* close =
-          static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1)));
+      const char* close = closingQuote(p + 1);
       if (close == nullptr) {
         token.kind = Kind::BAD;
         token.problem = "the string starting here is not closed";
-        token.text = std::string_view(p, static_cast<std::size_t>(end - p));
         return token;
       }
       token.kind = Kind::STRING;
       token.text = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
-      token.hasReference = token.text.find('&') != std::string_view::npos;
+      token.hasReference = token.text.find_first_of("&\\") != std::string_view::npos;
       for (const char* q = p + 1; q < close; ++q) {
         q = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(close - q)));
         if (q == nullptr)
@@ -102,7 +101,8 @@ public:
       token.problem = "unexpected character";
     }
     token.text = std::string_view(start, static_cast<std::size_t>(p - start));
-    if (token.kind != Kind::BAD && p < end && !isDelimiter(*p)) {
+    if (token.kind != Kind::BAD && token.kind != Kind::OPEN && token.kind != Kind::CLOSE &&
+        p < end && !isDelimiter(*p)) {
       while (p < end && !isDelimiter(*p))
         ++p;
       token.text = std::string_view(start, static_cast<std::size_t>(p - start));
@@ -113,6 +113,25 @@ public:
   }
 
 private:
+  // The quote that ends the string starting at `q`, or null. graph-tool
+  // writes a quote inside a string as \" (and a backslash as itself), where
+  // networkx and igraph write references, so a quote after a backslash ends
+  // the string only where these tools end a value: before a line end or the
+  // end of the input.
+  const char* closingQuote(const char* q) const {
+    for (;;) {
+      q = static_cast<const char*>(std::memchr(q, '"', static_cast<std::size_t>(end - q)));
+      if (q == nullptr || q[-1] != '\\')
+        return q;
+      const char* after = q + 1;
+      while (after < end && isSpace(*after))
+        ++after;
+      if (after == end || *after == '\n')
+        return q;
+      ++q;
+    }
+  }
+
   static bool isDelimiter(char c) {
     return isSpace(c) || c == '\n' || c == '[' || c == ']' || c == '"' || c == '#';
   }
@@ -251,6 +270,7 @@ bool reference(std::string_view text, std::uint32_t& code, std::size_t& length) 
   return false;
 }
 
+// The text of a string: references decoded, and the \" of graph-tool.
 std::string decodeReferences(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -258,7 +278,10 @@ std::string decodeReferences(std::string_view text) {
   while (i < text.size()) {
     std::uint32_t code;
     std::size_t length;
-    if (text[i] == '&' && reference(text.substr(i), code, length)) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+      out += '"';
+      i += 2;
+    } else if (text[i] == '&' && reference(text.substr(i), code, length)) {
       appendUtf8(out, code);
       i += length;
     } else {
@@ -323,7 +346,8 @@ private:
   Token next() {
     Token token = lexer.next();
     if (token.kind == Kind::BAD)
-      fail(token, std::string(token.problem) + ": " + quotedText(token.text));
+      fail(token, token.text.empty() ? std::string(token.problem)
+                                     : std::string(token.problem) + ": " + quotedText(token.text));
     return token;
   }
 
@@ -419,9 +443,9 @@ private:
         fail(key, "expected a key or ], found " + quotedText(key.text));
       const Token value = next();
       if (key.text == "node" && value.kind == Kind::OPEN) {
-        readNode(key);
+        readNode(key, value);
       } else if (key.text == "edge" && value.kind == Kind::OPEN) {
-        readEdge(key);
+        readEdge(key, value);
       } else if (key.text == "directed" && value.kind == Kind::INTEGER) {
         parsed.directed = value.text != "0";
       } else {
@@ -438,14 +462,14 @@ private:
     return static_cast<std::size_t>(token.text.data() - input.bytes().data());
   }
 
-  void readNode(const Token& start) {
+  void readNode(const Token& start, const Token& open) {
     Token id, label;
     for (;;) {
       const Token key = next();
       if (key.kind == Kind::CLOSE)
         break;
       if (key.kind == Kind::END)
-        unclosed(start);
+        unclosed(open);
       if (key.kind != Kind::KEY)
         fail(key, "expected a key or ], found " + quotedText(key.text));
       Token value;
@@ -475,14 +499,14 @@ private:
     }
   }
 
-  void readEdge(const Token& start) {
+  void readEdge(const Token& start, const Token& open) {
     Token ends[2];
     for (;;) {
       const Token key = next();
       if (key.kind == Kind::CLOSE)
         break;
       if (key.kind == Kind::END)
-        unclosed(start);
+        unclosed(open);
       if (key.kind != Kind::KEY)
         fail(key, "expected a key or ], found " + quotedText(key.text));
       Token value;
