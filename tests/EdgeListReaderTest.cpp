@@ -1,5 +1,6 @@
 // Edge-list reading: labels, edges, comments, separators, line ends, limits,
-// and the label table against a plain map.
+// tables with a header row, quoted fields, lines of other formats, and the
+// label table against a plain map.
 #include <yelmora/io/EdgeListReader.h>
 #include <yelmora/io/LabelTable.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,18 +21,18 @@ GraphInput read(const std::string& text, const ReadOptions& options = {}) {
                       options);
 }
 
-std::string labelsOf(const GraphInput& g) {
+std::string labelsOf(const GraphInput& g, const char* separator = " ") {
   std::string text;
   for (const std::string_view label : g.labels)
-    text += (text.empty() ? "" : " ") + std::string(label);
+    text += (text.empty() ? "" : separator) + std::string(label);
   return text;
 }
 
-std::string edgesOf(const GraphInput& g) {
+std::string edgesOf(const GraphInput& g, const char* separator = " ") {
   std::string text;
   for (const edge e : g.graph->edges()) {
     const auto& ends = g.graph->ends(e);
-    text += (text.empty() ? "" : " ") + std::string(g.labels[ends.first.id]) + "-" +
+    text += (text.empty() ? "" : separator) + std::string(g.labels[ends.first.id]) + "-" +
             std::string(g.labels[ends.second.id]);
   }
   return text;
@@ -121,6 +123,362 @@ TEST(EdgeListReader, ReportsProgressOverLargeInputs) {
   EXPECT_GE(calls, text.size() / 4096 - 1);
   EXPECT_EQ(g.graph->numberOfEdges(), 100000u);
   EXPECT_EQ(g.labels.size(), 1000u);
+}
+
+TEST(EdgeListReader, SkipsAByteOrderMark) {
+  const struct {
+    const char* text;
+    const char* labels;
+    const char* edges;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "a\na\n",
+       "a", ""},
+      {"\xEF\xBB\xBF"
+       "1 2\n2 1\n",
+       "1 2", "1-2 2-1"},
+      {"\xEF\xBB\xBF# comment\nx y\n", "x y", "x-y"},
+      {"\xEF\xBB\xBF"
+       "source,target\na,b\n",
+       "a b", "a-b"},
+      {"\xEF\xBB\xBF", "", ""},
+  };
+  for (const auto& c : cases) {
+    const GraphInput g = read(c.text);
+    EXPECT_EQ(labelsOf(g), c.labels) << "[" << c.text << "]";
+    EXPECT_EQ(edgesOf(g), c.edges) << "[" << c.text << "]";
+  }
+}
+
+ReadOptions tableOptions(HeaderRow header, std::vector<std::string> columns,
+                         std::vector<std::string>* notices) {
+  ReadOptions options;
+  options.header = header;
+  options.columns = std::move(columns);
+  options.notice = [notices](const std::string& text) { notices->push_back(text); };
+  return options;
+}
+
+TEST(EdgeListReader, ReadsTheEndsOfATableFromItsHeaderRow) {
+  const auto AUTO = HeaderRow::AUTO, YES = HeaderRow::YES, NO = HeaderRow::NO;
+  const struct {
+    const char* text;
+    HeaderRow header;
+    std::vector<std::string> columns;
+    const char* labels;
+    const char* edges;
+    const char* notice; // a part of the one notice expected, or null for none
+  } cases[] = {
+      {"source,target\na,b\nb,c\n", AUTO, {}, "a b c", "a-b b-c", "\"source\" and \"target\""},
+      {"Source\tTarget\tweight\na\tb\t1\n", AUTO, {}, "a b", "a-b", "\"Source\" and \"Target\""},
+      {"id weight to from\n1 0.5 b a\n", AUTO, {}, "a b", "a-b", "\"from\" and \"to\""},
+      {"v,u\n1,2\n", AUTO, {}, "2 1", "2-1", "\"u\" and \"v\""},
+      {"source,target,u,v\na,b,c,d\n", AUTO, {}, "a b", "a-b", "\"source\" and \"target\""},
+      {"SRC DST\nNODE1 NODE2\n", AUTO, {}, "NODE1 NODE2", "NODE1-NODE2", "\"SRC\" and \"DST\""},
+      // pandas to_csv() with its index, named and default columns, and R's write.csv
+      {",source,target\n0,a,b\n1,b,c\n", AUTO, {}, "a b c", "a-b b-c", "index"},
+      {",0,1\n0,a,b\n1,b,c\n", AUTO, {}, "a b c", "a-b b-c", "\"0\" and \"1\""},
+      {"\tsource\ttarget\n0\ta\tb\n", AUTO, {}, "a b", "a-b", "index"},
+      {"\"\",\"from\",\"to\"\n\"1\",\"a\",\"b\"\n", AUTO, {}, "a b", "a-b", "\"from\" and \"to\""},
+      {"# written by hand\n\nu v\nx y\n", AUTO, {}, "x y", "x-y", "g.txt:3: "},
+      {"node1 node2\n", AUTO, {}, "", "", "\"node1\" and \"node2\""},
+      // Two ordinary labels, one name of a pair, an indented list: edges.
+      {"a b\nb c\n", AUTO, {}, "a b c", "a-b b-c", nullptr},
+      {"source,dest\na,b\n", AUTO, {}, "source dest a b", "source-dest a-b", nullptr},
+      {"from x\n", AUTO, {}, "from x", "from-x", nullptr},
+      {"\t1\t2\n\t2\t3\n", AUTO, {}, "1 2 3", "1-2 2-3", nullptr},
+      {"\tsource\ttarget\n\ta\tb\n", AUTO, {}, "a b", "a-b", "\"source\" and \"target\""},
+      // --header and --no-header
+      {"1,2\n2,3\n", YES, {}, "2 3", "2-3", "\"1\" and \"2\""},
+      {"a b\n", YES, {}, "", "", "\"a\" and \"b\""},
+      {",x,y\n0,a,b\n", YES, {}, "a b", "a-b", "index"},
+      {"source,target\na,b\n", NO, {}, "source target a b", "source-target a-b", nullptr},
+      {",source,target\n0,a,b\n", NO, {}, "source 0 a", "0-a", nullptr},
+      // --columns by number and by name
+      {"a,x,b\n", NO, {"3", "1"}, "b a", "b-a", nullptr},
+      {"a x b\nc y d\n", AUTO, {"3", "1"}, "b a d c", "b-a d-c", nullptr},
+      {"id,source,target\nx,a,b\n", AUTO, {"1", "3"}, "x b", "x-b", "\"id\" and \"target\""},
+      {"from_id,to_id\n1,2\n", AUTO, {"to_id", "from_id"}, "2 1", "2-1", "\"to_id\" and"},
+      {"From_ID,To_ID,w\n1,2,3\n", AUTO, {"from_id", "w"}, "1 3", "1-3", "\"From_ID\" and \"w\""},
+      {"a,A\n1,2\n", AUTO, {"A", "a"}, "2 1", "2-1", "\"A\" and \"a\""},
+      {"1 2 3\n4 5 6\n", YES, {"2", "3"}, "5 6", "5-6", "\"2\" and \"3\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> notices;
+    const GraphInput g = read(c.text, tableOptions(c.header, c.columns, &notices));
+    EXPECT_EQ(labelsOf(g), c.labels) << "[" << c.text << "]";
+    EXPECT_EQ(edgesOf(g), c.edges) << "[" << c.text << "]";
+    if (c.notice == nullptr) {
+      EXPECT_TRUE(notices.empty()) << "[" << c.text << "] " << notices.front();
+    } else {
+      ASSERT_EQ(notices.size(), 1u) << "[" << c.text << "]";
+      EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
+    }
+  }
+}
+
+TEST(EdgeListReader, NamesTheHeaderColumnsInItsNotice) {
+  std::vector<std::string> notices;
+  read(",source,target,weight\n0,a,b,1\n", tableOptions(HeaderRow::AUTO, {}, &notices));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "g.txt:1: the first row was taken as a header; edges join columns "
+                        "\"source\" and \"target\"; the unnamed first column (an index) is "
+                        "skipped; --no-header reads it as an edge");
+  notices.clear();
+  read("1 2\n", tableOptions(HeaderRow::YES, {}, &notices));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0],
+            "g.txt:1: the first row was taken as a header; edges join columns \"1\" and \"2\"");
+  // No notice callback is fine.
+  EXPECT_EQ(read("source target\na b\n").labels.size(), 2u);
+}
+
+// In a comma-separated table every comma ends a field and fields may be
+// quoted; without a comma in the first row nothing changes.
+TEST(EdgeListReader, SplitsCommaSeparatedFieldsAsRfc4180Says) {
+  const struct {
+    const char* text;
+    const char* labels; // joined by '|'
+    const char* edges;  // joined by '|'
+  } cases[] = {
+      {"\"a, b\",\"say \"\"hi\"\"\"\n", "a, b|say \"hi\"", "a, b-say \"hi\""},
+      {"\"a\"\"\",\"\"\"\"\n", "a\"|\"", "a\"-\""},
+      {"a , b\n", "a|b", "a-b"},
+      {"  a  ,  \"b\"  \n", "a|b", "a-b"},
+      {"a b,c d\n", "a b|c d", "a b-c d"},
+      {"a,b\nc d,e\n", "a|b|c d|e", "a-b|c d-e"},
+      {"a,b\nc d e\n", "a|b|c d e", "a-b"}, // no comma: one field
+      {"a\"b,c\n", "a\"b|c", "a\"b-c"},     // a quote inside an unquoted field stays
+      {"a,b\r\n\"c\",\"d\"\r\n\r\n", "a|b|c|d", "a-b|c-d"},
+      {"\"#a\",b\n#c,d\n", "#a|b", "#a-b"}, // a quoted '#' starts no comment
+      {"\"<a>\",\"[\"\n", "<a>|[", "<a>-["},
+      {"\"1\",\"01\"\n1,2\n", "1|01|2", "1-01|1-2"},
+      // An empty end is absent: the row declares the other, or nothing.
+      {"a,,b\n", "a", ""},
+      {"a,\n,b\nc,d\n", "a|b|c|d", "c-d"},
+      {"x,y\n\"\",z\n,\n", "x|y|z", "x-y"},
+      {"x,y,\n", "x|y", "x-y"},
+      // Whitespace lists keep every quote and split at commas and blanks.
+      {"\"a\" \"b\"\n", "\"a\"|\"b\"", "\"a\"-\"b\""},
+      {"a b\nc,d\n", "a|b|c|d", "a-b|c-d"},
+  };
+  for (const auto& c : cases) {
+    const GraphInput g = read(c.text);
+    EXPECT_EQ(labelsOf(g, "|"), c.labels) << "[" << c.text << "]";
+    EXPECT_EQ(edgesOf(g, "|"), c.edges) << "[" << c.text << "]";
+  }
+}
+
+TEST(EdgeListReader, RefusesTablesItCannotReadWithThePlace) {
+  const auto AUTO = HeaderRow::AUTO, YES = HeaderRow::YES, NO = HeaderRow::NO;
+  const struct {
+    const char* text;
+    HeaderRow header;
+    std::vector<std::string> columns;
+    const char* message;
+  } cases[] = {
+      {"a,b,c\nx,y,z\n",
+       YES,
+       {},
+       "g.txt:1: the first row is a header (names: a, b, c) but names no pair of edge columns "
+       "(source/target, from/to, src/dst, u/v, node1/node2); use --columns A,B or --no-header"},
+      {",a,b,c\n0,x,y,z\n",
+       AUTO,
+       {},
+       "g.txt:1: the first row looks like a header (names: \"\", a, b, c) but names no pair of "
+       "edge columns (source/target, from/to, src/dst, u/v, node1/node2); use --columns A,B or "
+       "--no-header"},
+      {"# c\n,x\n",
+       AUTO,
+       {},
+       "g.txt:2: the first row looks like a header (names: \"\", x) but names no pair of edge "
+       "columns (source/target, from/to, src/dst, u/v, node1/node2); use --columns A,B or "
+       "--no-header"},
+      {"a,b\n", AUTO, {"x", "b"}, "g.txt:1: the first row names no column \"x\" (names: a, b)"},
+      {"a\tb\n",
+       YES,
+       {"a", "\x1b[2J"},
+       "g.txt:1: the first row names no column \"\\x1b[2J\" (names: a, b)"},
+      {"source,target\n",
+       NO,
+       {"source", "target"},
+       "g.txt:1: --columns names a column, but with --no-header no row names the columns; give "
+       "the columns by number"},
+      {"a,b\n", AUTO, {"0", "1"}, "g.txt:1: --columns counts columns from 1; 0 names none"},
+      {"a,b\n", AUTO, {"2", "2"}, "g.txt:1: --columns picks the same column twice (column 2)"},
+      {"source,target\n",
+       AUTO,
+       {"target", "2"},
+       "g.txt:1: --columns picks the same column twice (column 2)"},
+      {"a,b,c\n", NO, {"1", "5"}, "g.txt:1: --columns asks for column 5 but the first row has 3"},
+      {"a,b\n\"c,d\n", AUTO, {}, "g.txt:2:1: a quoted field is not closed on its line"},
+      {"a,b\nc, \"d\ne\"\n", AUTO, {}, "g.txt:2:4: a quoted field is not closed on its line"},
+      {"a,b\n\"\xC3\xA9\"z,b\n",
+       AUTO,
+       {},
+       "g.txt:2:4: text after the closing quote of a field: \"z,b\""},
+      {"\"a\" \"b\",c\n",
+       AUTO,
+       {},
+       "g.txt:1:5: text after the closing quote of a field: \"\"b\",c\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> notices;
+    try {
+      read(c.text, tableOptions(c.header, c.columns, &notices));
+      ADD_FAILURE() << "accepted [" << c.text << "]";
+    } catch (const InputError& error) {
+      EXPECT_STREQ(error.what(), c.message) << "[" << c.text << "]";
+    }
+  }
+  EXPECT_THROW(read("a b\n", tableOptions(HeaderRow::AUTO, {"1"}, nullptr)), std::invalid_argument);
+}
+
+TEST(EdgeListReader, RefusesLinesOfOtherFormats) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<graphml>\n",
+       "g.txt:1: this line is not an edge list's (an XML tag: \"<?xml version=\"1.0\"?>\"); if the "
+       "file is in another format, name it with --input-format, e.g. --input-format graphml"},
+      {"a b\n  <edge source=\"a\" target=\"b\"/>\n",
+       "g.txt:2: this line is not an edge list's (an XML tag: \"<edge source=\"a\" "
+       "target=\"b\"/>\"); if the file is in another format, name it with --input-format, e.g. "
+       "--input-format graphml"},
+      {"graph [\n  node [\n", "g.txt:1: this line is not an edge list's (a GML bracket: \"graph "
+                              "[\"); if the file is in another format, name it with "
+                              "--input-format, e.g. --input-format gml"},
+      {"Creator \"igraph\"\r\ngraph\t[\r\n",
+       "g.txt:2: this line is not an edge list's (a GML bracket: \"graph\\x09[\"); if the file is "
+       "in another format, name it with --input-format, e.g. --input-format gml"},
+      {"1 2\n]\n", "g.txt:2: this line is not an edge list's (a GML bracket: \"]\"); if the file "
+                   "is in another format, name it with --input-format, e.g. --input-format gml"},
+      {"strict digraph G {\n", "g.txt:1: this line is not an edge list's (a DOT brace: \"strict "
+                               "digraph G {\"); if the file is in another format, name it with "
+                               "--input-format, e.g. --input-format dot"},
+      {"a b\n}", "g.txt:2: this line is not an edge list's (a DOT brace: \"}\"); if the file is in "
+                 "another format, name it with --input-format, e.g. --input-format dot"},
+      {"  a -> b;\n", "g.txt:1: this line is not an edge list's (a DOT edge: \"a -> b;\"); if the "
+                      "file is in another format, name it with --input-format, e.g. "
+                      "--input-format dot"},
+      {"*Vertices 3\n1 \"a\"\n",
+       "g.txt:1: this line is not an edge list's (a Pajek section: \"*Vertices 3\"); if the file "
+       "is in another format, name it with --input-format, e.g. --input-format pajek"},
+      {"1 2\n*edges\n", "g.txt:2: this line is not an edge list's (a Pajek section: \"*edges\"); "
+                        "if the file is in another format, name it with --input-format, e.g. "
+                        "--input-format pajek"},
+      {"source,target\n{,a\n", "g.txt:2: this line is not an edge list's (a DOT brace: \"{,a\"); "
+                               "if the file is in another format, name it with --input-format, "
+                               "e.g. --input-format dot"},
+      {"\tsource\ttarget\n0\ta -- b\n",
+       "g.txt:2: this line is not an edge list's (a DOT edge: \"0\\x09a -- b\"); if the file is "
+       "in another format, name it with --input-format, e.g. --input-format dot"},
+  };
+  for (const auto& c : cases) {
+    try {
+      read(c.text);
+      ADD_FAILURE() << "accepted [" << c.text << "]";
+    } catch (const InputError& error) {
+      EXPECT_STREQ(error.what(), c.message) << "[" << c.text << "]";
+    }
+  }
+  // Labels that only look alike stay labels.
+  const struct {
+    const char* text;
+    const char* labels;
+  } kept[] = {
+      {"<3 <-\n", "<3 <-"},
+      {"[a] b]\n", "[a] b]"},
+      {"x y [z]\n", "x y"},
+      {"a b {}\na c {'weight': 1}\n", "a b c"}, // networkx write_edgelist's data column
+      {"*a *\n", "*a *"},
+      {"a --\n-> b\n", "a -- -> b"},
+      {"a,->,b\n", "a ->"},
+  };
+  for (const auto& c : kept)
+    EXPECT_EQ(labelsOf(read(c.text)), c.labels) << "[" << c.text << "]";
+}
+
+// Tables written by pandas and networkx (tests/data/formats/edgelist, made by
+// make-fixtures.py there).
+TEST(EdgeListReader, ReadsTheTablesToolsWrite) {
+  const std::string quoted = "a, b-say \"hi\"|say \"hi\"-c|c-a, b|c-d e|f-c";
+  const struct {
+    const char* file;
+    const char* edges; // joined by '|'
+  } cases[] = {
+      {"pandas-index.csv", quoted.c_str()},
+      {"pandas-default-names.csv", quoted.c_str()},
+      {"spreadsheet.csv", quoted.c_str()},
+      {"pandas-index.tsv", "a-b|b-c|c-a|c-d|f-c"},
+      {"networkx-data.edgelist", "a-b|a-c|b-c|c-d|c-f|c-c"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> notices;
+    ReadOptions options = tableOptions(HeaderRow::AUTO, {}, &notices);
+    const GraphInput g = readEdgeList(std::make_shared<const InputBuffer>(InputBuffer::open(
+                                          std::string(EDGELIST_FIXTURES) + "/" + c.file)),
+                                      options);
+    EXPECT_EQ(edgesOf(g, "|"), c.edges) << c.file;
+    EXPECT_EQ(notices.size(), std::string(c.file).find("networkx") == 0 ? 0u : 1u) << c.file;
+  }
+}
+
+// Random comma-separated tables, quoted where a field needs it and now and
+// then where it does not, with or without a header, an index column, a
+// weight column and CRLF, against the edges they were written from.
+TEST(EdgeListReader, ReadsRandomTablesAsTheyWereWritten) {
+  const std::vector<std::string> alphabet = {"a", "b", "c", "0", "1", " ", ",",  "\"",      "#",
+                                             "%", "<", "[", "{", "}", "]", "\t", "\xC3\xA9"};
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    std::mt19937 random(seed);
+    auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    std::vector<std::string> pool;
+    for (int i = 0; i < 30; ++i) {
+      std::string label;
+      const std::size_t length = 1 + random() % 6;
+      for (std::size_t k = 0; k < length; ++k)
+        label += alphabet[random() % alphabet.size()];
+      pool.push_back(label);
+    }
+    const bool header = chance(50), index = chance(50), weight = chance(50);
+    const std::string eol = chance(30) ? "\r\n" : "\n";
+    auto field = [&](const std::string& text) {
+      const bool plain = text.find_first_of(",\"#%<[{}] \t") == std::string::npos;
+      if (plain && !chance(20))
+        return text;
+      std::string quoted = "\"";
+      for (const char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      return quoted + "\"";
+    };
+    std::string text;
+    if (header)
+      text += std::string(index ? "," : "") + "Source,Target" + (weight ? ",weight" : "") + eol;
+    std::vector<std::string> labels;
+    std::string edges;
+    std::map<std::string, bool> seen;
+    const int rows = 1 + static_cast<int>(random() % 40);
+    for (int row = 0; row < rows; ++row) {
+      const std::string& u = pool[random() % pool.size()];
+      const std::string& v = pool[random() % pool.size()];
+      for (const std::string* end : {&u, &v})
+        if (seen.emplace(*end, true).second)
+          labels.push_back(*end);
+      edges += (edges.empty() ? "" : "|") + u + "-" + v;
+      text += (index ? std::to_string(row) + "," : std::string()) + field(u) + "," + field(v) +
+              (weight ? "," + std::to_string(random() % 10) : std::string()) + eol;
+    }
+    std::vector<std::string> notices;
+    const GraphInput g = read(
+        text, tableOptions(header ? HeaderRow::AUTO : HeaderRow::NO,
+                           index ? std::vector<std::string>{"2", "3"} : std::vector<std::string>{},
+                           &notices));
+    EXPECT_EQ(std::vector<std::string>(g.labels.begin(), g.labels.end()), labels) << text;
+    EXPECT_EQ(edgesOf(g, "|"), edges) << text;
+    EXPECT_EQ(notices.size(), header ? 1u : 0u) << text;
+  }
 }
 
 // The label table against a std::map over labels drawn from every path:
