@@ -45,16 +45,96 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Text is UTF-8 without NUL bytes; a head cut inside a character is still text.
-bool isText(std::string_view head) {
-  if (head.find('\0') != std::string_view::npos)
-    return false;
+// NUL and the C0 controls other than white space occur in no text file.
+bool hasControls(std::string_view head) {
+  for (const char c : head) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\v' && byte != '\f' && byte != '\r')
+      return true;
+  }
+  return false;
+}
+
+// A head cut inside a character is still UTF-8.
+bool isUtf8(std::string_view head) {
   if (isValidUtf8(head))
     return true;
   for (std::size_t cut = 1; cut <= 3 && cut < head.size(); ++cut)
     if (isValidUtf8(head.substr(0, head.size() - cut)))
       return true;
   return false;
+}
+
+// UTF-16 text: a byte-order mark, or (for ASCII text) a NUL in every second
+// byte and in no other.
+bool isUtf16(std::string_view head) {
+  if (startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF"))
+    return true;
+  const std::size_t pairs = std::min<std::size_t>(head.size(), 512) / 2;
+  if (pairs < 2)
+    return false;
+  for (std::size_t zero = 0; zero < 2; ++zero) {
+    bool pattern = true;
+    for (std::size_t i = 0; i < pairs && pattern; ++i)
+      pattern = head[2 * i + zero] == '\0' && head[2 * i + 1 - zero] != '\0';
+    if (pattern)
+      return true;
+  }
+  return false;
+}
+
+// One past `closing` in `rest`, or npos when the head ends first.
+std::size_t pastClosing(std::string_view rest, std::string_view closing) {
+  const std::size_t at = rest.find(closing);
+  return at == std::string_view::npos ? at : at + closing.size();
+}
+
+// One past the markup declaration at the start of `rest` ("<!DOCTYPE ...>"),
+// an internal subset in brackets included with its quoted strings and
+// comments; npos when the head ends first.
+std::size_t pastDeclaration(std::string_view rest) {
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 2; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (quote != 0) {
+      if (c == quote)
+        quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (rest.compare(i, 4, "<!--") == 0) {
+      const std::size_t close = rest.find("-->", i + 4);
+      if (close == std::string_view::npos)
+        return close;
+      i = close + 2;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      --depth;
+    } else if (c == '>' && depth <= 0) {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// A JSON document starts an object with a name or ends it, or starts an
+// array of objects, arrays or strings; an edge list of labels like "[a]"
+// does not.
+bool looksLikeJson(std::string_view head) {
+  std::size_t p = 0;
+  while (p < head.size() && std::isspace(static_cast<unsigned char>(head[p])))
+    ++p;
+  if (p == head.size() || (head[p] != '{' && head[p] != '['))
+    return false;
+  const char open = head[p++];
+  while (p < head.size() && std::isspace(static_cast<unsigned char>(head[p])))
+    ++p;
+  if (p == head.size())
+    return true;
+  const char next = head[p];
+  return open == '{' ? next == '"' || next == '}'
+                     : next == '{' || next == '[' || next == '"' || next == ']';
 }
 
 } // namespace
@@ -77,20 +157,23 @@ std::string xmlRootName(std::string_view head) {
     if (p >= head.size() || head[p] != '<')
       return std::string();
     const std::string_view rest = head.substr(p);
-    std::string_view closing;
+    std::size_t after;
     if (startsWith(rest, "<?"))
-      closing = "?>";
+      after = pastClosing(rest, "?>");
     else if (startsWith(rest, "<!--"))
-      closing = "-->";
+      after = pastClosing(rest, "-->");
     else if (startsWith(rest, "<!"))
-      closing = ">"; // a doctype without an internal subset
+      after = pastDeclaration(rest);
     else
       break;
-    const std::size_t close = rest.find(closing);
-    if (close == std::string_view::npos)
+    if (after == std::string_view::npos)
       return std::string();
-    p += close + closing.size();
+    p += after;
   }
+  // An element's name starts with a letter, '_' or ':' ("<3" is no tag).
+  const auto start = p + 1 < head.size() ? static_cast<unsigned char>(head[p + 1]) : 0;
+  if (!std::isalpha(start) && start != '_' && start != ':' && start < 0x80)
+    return std::string();
   std::size_t end = p + 1;
   while (end < head.size() && !std::isspace(static_cast<unsigned char>(head[end])) &&
          head[end] != '>' && head[end] != '/')
@@ -279,14 +362,17 @@ std::string describeNonGraph(std::string_view head) {
     if (startsWith(head, magic.magic))
       return magic.what;
   const std::string root = detail::xmlRootName(head);
+  if (lowered(root) == "html")
+    return "an HTML page";
   if (!root.empty())
     return "an XML document with root <" + root + ">";
-  if (!isText(head))
+  if (isUtf16(head))
+    return "UTF-16 text (convert it to UTF-8 first)";
+  if (hasControls(head))
     return "binary data";
-  std::size_t p = 0;
-  while (p < head.size() && std::isspace(static_cast<unsigned char>(head[p])))
-    ++p;
-  if (p < head.size() && (head[p] == '{' || head[p] == '['))
+  if (!isUtf8(head))
+    return "text in an encoding other than UTF-8 (convert it to UTF-8 first)";
+  if (looksLikeJson(head))
     return "JSON";
   return std::string();
 }

@@ -1,0 +1,2 @@
+# Detection lives in the yelmora-io library.
+target_link_libraries(FormatsTest PRIVATE yelmora-io)
