@@ -1,8 +1,9 @@
 // Fuzzing of the edge-list reader: any bytes give either a graph or an
-// InputError, never a crash, a leak or a hang. An accepted graph has dense
-// node ids and one distinct label per node, and survives two round trips
-// unchanged: re-written as an edge list (every node declared first, then
-// every edge) and read again, and through the GraphML writer and reader.
+// InputError, never a crash, a leak or a hang, whatever the header and column
+// options. An accepted graph has dense node ids and one distinct label per
+// node, and survives two round trips unchanged: re-written as a
+// comma-separated table with every label quoted (every node declared first,
+// then every edge) and read again, and through the GraphML writer and reader.
 #include "ReaderCheck.h"
 
 #include <yelmora/io/EdgeListReader.h>
@@ -18,35 +19,38 @@ std::shared_ptr<const ymr::io::InputBuffer> buffer(const std::string& text, cons
   return std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text, name));
 }
 
-// A label can stand first on a line unless it would start a comment.
-bool canLeadLine(std::string_view label) {
-  return !label.empty() && label[0] != '#' && label[0] != '%';
+// RFC 4180 quoting holds every label a table can give: blanks, commas,
+// quotes, '#' and '<' at the start.
+std::string quoted(std::string_view label) {
+  std::string text = "\"";
+  for (const char c : label)
+    text += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return text + "\"";
 }
 
-void checkEdgeListRoundTrip(const ymr::io::GraphInput& input) {
+void checkTableRoundTrip(const ymr::io::GraphInput& input) {
   std::string text;
-  for (std::string_view label : input.labels) {
-    if (!canLeadLine(label))
-      return;
-    text.append(label).append("\n");
-  }
+  for (std::string_view label : input.labels)
+    text.append(quoted(label)).append(",\n");
   const ymr::Graph& g = *input.graph;
   for (ymr::edge e : g.edges())
-    text.append(input.labels[g.source(e).id])
-        .append(" ")
-        .append(input.labels[g.target(e).id])
+    text.append(quoted(input.labels[g.source(e).id]))
+        .append(",")
+        .append(quoted(input.labels[g.target(e).id]))
         .append("\n");
+  ymr::io::ReadOptions options;
+  options.header = ymr::io::HeaderRow::NO;
   ymr::io::GraphInput back;
   try {
-    back = ymr::io::readEdgeList(buffer(text, "rewritten"));
+    back = ymr::io::readEdgeList(buffer(text, "rewritten"), options);
   } catch (const ymr::io::InputError& e) {
-    yelmora_fuzz::fail(READER, std::string("a re-written edge list is refused: ") + e.what());
+    yelmora_fuzz::fail(READER, std::string("a re-written table is refused: ") + e.what());
   }
   yelmora_fuzz::checkShape(READER, back);
   if (back.labels != input.labels)
-    yelmora_fuzz::fail(READER, "labels differ after the edge-list round trip");
+    yelmora_fuzz::fail(READER, "labels differ after the table round trip");
   if (yelmora_fuzz::edgeEnds(*back.graph) != yelmora_fuzz::edgeEnds(g))
-    yelmora_fuzz::fail(READER, "edges differ after the edge-list round trip");
+    yelmora_fuzz::fail(READER, "edges differ after the table round trip");
 }
 
 } // namespace
@@ -54,9 +58,19 @@ void checkEdgeListRoundTrip(const ymr::io::GraphInput& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   ymr::io::ReadOptions options;
-  // Some inputs meet a low element limit, so that its error path is fuzzed too.
+  // Some inputs meet a low element limit, so that its error path is fuzzed
+  // too, and the header options and columns by number and by name.
   if (size % 5 == 0)
     options.maxElements = 3;
+  options.header = size % 3 == 0   ? ymr::io::HeaderRow::YES
+                   : size % 3 == 1 ? ymr::io::HeaderRow::NO
+                                   : ymr::io::HeaderRow::AUTO;
+  if (size % 7 == 0)
+    options.columns = {"3", "2"};
+  else if (size % 7 == 1)
+    options.columns = {"target", "Source"};
+  std::size_t notices = 0;
+  options.notice = [&notices](const std::string&) { ++notices; };
   ymr::io::GraphInput input;
   try {
     input = ymr::io::readEdgeList(buffer(text, "fuzzed"), options);
@@ -67,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.graph->numberOfNodes() > options.maxElements ||
       input.graph->numberOfEdges() > options.maxElements)
     yelmora_fuzz::fail(READER, "the element limit was passed without an error");
-  checkEdgeListRoundTrip(input);
+  if (notices > 1)
+    yelmora_fuzz::fail(READER, "more than one notice");
+  checkTableRoundTrip(input);
   yelmora_fuzz::checkGraphMLRoundTrip(READER, input);
   yelmora_fuzz::exerciseWriters(input);
   return 0;
