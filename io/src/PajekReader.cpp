@@ -92,7 +92,7 @@ public:
 
 private:
   [[noreturn]] void fail(const std::string& what) const {
-    throw InputError(name + ":" + std::to_string(line) + ": " + what);
+    throw InputError(name + ":" + std::to_string(std::max<std::uint64_t>(line, 1)) + ": " + what);
   }
 
   void keyword(const char* q, const char* eol) {
