@@ -68,7 +68,7 @@ TEST(GraphMLReader, RefusesWithLineAndColumn) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"", "g.graphml:1:1: malformed GraphML: No document element found"},
+      {"", "g.graphml:1:1: malformed GraphML: no element found"},
       {"<graphml>\n <graph>\n  <node id='a'>\n </graph>", "g.graphml:4:"},
       {"<graphml>\n  <graph attr='x></graph></graphml>", "g.graphml:2:"},
       {"<svg/>",

@@ -1,13 +1,16 @@
-// GraphML parsing with pugixml; positions in messages come from the byte
-// offsets pugixml records.
+// GraphML parsing on the streaming XML parser: one pass, the elements matched
+// by namespace and local name, the ids, ends and values copied into the
+// collector's arena.
 #include <yelmora/io/GraphMLReader.h>
 
-#include <pugixml.hpp>
+#include "GraphCollector.h"
+#include "XmlParser.h"
+
+#include <yelmora/io/MessageText.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace ymr::io {
@@ -27,122 +30,231 @@ std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::si
 
 namespace {
 
-class Parser {
+using detail::GraphCollector;
+using detail::TextPosition;
+using detail::XmlName;
+using detail::XmlParser;
+
+constexpr std::string_view GRAPHML_NAMESPACE = "http://graphml.graphdrawing.org/xmlns";
+
+// What an open element is to the reader. SKIP covers whatever it ignores
+// (<desc>, <port>, elements of other namespaces) and everything inside.
+enum class Kind : std::uint8_t { ROOT, KEY, DEFAULT, GRAPH, NODE, EDGE, DATA, SKIP };
+
+class Handler final : public detail::XmlHandler {
 public:
-  Parser(const InputBuffer& input, const ReadOptions& options) : input(input), options(options) {}
+  Handler(const InputBuffer& input, const ReadOptions& options)
+      : parser(input, "GraphML"), collector(input, options) {
+    kinds.reserve(64);
+  }
 
-  [[noreturn]] void fail(std::ptrdiff_t offset, const std::string& what) const {
-    std::string where = input.name();
-    if (offset >= 0) {
-      const auto position = lineAndColumn(input.bytes(), static_cast<std::size_t>(offset));
-      where += ":" + std::to_string(position.first) + ":" + std::to_string(position.second);
+  GraphInput read(const ReadOptions& options) {
+    parser.parse(*this, options);
+    if (!sawGraph)
+      parser.fail(rootAt, "no <graph> element");
+    return collector.finish({"name", "label"}, graphAt);
+  }
+
+  void start(const XmlName& name, const char** attributes) override {
+    if (kinds.empty()) {
+      startRoot(name);
+      return;
     }
-    throw InputError(where + ": " + what);
-  }
-  [[noreturn]] void fail(const pugi::xml_node& at, const std::string& what) const {
-    // offset_debug() points at the element name; the '<' before it reads better.
-    const std::ptrdiff_t offset = at.offset_debug();
-    fail(offset > 0 ? offset - 1 : offset, what);
-  }
-
-  static std::string_view view(const pugi::xml_attribute& attribute) {
-    return std::string_view(attribute.value(), std::strlen(attribute.value()));
-  }
-
-  void rejectNested(const pugi::xml_node& element) const {
-    for (const pugi::xml_node& child : element.children())
-      if (std::strcmp(child.name(), "graph") == 0)
-        fail(child, std::string("nested graphs are not supported (a <graph> inside a <") +
-                        element.name() + ">)");
-  }
-
-  GraphInput read() {
-    auto document = std::make_shared<pugi::xml_document>();
-    const std::string_view bytes = input.bytes();
-    const pugi::xml_parse_result parsed =
-        document->load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
-    if (!parsed)
-      fail(parsed.offset, std::string("malformed GraphML: ") + parsed.description());
-
-    const pugi::xml_node root = document->document_element();
-    if (std::strcmp(root.name(), "graphml") != 0)
-      fail(root, std::string("not a GraphML document (the root element is <") + root.name() +
-                     ">, not <graphml>)");
-    pugi::xml_node graphElement;
-    for (const pugi::xml_node& child : root.children("graph")) {
-      if (graphElement)
-        fail(child, "more than one <graph>; only one graph per file is supported");
-      graphElement = child;
+    const Kind parent = kinds.back();
+    if (parent == Kind::DATA)
+      dataIsText = false; // markup inside <data> (yEd graphics): not a simple value
+    if (parent == Kind::SKIP || parent == Kind::DATA || parent == Kind::DEFAULT ||
+        !isGraphML(name.space)) {
+      kinds.push_back(Kind::SKIP);
+      return;
     }
-    if (!graphElement)
-      fail(root, "no <graph> element");
-
-    GraphInput result;
-    result.directed =
-        std::strcmp(graphElement.attribute("edgedefault").as_string("directed"), "undirected") != 0;
-    std::unordered_map<std::string_view, std::uint32_t> index;
-    std::vector<pugi::xml_node> edgeElements;
-    for (const pugi::xml_node& child : graphElement.children()) {
-      if (child.type() != pugi::node_element)
-        continue;
-      const char* kind = child.name();
-      if (std::strcmp(kind, "node") == 0) {
-        rejectNested(child);
-        const pugi::xml_attribute id = child.attribute("id");
-        if (!id)
-          fail(child, "<node> without an id");
-        if (result.labels.size() == options.maxElements)
-          fail(child, "more than " + std::to_string(options.maxElements) + " nodes");
-        const auto next = static_cast<std::uint32_t>(result.labels.size());
-        if (!index.try_emplace(view(id), next).second)
-          fail(child, "duplicate node id \"" + std::string(view(id)) + "\"");
-        result.labels.push_back(view(id));
-      } else if (std::strcmp(kind, "edge") == 0) {
-        rejectNested(child);
-        if (edgeElements.size() == options.maxElements)
-          fail(child, "more than " + std::to_string(options.maxElements) + " edges");
-        edgeElements.push_back(child);
-      } else if (std::strcmp(kind, "hyperedge") == 0) {
-        fail(child, "hyperedges are not supported");
+    const std::string_view local = name.local;
+    if (local == "graph" && parent != Kind::ROOT)
+      parser.fail("nested graphs are not supported (a <graph> inside a <" + kindName(parent) +
+                  ">)");
+    switch (parent) {
+    case Kind::ROOT:
+      if (local == "key")
+        return startKey(attributes);
+      if (local == "graph")
+        return startGraph(attributes);
+      if (local == "data")
+        return startData(attributes, GraphCollector::Owner::GRAPH);
+      break;
+    case Kind::KEY:
+      if (local == "default") {
+        value.clear();
+        kinds.push_back(Kind::DEFAULT);
+        return;
       }
+      break;
+    case Kind::GRAPH:
+      if (local == "node")
+        return startNode(attributes);
+      if (local == "edge")
+        return startEdge(attributes);
+      if (local == "data")
+        return startData(attributes, GraphCollector::Owner::GRAPH);
+      if (local == "hyperedge")
+        parser.fail("hyperedges are not supported");
+      break;
+    case Kind::NODE:
+      if (local == "data")
+        return startData(attributes, GraphCollector::Owner::NODE);
+      break;
+    case Kind::EDGE:
+      if (local == "data")
+        return startData(attributes, GraphCollector::Owner::EDGE);
+      break;
+    default:
+      break;
     }
+    kinds.push_back(Kind::SKIP);
+  }
 
-    std::vector<std::pair<node, node>> ends;
-    ends.reserve(edgeElements.size());
-    for (const pugi::xml_node& element : edgeElements) {
-      node pair[2];
-      const char* roles[2] = {"source", "target"};
-      for (int i = 0; i < 2; ++i) {
-        const pugi::xml_attribute attribute = element.attribute(roles[i]);
-        if (!attribute)
-          fail(element, std::string("<edge> without a ") + roles[i]);
-        const auto found = index.find(view(attribute));
-        if (found == index.end())
-          fail(element, std::string("<edge> ") + roles[i] + " \"" + attribute.value() +
-                            "\" is not a declared node");
-        pair[i] = node(found->second);
-      }
-      ends.emplace_back(pair[0], pair[1]);
+  void end() override {
+    const Kind kind = kinds.back();
+    kinds.pop_back();
+    if (kind == Kind::DATA && dataIsText)
+      collector.addValue(dataOwner, dataKey, value);
+    else if (kind == Kind::DEFAULT) {
+      GraphAttributes::Key& key = collector.keyAt(currentKey);
+      key.hasDefault = true;
+      key.defaultValue = value;
     }
+  }
 
-    result.graph.reset(newGraph());
-    result.graph->addNodes(static_cast<unsigned int>(result.labels.size()));
-    result.graph->addEdges(ends);
-    // The labels live in the document, which holds its own copy of the bytes.
-    result.storage = std::move(document);
-    return result;
+  void text(std::string_view text) override {
+    if (!kinds.empty() && (kinds.back() == Kind::DATA || kinds.back() == Kind::DEFAULT))
+      value.append(text);
   }
 
 private:
-  const InputBuffer& input;
-  const ReadOptions& options;
+  static bool isGraphML(std::string_view space) {
+    return space.empty() || space == GRAPHML_NAMESPACE;
+  }
+
+  static std::string kindName(Kind kind) {
+    switch (kind) {
+    case Kind::ROOT:
+      return "graphml";
+    case Kind::KEY:
+      return "key";
+    case Kind::GRAPH:
+      return "graph";
+    case Kind::NODE:
+      return "node";
+    case Kind::EDGE:
+      return "edge";
+    default:
+      return "data";
+    }
+  }
+
+  void startRoot(const XmlName& name) {
+    rootAt = parser.position();
+    if (name.local != "graphml")
+      parser.fail("not a GraphML document (the root element is <" + shownText(name.local) +
+                  ">, not <graphml>)");
+    if (!isGraphML(name.space))
+      parser.fail("not a GraphML document (the root <graphml> is in the namespace " +
+                  quotedText(name.space) + ", not " + std::string(GRAPHML_NAMESPACE) + ")");
+    kinds.push_back(Kind::ROOT);
+  }
+
+  void startKey(const char** attributes) {
+    const char* id = XmlParser::attribute(attributes, "id");
+    if (id == nullptr)
+      parser.fail("<key> without an id");
+    GraphAttributes::Key key;
+    key.id = id;
+    const char* domain = XmlParser::attribute(attributes, "for");
+    key.domain = domain != nullptr ? domain : "all";
+    if (const char* name = XmlParser::attribute(attributes, "attr.name"))
+      key.name = name;
+    if (const char* type = XmlParser::attribute(attributes, "attr.type"))
+      key.type = type;
+    if (!collector.declareKey("", key))
+      parser.fail("duplicate key id " + quotedText(id));
+    currentKey = collector.key("", id);
+    kinds.push_back(Kind::KEY);
+  }
+
+  void startGraph(const char** attributes) {
+    if (sawGraph)
+      parser.fail("more than one <graph>; only one graph per file is supported");
+    sawGraph = true;
+    graphAt = parser.position();
+    // GraphML's default is directed.
+    const char* edgedefault = XmlParser::attribute(attributes, "edgedefault");
+    if (edgedefault == nullptr || std::strcmp(edgedefault, "directed") == 0)
+      collector.setDirected(true);
+    else if (std::strcmp(edgedefault, "undirected") == 0)
+      collector.setDirected(false);
+    else
+      parser.fail("edgedefault " + quotedText(edgedefault) + " is neither directed nor undirected");
+    kinds.push_back(Kind::GRAPH);
+  }
+
+  void startNode(const char** attributes) {
+    const char* id = XmlParser::attribute(attributes, "id");
+    if (id == nullptr)
+      parser.fail("<node> without an id");
+    collector.addNode(id, parser.position());
+    kinds.push_back(Kind::NODE);
+  }
+
+  void startEdge(const char** attributes) {
+    const char* source = XmlParser::attribute(attributes, "source");
+    if (source == nullptr)
+      parser.fail("<edge> without a source");
+    const char* target = XmlParser::attribute(attributes, "target");
+    if (target == nullptr)
+      parser.fail("<edge> without a target");
+    bool directed = collector.directed();
+    if (const char* flag = XmlParser::attribute(attributes, "directed")) {
+      if (std::strcmp(flag, "true") == 0)
+        directed = true;
+      else if (std::strcmp(flag, "false") == 0)
+        directed = false;
+      else
+        parser.fail("<edge> directed " + quotedText(flag) + " is neither true nor false");
+    }
+    collector.addEdge(source, target, directed, parser.position());
+    kinds.push_back(Kind::EDGE);
+  }
+
+  void startData(const char** attributes, GraphCollector::Owner owner) {
+    const char* key = XmlParser::attribute(attributes, "key");
+    if (key == nullptr)
+      parser.fail("<data> without a key");
+    dataKey = collector.key("", key);
+    dataOwner = owner;
+    dataIsText = true;
+    value.clear();
+    kinds.push_back(Kind::DATA);
+  }
+
+  XmlParser parser;
+  GraphCollector collector;
+  std::vector<Kind> kinds;
+  bool sawGraph = false;
+  TextPosition rootAt;
+  TextPosition graphAt;
+  // The <data> or <default> being read; `value` is reused, so that a value
+  // costs no allocation once it has grown to the longest one.
+  std::string value;
+  std::uint32_t dataKey = 0;
+  std::uint32_t currentKey = 0;
+  GraphCollector::Owner dataOwner = GraphCollector::Owner::GRAPH;
+  bool dataIsText = false;
 };
 
 } // namespace
 
 GraphInput readGraphML(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
-  Parser parser(*input, options);
-  return parser.read();
+  Handler handler(*input, options);
+  return handler.read(options);
 }
 
 } // namespace ymr::io

@@ -1,38 +1,193 @@
-// GraphML result: the graph with the values as a node attribute.
+// GraphML result: the graph with the input's keys and data, and the values
+// as one more node key.
 #include <yelmora/io/ResultWriter.h>
 
 #include "TextOutput.h"
 
 #include <cassert>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace ymr::io {
 
 using detail::ChunkWriter;
 
+namespace {
+
+bool isNodeDomain(const std::string& domain) {
+  return domain == "node" || domain == "all";
+}
+
+// GraphML's attr.type for a type another format wrote (GEXF's "integer",
+// "liststring", ...); empty stays empty (GraphML's default, string).
+std::string_view graphmlType(std::string_view type) {
+  static constexpr std::string_view same[] = {"boolean", "int",    "long",
+                                              "float",   "double", "string"};
+  for (const std::string_view known : same)
+    if (type == known)
+      return known;
+  if (type.empty())
+    return {};
+  return type == "integer" ? "int" : "string";
+}
+
+// Every text the document will hold, checked before the first byte is
+// written, so that a refusal leaves no half-written file.
+void checkTexts(const GraphInput& input, const std::string& algorithm) {
+  detail::checkXmlText(algorithm, "the measure name", "graphml");
+  for (std::size_t i = 0; i < input.labels.size(); ++i) {
+    detail::checkXmlLabel(input.labels[i], "graphml");
+    detail::checkXmlLabel(input.id(i), "graphml");
+  }
+  if (!input.attributes)
+    return;
+  const GraphAttributes& attributes = *input.attributes;
+  for (const GraphAttributes::Key& key : attributes.keys) {
+    detail::checkXmlText(key.id, "the key id", "graphml");
+    detail::checkXmlText(key.domain, "the domain of key " + key.id, "graphml");
+    detail::checkXmlText(key.name, "the name of key " + key.id, "graphml");
+    detail::checkXmlText(key.defaultValue, "the default of key " + key.id, "graphml");
+  }
+  for (const auto* values :
+       {&attributes.graphValues, &attributes.nodeValues, &attributes.edgeValues})
+    for (const GraphAttributes::Value& value : *values)
+      detail::checkXmlText(value.value, "a value of key " + attributes.keys[value.key].id,
+                           "graphml");
+}
+
+// Key ids for the document: the input's own where they are unique and not
+// empty, fresh ones ("k0", ...) for the rest, and one for the label key and
+// one for the values that clash with none of them.
+struct KeyIds {
+  std::vector<std::string> input;
+  std::string label;
+  std::string value;
+
+  KeyIds(const GraphAttributes* attributes, bool needsLabel) {
+    std::unordered_set<std::string> used;
+    if (attributes != nullptr)
+      for (const GraphAttributes::Key& key : attributes->keys)
+        used.insert(key.id);
+    std::unordered_set<std::string> taken;
+    auto fresh = [&](const std::string& prefix) {
+      for (std::size_t n = 0;; ++n) {
+        std::string id = prefix + std::to_string(n);
+        if (used.count(id) == 0 && taken.insert(id).second)
+          return id;
+      }
+    };
+    if (attributes != nullptr)
+      for (const GraphAttributes::Key& key : attributes->keys)
+        input.push_back(!key.id.empty() && taken.insert(key.id).second ? key.id : fresh("k"));
+    if (needsLabel)
+      label = fresh("label");
+    value = fresh("v");
+  }
+};
+
+void putData(ChunkWriter& out, const std::string& key, std::string_view text) {
+  out.put("<data key=\"");
+  detail::xmlText(out, key);
+  out.put("\">");
+  detail::xmlText(out, text);
+  out.put("</data>");
+}
+
+void putValues(ChunkWriter& out, const KeyIds& ids,
+               const std::vector<GraphAttributes::Value>& values, std::uint64_t begin,
+               std::uint64_t end) {
+  for (std::uint64_t v = begin; v < end; ++v)
+    putData(out, ids.input[values[v].key], values[v].value);
+}
+
+} // namespace
+
 void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<double>& values,
                   const WriteOptions& options) {
   const std::size_t count = input.labels.size();
   assert(values.size() == count && "one value per node");
-  for (std::size_t i = 0; i < count; ++i)
-    detail::checkXmlLabel(input.id(i), "graphml");
+  checkTexts(input, options.algorithm);
+  const GraphAttributes* attributes = input.attributes.get();
+  // Labels that are not the ids and that no kept key holds (a GEXF or GML
+  // label) get a key of their own, so that they are not lost.
+  bool labelKept = false;
+  if (attributes != nullptr)
+    for (const GraphAttributes::Key& key : attributes->keys)
+      labelKept =
+          labelKept || (isNodeDomain(key.domain) && (key.name == "name" || key.name == "label"));
+  const bool needsLabel = !input.ids.empty() && !labelKept;
+  const KeyIds ids(attributes, needsLabel);
+
   ChunkWriter out(sink, options.style);
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
-          "  <key id=\"v0\" for=\"node\" attr.name=\"");
+          "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n");
+  if (attributes != nullptr) {
+    for (std::size_t k = 0; k < attributes->keys.size(); ++k) {
+      const GraphAttributes::Key& key = attributes->keys[k];
+      out.put("  <key id=\"");
+      detail::xmlText(out, ids.input[k]);
+      out.put("\" for=\"");
+      detail::xmlText(out, key.domain.empty() ? std::string_view("all") : key.domain);
+      out.put('"');
+      if (!key.name.empty()) {
+        out.put(" attr.name=\"");
+        detail::xmlText(out, key.name);
+        out.put('"');
+      }
+      const std::string_view type = graphmlType(key.type);
+      if (!type.empty()) {
+        out.put(" attr.type=\"");
+        out.put(type);
+        out.put('"');
+      }
+      if (key.hasDefault) {
+        out.put("><default>");
+        detail::xmlText(out, key.defaultValue);
+        out.put("</default></key>\n");
+      } else {
+        out.put("/>\n");
+      }
+    }
+  }
+  if (needsLabel) {
+    out.put("  <key id=\"");
+    detail::xmlText(out, ids.label);
+    out.put("\" for=\"node\" attr.name=\"label\" attr.type=\"string\"/>\n");
+  }
+  out.put("  <key id=\"");
+  detail::xmlText(out, ids.value);
+  out.put("\" for=\"node\" attr.name=\"");
   detail::xmlText(out, options.algorithm);
   out.put("\" attr.type=\"double\"/>\n  <graph id=\"G\" edgedefault=\"");
   out.put(input.directed ? "directed" : "undirected");
   out.put("\">\n");
+  if (attributes != nullptr && !attributes->graphValues.empty()) {
+    out.put("    ");
+    putValues(out, ids, attributes->graphValues, 0, attributes->graphValues.size());
+    out.put('\n');
+  }
+
+  const bool nodeValues = attributes != nullptr && !attributes->nodeBegin.empty();
   for (std::size_t i = 0; i < count; ++i) {
     out.put("    <node id=\"");
     detail::xmlText(out, input.id(i));
-    out.put("\"><data key=\"v0\">");
+    out.put("\">");
+    if (nodeValues)
+      putValues(out, ids, attributes->nodeValues, attributes->nodeBegin[i],
+                attributes->nodeBegin[i + 1]);
+    if (needsLabel)
+      putData(out, ids.label, input.labels[i]);
+    out.put("<data key=\"");
+    detail::xmlText(out, ids.value);
+    out.put("\">");
     detail::xmlDouble(out, values[i]);
     out.put("</data></node>\n");
     out.endRecord();
     detail::reportProgress(options, i, count);
   }
   const Graph& graph = *input.graph;
+  const bool edgeValues = attributes != nullptr && !attributes->edgeBegin.empty();
   std::size_t index = 0;
   for (const edge e : graph.edges()) {
     const std::pair<node, node>& ends = graph.ends(e);
@@ -43,7 +198,14 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
     out.put("\"");
     if (input.isDirected(index) != input.directed)
       out.put(input.isDirected(index) ? " directed=\"true\"" : " directed=\"false\"");
-    out.put("/>\n");
+    if (edgeValues && attributes->edgeBegin[index] != attributes->edgeBegin[index + 1]) {
+      out.put('>');
+      putValues(out, ids, attributes->edgeValues, attributes->edgeBegin[index],
+                attributes->edgeBegin[index + 1]);
+      out.put("</edge>\n");
+    } else {
+      out.put("/>\n");
+    }
     out.endRecord();
     ++index;
   }

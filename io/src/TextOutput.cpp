@@ -1,6 +1,7 @@
 // Escapes and refusals shared by the result writers.
 #include "TextOutput.h"
 
+#include <yelmora/io/MessageText.h>
 #include <yelmora/io/ResultWriter.h>
 
 #include <cmath>
@@ -112,6 +113,22 @@ void checkXmlLabel(std::string_view label, const char* format) {
         (static_cast<unsigned char>(label[i + 2]) & 0xFE) == 0xBE)
       refuseLabel(label, "holds U+FFFE or U+FFFF, which XML cannot hold");
   }
+}
+
+void checkXmlText(std::string_view text, const std::string& what, const char* format) {
+  const char* why = nullptr;
+  if (!isValidUtf8(text))
+    why = "is not valid UTF-8, which the output needs";
+  for (std::size_t i = 0; i < text.size() && why == nullptr; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      why = "holds a control character, which XML cannot hold";
+    else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+             (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+      why = "holds U+FFFE or U+FFFF, which XML cannot hold";
+  }
+  if (why != nullptr)
+    throw OutputError(what + " " + quotedText(text) + " " + why + " (" + format + " output)");
 }
 
 } // namespace ymr::io::detail

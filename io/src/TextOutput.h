@@ -69,6 +69,11 @@ void xmlDouble(ChunkWriter& out, double v);
 /// character XML 1.0 forbids (controls but tab, CR and LF; U+FFFE, U+FFFF).
 void checkXmlLabel(std::string_view label, const char* format);
 
+/// Refuses, with OutputError "WHAT "TEXT" ...", a text that is not UTF-8 or
+/// that holds a character XML 1.0 forbids (as checkXmlLabel); `what` names
+/// the text ("the value of node attribute \"x\"").
+void checkXmlText(std::string_view text, const std::string& what, const char* format);
+
 /// Calls `options.progress` every PROGRESS_NODES nodes.
 inline void reportProgress(const WriteOptions& options, std::size_t done, std::size_t total) {
   if (options.progress && done % ChunkWriter::PROGRESS_NODES == 0)

@@ -65,8 +65,8 @@ struct GraphAttributes {
     std::string defaultValue;
   };
   struct Value {
-    std::uint32_t key; ///< index into `keys`
-    std::string value;
+    std::uint32_t key;      ///< index into `keys`
+    std::string_view value; ///< points into the GraphInput's storage
   };
   std::vector<Key> keys;
   std::vector<Value> graphValues;
