@@ -1,12 +1,14 @@
 // The plug-in loader and registry: libraries that cannot be opened, that
-// register nothing, that register a name already taken, dependency checks,
-// and the built-in "Connected Component" measure.
+// register nothing, that register a name already taken or whose registration
+// throws, unsafe folders and libraries, dependency checks, and measures run
+// through the graph, including ones that fail or throw.
 #include <yelmora/ConnectedComponent.h>
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Graph.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
 #include <yelmora/PluginLoader.h>
+#include <yelmora/PluginProgress.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +110,100 @@ TEST(PluginLoaderTest, DuplicateNameIsRefusedNamingBothLibraries) {
                           "which is not registered"));
 }
 
+TEST(PluginLoaderTest, RegistrationThatThrowsIsARefusalNamingTheLibrary) {
+  const std::string file = TEST_DIR + "/libloader-test-ThrowingRegistration.so";
+  const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(file);
+  EXPECT_FALSE(report.loaded);
+  EXPECT_TRUE(report.registered.empty());
+  EXPECT_THAT(report.errors, ElementsAre(file + ": plug-in registration from " + file +
+                                             " failed: no information object today",
+                                         file + ": plug-in registration from " + file +
+                                             " failed: an exception that is not a std::exception",
+                                         file + ": registers no plug-in"));
+  EXPECT_FALSE(ymr::PluginLister::pluginExists("Never Registered"));
+}
+
+// A folder of its own below the temporary folder (sticky and writable by
+// everyone, which must not matter), holding a copy of a test library.
+class UnsafePluginsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "yelmora-unsafe-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    library = folder + "/libcopy.so";
+    std::filesystem::copy_file(TEST_DIR + "/libloader-test-NoRegistration.so", library);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // What loading the folder said about each file, or about the folder.
+  std::string load(bool allowUnsafe) {
+    ymr::PluginLoadOptions options;
+    options.allowUnsafe = allowUnsafe;
+    std::string text;
+    for (const ymr::PluginLoadReport& report : ymr::PluginLoader::loadPlugins(folder, options))
+      text += report.file + " -> " + joined(report.errors);
+    return text;
+  }
+
+  std::string folder;
+  std::string library;
+};
+
+TEST_F(UnsafePluginsTest, WritableByEveryoneIsRefusedUnlessAllowed) {
+  // A safe folder: the library is opened (and registers nothing).
+  EXPECT_EQ(load(false), library + " -> " + library + ": registers no plug-in\n");
+
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  EXPECT_EQ(load(false), folder + " -> " + folder +
+                             ": refused: the plug-in folder is writable by every user (mode "
+                             "0777), so anyone could put a library in it\n");
+  // Sticky does not help the folder itself: anyone may still add a library.
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  EXPECT_THAT(load(false), HasSubstr("refused: the plug-in folder is writable by every user"));
+  EXPECT_EQ(load(true), library + " -> " + library + ": registers no plug-in\n");
+
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(library.c_str(), 0666), 0);
+  EXPECT_EQ(load(false), library + " -> " + library +
+                             ": refused: the library is writable by every user (mode 0666), so "
+                             "anyone could change it\n");
+  EXPECT_EQ(load(true), library + " -> " + library + ": registers no plug-in\n");
+  // Group-writable is the owner's choice.
+  ASSERT_EQ(::chmod(library.c_str(), 0775), 0);
+  EXPECT_EQ(ymr::PluginLoader::unsafeReason(library), "");
+}
+
+TEST_F(UnsafePluginsTest, OwnedByAnotherUserIsRefused) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file away needs root";
+  const uid_t nobody = 65534;
+  ASSERT_EQ(::chown(library.c_str(), nobody, nobody), 0);
+  EXPECT_THAT(load(false), HasSubstr(library + ": refused: the library is owned by "));
+  EXPECT_THAT(ymr::PluginLoader::unsafeReason(library),
+              HasSubstr("(uid 65534), who is neither root nor the user running this"));
+  EXPECT_EQ(load(true), library + " -> " + library + ": registers no plug-in\n");
+
+  ASSERT_EQ(::chown(library.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+  EXPECT_THAT(load(false), HasSubstr(folder + ": refused: the plug-in folder is owned by "));
+}
+
+TEST_F(UnsafePluginsTest, OpeningIsAnnouncedBeforeAndAfter) {
+  std::vector<std::string> calls;
+  ymr::PluginLoadOptions options;
+  options.beforeOpen = [&calls](const std::string& file) { calls.push_back("before " + file); };
+  options.afterOpen = [&calls](const std::string& file) { calls.push_back("after " + file); };
+  ymr::PluginLoader::loadPlugins(folder, options);
+  EXPECT_THAT(calls, ElementsAre("before " + library, "after " + library));
+  // A refused library is never opened.
+  calls.clear();
+  ASSERT_EQ(::chmod(library.c_str(), 0666), 0);
+  ymr::PluginLoader::loadPlugins(folder, options);
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST(PluginLoaderTest, RegistryLookups) {
   EXPECT_TRUE(ymr::PluginLister::pluginExists("Connected Component"));
   EXPECT_FALSE(ymr::PluginLister::pluginExists("No Such Plug-in"));
@@ -160,6 +259,26 @@ TEST_F(ApplyTest, ConnectedComponentNumbersInNodeOrder) {
   for (ymr::node n : nodes)
     values.push_back(partResult.getNodeValue(n));
   EXPECT_EQ(values, (std::vector<double>{-1, 1, 1, -1, 2, -1, 0}));
+}
+
+TEST_F(ApplyTest, MeasuresThatFailOrThrowGiveFalseAndAMessage) {
+  const std::string file = TEST_DIR + "/libloader-test-FaultyMeasures.so";
+  static const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(file);
+  ASSERT_TRUE(report.loaded) << joined(report.errors);
+  ymr::DoubleProperty result(graph.get());
+  std::string message;
+
+  // A run that fails leaves its reason with the progress reporter.
+  ymr::SimplePluginProgress progress;
+  EXPECT_FALSE(graph->applyPropertyAlgorithm("Failing Measure", &result, message, &progress));
+  EXPECT_EQ(message, "the test measure fails on purpose");
+  message.clear();
+  EXPECT_FALSE(graph->applyPropertyAlgorithm("Failing Measure", &result, message));
+  EXPECT_EQ(message, "");
+
+  // Whatever a plug-in throws stays in the host.
+  EXPECT_FALSE(graph->applyPropertyAlgorithm("Throwing Measure", &result, message, &progress));
+  EXPECT_EQ(message, "\"Throwing Measure\" failed: an exception that is not a std::exception");
 }
 
 TEST_F(ApplyTest, BadRequestsFailWithAMessage) {

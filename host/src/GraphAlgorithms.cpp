@@ -6,12 +6,34 @@
 #include <yelmora/DataSet.h>
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/PluginLister.h>
+#include <yelmora/PluginProgress.h>
 #include <yelmora/PropertyAlgorithm.h>
 
 #include <exception>
 #include <memory>
+#include <string>
 
 namespace ymr {
+
+namespace {
+
+// Sets the message of an algorithm that threw; false. When even that text
+// cannot be allocated, a short one that fits the string's own buffer stands
+// in, so that running out of memory still gives a failure, not a throw.
+bool failed(std::string& errorMessage, const std::string& algorithm, const char* reason) noexcept {
+  try {
+    errorMessage = "\"" + algorithm + "\" failed: " + reason;
+  } catch (...) {
+    errorMessage.clear();
+    try {
+      errorMessage = "out of memory";
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
+} // namespace
 
 bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterface* result,
                                    std::string& errorMessage, PluginProgress* progress,
@@ -56,10 +78,17 @@ bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterfa
     }
     if (!propertyAlgorithm->check(errorMessage))
       return false;
-    return propertyAlgorithm->run();
-  } catch (const std::exception& failure) {
-    errorMessage = "\"" + algorithm + "\" failed: " + failure.what();
+    if (propertyAlgorithm->run())
+      return true;
+    // An algorithm that fails leaves its reason with the progress reporter.
+    if (errorMessage.empty() && progress != nullptr)
+      errorMessage = progress->getError();
     return false;
+  } catch (const std::exception& failure) {
+    return failed(errorMessage, algorithm, failure.what());
+  } catch (...) {
+    // The plug-in is foreign code: whatever it throws must not end the host.
+    return failed(errorMessage, algorithm, "an exception that is not a std::exception");
   }
 }
 

@@ -60,31 +60,50 @@ void PluginLister::setLoadRecord(LoadRecord* record) {
 
 void PluginLister::registerPlugin(FactoryInterface* factory) {
   Registry& r = registry();
-  const std::string library = r.record != nullptr ? r.record->library : libraryOf(factory);
+  // This runs inside the library's static initialisers, where an exception
+  // cannot be caught by the one who opens the library (it would end the
+  // process): whatever the factory, its object or the registry's own
+  // bookkeeping throws ends here as a refusal naming the library.
   try {
-    if (factory == nullptr) {
-      refuse("plug-in registration from " + library + " refused: null factory");
-      return;
+    const std::string library = r.record != nullptr ? r.record->library : libraryOf(factory);
+    try {
+      if (factory == nullptr) {
+        refuse("plug-in registration from " + library + " refused: null factory");
+        return;
+      }
+      std::unique_ptr<Plugin> information(factory->createPluginObject(nullptr));
+      if (!information) {
+        refuse("plug-in registration from " + library + " refused: the factory created no object");
+        return;
+      }
+      std::string name = information->name();
+      auto found = r.plugins.find(name);
+      if (found != r.plugins.end()) {
+        refuse("plug-in \"" + name + "\" of " + library + " refused: that name is already " +
+               "registered by " + found->second.library);
+        return;
+      }
+      // Recorded first: a name the loader does not hear of would let it close
+      // a library the registry points into.
+      if (r.record != nullptr)
+        r.record->registered.push_back(name);
+      try {
+        r.plugins.emplace(name, Entry{factory, std::move(information), library});
+      } catch (...) {
+        if (r.record != nullptr)
+          r.record->registered.pop_back();
+        throw;
+      }
+    } catch (const std::exception& e) {
+      refuse("plug-in registration from " + library + " failed: " + e.what());
+    } catch (...) {
+      refuse("plug-in registration from " + library +
+             " failed: an exception that is not a std::exception");
     }
-    std::unique_ptr<Plugin> information(factory->createPluginObject(nullptr));
-    if (!information) {
-      refuse("plug-in registration from " + library + " refused: the factory created no object");
-      return;
-    }
-    std::string name = information->name();
-    auto found = r.plugins.find(name);
-    if (found != r.plugins.end()) {
-      refuse("plug-in \"" + name + "\" of " + library + " refused: that name is already " +
-             "registered by " + found->second.library);
-      return;
-    }
-    r.plugins.emplace(name, Entry{factory, std::move(information), library});
-    if (r.record != nullptr)
-      r.record->registered.push_back(name);
-  } catch (const std::exception& e) {
-    refuse("plug-in registration from " + library + " failed: " + e.what());
   } catch (...) {
-    refuse("plug-in registration from " + library + " failed: unknown exception");
+    // Not even the refusal could be recorded (out of memory).
+    if (r.record != nullptr)
+      r.record->reasonLost = true;
   }
 }
 

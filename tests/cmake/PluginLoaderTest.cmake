@@ -1,7 +1,9 @@
 # Test libraries for the loader, built into a folder of their own so that the
-# real plug-in folder never holds them.
+# real plug-in folder never holds them. CrashingInitialiser ends any process
+# that opens it, so that folder is never loaded as a whole.
 set(loader_test_dir "${CMAKE_CURRENT_BINARY_DIR}/loader-plugins")
-foreach(plugin IN ITEMS NoRegistration UnresolvedSymbol DuplicateName)
+foreach(plugin IN ITEMS NoRegistration UnresolvedSymbol DuplicateName ThrowingRegistration
+                        FaultyMeasures CrashingInitialiser)
   add_library(loader-test-${plugin} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/plugins/${plugin}.cpp)
   target_link_libraries(loader-test-${plugin} PRIVATE Yelmora::core)
   set_target_properties(loader-test-${plugin} PROPERTIES

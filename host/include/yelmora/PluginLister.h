@@ -32,7 +32,10 @@ class PluginLoader;
 class PluginLister {
 public:
   /// Files `factory` under its plug-in's name. Never throws (it runs during
-  /// library loading); `factory` must not be null and is not owned.
+  /// library loading, where an exception would end the process): anything
+  /// the factory, its information object or the registry throws is reported
+  /// as a refusal naming the library. `factory` must not be null and is not
+  /// owned.
   static void registerPlugin(FactoryInterface* factory);
 
   /// A new object of plug-in `name` built from `context` (may be null), owned
@@ -62,6 +65,8 @@ public:
     std::string library;
     std::vector<std::string> registered;
     std::vector<std::string> refused;
+    /// A registration failed and even its refusal could not be recorded.
+    bool reasonLost = false;
   };
 
 private:

@@ -2,6 +2,7 @@
 #ifndef YELMORA_PLUGINLOADER_H
 #define YELMORA_PLUGINLOADER_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace ymr {
 
 /// What opening one library did.
 struct PluginLoadReport {
-  /// The file as given (folder loads: folder and file name joined).
+  /// The file as given (folder loads: folder and file name joined); for a
+  /// folder that could not be read or was refused, the folder.
   std::string file;
   /// True when the library opened and registered at least one plug-in.
   bool loaded = false;
@@ -17,8 +19,21 @@ struct PluginLoadReport {
   std::vector<std::string> registered;
   /// Empty when loaded and nothing was refused; otherwise one line per
   /// problem: the file and the reason (dlerror()'s text, "registers no
-  /// plug-in", a refused duplicate name).
+  /// plug-in", a refused duplicate name, a registration that threw, an
+  /// unsafe file).
   std::vector<std::string> errors;
+};
+
+/// How libraries are opened.
+struct PluginLoadOptions {
+  /// Also open folders and libraries that PluginLoader::unsafeReason()
+  /// refuses.
+  bool allowUnsafe = false;
+  /// Called with the file just before dlopen() runs its initialisers, and
+  /// afterOpen() right after it returns (either may be empty): a library
+  /// that crashes the process while it loads can then be named.
+  std::function<void(const std::string& file)> beforeOpen;
+  std::function<void(const std::string& file)> afterOpen;
 };
 
 /// Opens plug-in libraries with dlopen(RTLD_NOW | RTLD_LOCAL); their static
@@ -29,14 +44,34 @@ struct PluginLoadReport {
 /// unloading it would leave the registry pointing into unmapped code. A
 /// library that registered nothing is closed again. A library that is already
 /// in the process is not opened twice and reported as such.
+///
+/// Loading a library runs its code with the rights of the process, so, as
+/// ssh and sudo do with their files, a folder or library that someone else
+/// could have changed is refused (see unsafeReason()) unless the options
+/// allow it. An exception thrown by a library's own static initialiser (not
+/// by a registration) cannot be caught across dlopen() and ends the process.
 class PluginLoader {
 public:
-  /// Opens the library `file`.
-  static PluginLoadReport loadPluginLibrary(const std::string& file);
+  /// Opens the library `file`; only the file itself is checked for safety.
+  static PluginLoadReport loadPluginLibrary(const std::string& file,
+                                            const PluginLoadOptions& options = {});
   /// Opens every "*.so" regular file of `folder`, in ascending name order, one
-  /// report per file; a folder that cannot be read gives one failed report
-  /// naming it.
-  static std::vector<PluginLoadReport> loadPlugins(const std::string& folder);
+  /// report per file. A folder that cannot be read, or that is unsafe, gives
+  /// one failed report naming the folder and nothing is opened; an unsafe
+  /// library gives a failed report of its own and is not opened.
+  static std::vector<PluginLoadReport> loadPlugins(const std::string& folder,
+                                                   const PluginLoadOptions& options = {});
+  /// Why the folder or library `path` cannot be trusted, empty when it can:
+  /// it is writable by every user (for a folder even with the sticky bit:
+  /// anyone could add a library), or it is owned by a user who is neither
+  /// root nor the process's effective user. Symbolic links are followed, and
+  /// the target is what is checked. Only `path` is examined, not the folders
+  /// above it: a plug-in folder inside a shared sticky folder such as /tmp is
+  /// fine, since nobody else can replace or fill it there; a safe folder in
+  /// turn keeps its libraries from being swapped between check and opening.
+  /// A path that cannot be examined gives the system's reason; one that does
+  /// not exist gives nothing (opening it fails with a reason of its own).
+  static std::string unsafeReason(const std::string& path);
   /// The plug-in folder of the installation (or build tree) the core library
   /// was loaded from; empty when that cannot be determined.
   static std::string defaultPluginFolder();
