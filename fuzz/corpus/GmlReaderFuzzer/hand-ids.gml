@@ -1,0 +1,1 @@
+graph [ node [ id +1 label abc ] node [ id 007 label NAN ] node [ id -3 ] edge [ source 1 target 7 ] edge [ source -3 target -3 value -INF ] ]
