@@ -6,6 +6,7 @@
 #include "PluginDiscovery.h"
 #include "TerminalProgress.h"
 #include <yelmora/io/AtomicOutputFile.h>
+#include <yelmora/io/CompressedSink.h>
 #include <yelmora/io/EdgeListReader.h>
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/GraphMLReader.h>
@@ -147,6 +148,7 @@ struct RunOptions {
   std::string columns;
   bool header = false;
   bool noHeader = false;
+  std::uint64_t maxInputSize = 0;
 };
 
 void notice(const std::string& message) {
@@ -210,8 +212,14 @@ int runAlgorithm(const RunOptions& options) {
 
   currentWork =
       "reading " + (options.graphPath == "-" ? std::string("<stdin>") : options.graphPath);
-  auto input = std::make_shared<const InputBuffer>(InputBuffer::open(options.graphPath));
-  progress.phase("reading " + input->name());
+  progress.phase(currentWork);
+  InputOptions inputOptions;
+  inputOptions.maxStreamBytes = options.maxInputSize;
+  inputOptions.progress = [&progress](std::size_t done, std::size_t total) {
+    progress.update(done, total);
+  };
+  auto input =
+      std::make_shared<const InputBuffer>(InputBuffer::open(options.graphPath, inputOptions));
   const InputFormat& inputFormat = options.inputFormat.empty()
                                        ? detectInputFormat(*input, options.graphPath)
                                        : *findInputFormat(options.inputFormat);
@@ -239,10 +247,19 @@ int runAlgorithm(const RunOptions& options) {
   progress.phase("writing");
   currentWork =
       "writing " + (options.outputPath == "-" ? std::string("<stdout>") : options.outputPath);
+  // A name ending in .gz, .bz2, .xz or .zst is written compressed, and
+  // committed only once the compressed stream is complete.
+  std::unique_ptr<CompressedSink> compressed;
+  if (const Compression compression = compressionOfName(options.outputPath);
+      compression != Compression::NONE)
+    compressed = std::make_unique<CompressedSink>(output, compression, options.outputPath);
   writeResult(
-      output, *outputFormat, graph, values, options.algorithm,
+      compressed ? static_cast<OutputSink&>(*compressed) : output, *outputFormat, graph, values,
+      options.algorithm,
       [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
       options.textForm ? ValueStyle::TEXT_FORM : ValueStyle::EXACT);
+  if (compressed)
+    compressed->finish();
   output.commit();
   progress.finish();
   return 0;
@@ -313,6 +330,14 @@ int main(int argc, char** argv) {
                        "Write values in the property's text form (6 significant digits) even "
                        "where that rounds a whole number from a million on");
   runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR");
+  runCommand
+      ->add_option("--max-input-size", run.maxInputSize,
+                   "Refuse standard input, pipes, devices and decompressed input longer than "
+                   "SIZE bytes (K, M, G suffixes: powers of 1024; default: half the memory "
+                   "available)")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::PositiveNumber)
+      ->type_name("SIZE");
 
   // An unknown word where a command belongs is named, rather than reported
   // as a missing command.
