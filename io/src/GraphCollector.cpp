@@ -121,9 +121,11 @@ void GraphCollector::addEdge(std::string_view source, std::string_view target, b
     if (isNew)
       forward.push_back({ends[i], i == 1, at});
   }
-  if (edgeDirected.empty() && directed != defaultDirected)
+  if (!perEdgeDirection && directed != defaultDirected) {
+    perEdgeDirection = true;
     edgeDirected.assign(edges.size(), defaultDirected ? 1 : 0);
-  if (!edgeDirected.empty())
+  }
+  if (perEdgeDirection)
     edgeDirected.push_back(directed ? 1 : 0);
   edges.emplace_back(node(ends[0]), node(ends[1]));
   rowAdded(storage->attributes.edgeBegin, storage->attributes.edgeValues);

@@ -97,6 +97,8 @@ private:
   std::vector<ForwardReference> forward;
   std::vector<std::pair<node, node>> edges;
   bool defaultDirected = false;
+  // Filled from the first edge that differs from the default on.
+  bool perEdgeDirection = false;
   std::vector<std::uint8_t> edgeDirected;
   // Key ids as scope + '\x01' + id.
   std::unordered_map<std::string, std::uint32_t> keyIndex;

@@ -50,6 +50,8 @@ struct XmlParser::Callbacks {
 
   static void XMLCALL start(void* data, const XML_Char* name, const XML_Char** attributes) {
     guarded(data, [&](XmlParser& self) {
+      if (self.externalSubset)
+        XML_DefaultCurrent(handle(self.parser)); // the raw tag, to rawMarkup
       if (++self.depth > MAX_DEPTH)
         self.fail("elements nested more than " + std::to_string(MAX_DEPTH) + " deep");
       self.handler->start(splitName(name), attributes);
@@ -77,6 +79,39 @@ struct XmlParser::Callbacks {
     });
   }
 
+  // A document with an external subset (never read) may name entities that
+  // subset would declare; expat drops such a reference in an attribute value
+  // without a word, so the raw start tags are searched for one.
+  static void XMLCALL doctype(void* data, const XML_Char*, const XML_Char* systemId,
+                              const XML_Char* publicId, int) {
+    guarded(data, [&](XmlParser& self) {
+      if (systemId != nullptr || publicId != nullptr) {
+        self.externalSubset = true;
+        XML_SetDefaultHandlerExpand(handle(self.parser), rawMarkup);
+      }
+    });
+  }
+
+  static void XMLCALL rawMarkup(void* data, const XML_Char* text, int length) {
+    auto* self = static_cast<XmlParser*>(data);
+    if (self->error || self->depth == 0 || length == 0 || text[0] != '<')
+      return;
+    const std::string_view tag(text, static_cast<std::size_t>(length));
+    for (std::size_t at = tag.find('&'); at != std::string_view::npos; at = tag.find('&', at + 1)) {
+      const std::size_t end = tag.find(';', at);
+      const std::string_view name =
+          tag.substr(at + 1, end == std::string_view::npos ? 0 : end - at - 1);
+      if (name.empty() || name[0] == '#' || name == "amp" || name == "lt" || name == "gt" ||
+          name == "quot" || name == "apos")
+        continue;
+      guarded(data, [&](XmlParser& parser) {
+        parser.fail("malformed " + parser.format + ": reference to the undeclared entity &" +
+                    shownText(name) + ";");
+      });
+      return;
+    }
+  }
+
   static void XMLCALL skippedEntity(void* data, const XML_Char* name, int) {
     guarded(data, [&](XmlParser& self) {
       self.fail("malformed " + self.format + ": reference to the undeclared entity &" +
@@ -95,6 +130,7 @@ XmlParser::XmlParser(const InputBuffer& input, std::string format)
   XML_SetCharacterDataHandler(p, Callbacks::text);
   XML_SetEntityDeclHandler(p, Callbacks::entity);
   XML_SetSkippedEntityHandler(p, Callbacks::skippedEntity);
+  XML_SetStartDoctypeDeclHandler(p, Callbacks::doctype);
   // The default, said out loud: parameter entities and external subsets are
   // never read, and no external entity handler is installed.
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -107,7 +143,16 @@ XmlParser::~XmlParser() {
 void XmlParser::parse(XmlHandler& eventHandler, const ReadOptions& options) {
   handler = &eventHandler;
   XML_Parser p = handle(parser);
-  const std::string_view bytes = input.bytes();
+  std::string_view bytes = input.bytes();
+  const std::size_t total = bytes.size();
+  // Expat would count a byte-order mark as the first line's first
+  // character; without it, the encoding it marks is said outright.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    bytes.remove_prefix(3);
+  } else if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    XML_SetEncoding(p, bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE");
+    bytes.remove_prefix(2);
+  }
   std::size_t nextReport = options.progressStep;
   std::size_t done = 0;
   do {
@@ -125,7 +170,7 @@ void XmlParser::parse(XmlHandler& eventHandler, const ReadOptions& options) {
     }
     done += length;
     if (options.progress && done >= nextReport && !last) {
-      options.progress(done, bytes.size());
+      options.progress(total - bytes.size() + done, total);
       nextReport = done + options.progressStep;
     }
   } while (done < bytes.size());

@@ -88,6 +88,7 @@ private:
   XmlHandler* handler = nullptr;
   std::exception_ptr error;
   std::size_t depth = 0;
+  bool externalSubset = false;
 };
 
 } // namespace ymr::io::detail
