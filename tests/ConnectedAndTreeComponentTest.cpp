@@ -1,6 +1,7 @@
 // The "Connected Tree Component" plug-in, loaded from its library: metadata,
-// dependency, check, and the measure itself on a table of small graphs and on
-// random multigraphs compared with an independent reference.
+// dependency, check, and the measure itself on a table of small graphs, on
+// random multigraphs compared with an independent reference, and with an
+// allocation failing at every point of a run.
 #include "support/ReferenceMeasure.h"
 
 #include <yelmora/AlgorithmContext.h>
@@ -10,16 +11,63 @@
 #include <yelmora/Graph.h>
 #include <yelmora/PluginLister.h>
 #include <yelmora/PluginLoader.h>
+#include <yelmora/PluginProgress.h>
 #include <yelmora/StableIterator.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+namespace injected {
+
+/// Allocations left before the one that fails; negative: none fails.
+long countdown = -1;
+/// Whether every allocation after the failed one fails too (memory is gone),
+/// rather than only that one (a passing shortage).
+bool persistent = false;
+
+/// Arms the injector for its scope.
+class Failure {
+public:
+  Failure(long after, bool lasting) {
+    persistent = lasting;
+    countdown = after;
+  }
+  ~Failure() { countdown = -1; }
+  Failure(const Failure&) = delete;
+  Failure& operator=(const Failure&) = delete;
+};
+
+} // namespace injected
+
+// This program's operator new: the plug-in library allocates through it too.
+// Out of line, so that the free() in delete is not taken for a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (injected::countdown == 0) {
+    if (!injected::persistent)
+      injected::countdown = -1;
+    throw std::bad_alloc();
+  }
+  if (injected::countdown > 0)
+    --injected::countdown;
+  if (void* memory = std::malloc(size == 0 ? 1 : size))
+    return memory;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
 
 namespace {
 
@@ -425,6 +473,72 @@ TEST_F(ConnectedAndTreeComponentTest, StrippingOrderEqualsTheRecursiveFormulatio
     ymr::DoubleProperty result(g.root.get());
     applyMeasure(g.target, result);
     EXPECT_EQ(recorder.removed, expected);
+  }
+}
+
+TEST_F(ConnectedAndTreeComponentTest, AllocationFailureNeverGivesWrongValues) {
+  // Cores of several components, trees hanging from them and trees alone, on
+  // a shuffled sub-graph. One allocation of the run fails at a time (alone,
+  // or with every later one): the run must then either give the right values
+  // or fail with a reason, leaving the graph as it was and leaking nothing;
+  // never report success with the zeros of a failed inner numbering.
+  std::mt19937 random(7);
+  const unsigned int nodeCount = 40;
+  reference::EdgeList edges = randomMultigraph(random, nodeCount);
+  edges.insert(edges.end(), {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 3}, {5, 5}, {6, 0}});
+  const reference::Measure expected = reference::connectedTreeComponents(nodeCount, edges);
+  const std::string measure = MEASURE; // made before any allocation may fail
+
+  long allocations = 0;
+  {
+    TestGraph g(nodeCount, edges, 11);
+    ymr::DoubleProperty result(g.root.get());
+    ymr::SimplePluginProgress progress;
+    std::string message;
+    injected::Failure counting(LONG_MAX, false);
+    ASSERT_TRUE(g.target->applyPropertyAlgorithm(measure, &result, message, &progress));
+    allocations = LONG_MAX - injected::countdown;
+  }
+  ASSERT_GT(allocations, 20);
+  // About 300 points per mode, spread over the whole run.
+  const long stride = std::max(1L, allocations / 300);
+
+  for (bool persistent : {false, true}) {
+    int failures = 0, innerFailures = 0;
+    for (long point = 0; point <= allocations; point += stride) {
+      SCOPED_TRACE((persistent ? "every allocation from " : "only allocation ") +
+                   std::to_string(point));
+      TestGraph g(nodeCount, edges, 11);
+      ymr::DoubleProperty result(g.root.get());
+      result.setAllNodeValue(-1);
+      ymr::SimplePluginProgress progress;
+      std::string message;
+      const GraphState before(*g.target), rootBefore(*g.root);
+      bool succeeded;
+      {
+        injected::Failure failure(point, persistent);
+        succeeded = g.target->applyPropertyAlgorithm(measure, &result, message, &progress);
+      }
+      if (succeeded) {
+        ASSERT_EQ(reference::compare(g.values(result), expected), "");
+      } else {
+        ++failures;
+        EXPECT_FALSE(message.empty());
+        // A failed numbering is noticed before anything is written (only a
+        // failure while writing the values may leave some behind).
+        if (message.find("\"Connected Component\" failed") != std::string::npos) {
+          ++innerFailures;
+          ASSERT_EQ(g.values(result), std::vector<double>(nodeCount, -1));
+        }
+      }
+      EXPECT_TRUE(GraphState(*g.target) == before);
+      EXPECT_TRUE(GraphState(*g.root) == rootBefore);
+    }
+    EXPECT_GT(failures, 0);
+    // The points inside the two inner numberings were reached.
+    if (!persistent) {
+      EXPECT_GT(innerFailures, 0);
+    }
   }
 }
 

@@ -121,8 +121,13 @@ Graph* Graph::addSubGraph(const std::string& sgName) {
 Graph* Graph::createFullSubGraph(const std::string& sgName, bool addSibling) {
   Graph* parent = addSibling ? superGraph : this;
   Graph* sg = new Graph(parent, sgName);
-  sg->store.copyFrom(store);
-  return parent->attachSubGraph(sg);
+  try {
+    sg->store.copyFrom(store);
+    return parent->attachSubGraph(sg);
+  } catch (...) {
+    delete sg; // unlinks itself from `parent` if it got there
+    throw;
+  }
 }
 
 Graph* Graph::inducedSubGraph(const std::set<node>& nodes, Graph* parentSubGraph,
@@ -146,6 +151,12 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
     }
   }
   Graph* sg = new Graph(parent, sgName);
+  // Should anything below throw, no half-filled sub-graph stays behind (it
+  // unlinks itself); nodes joined to an ancestor beside this graph do.
+  struct Unfinished {
+    Graph* sg;
+    ~Unfinished() { delete sg; }
+  } unfinished{sg};
   parent->subGraphs.push_back(sg);
   // This graph and its ancestors hold every chosen node and every edge between
   // them already; only an ancestor of `parent` off that line (when `parent`
@@ -164,6 +175,7 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
     sg->sendEvent(GraphEvent(*sg, YMR_ADD_EDGES, &inner));
   if (parent->hasListeners())
     parent->sendEvent(GraphEvent(*parent, YMR_ADD_SUBGRAPH, sg));
+  unfinished.sg = nullptr;
   return sg;
 }
 

@@ -48,28 +48,29 @@ bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterfa
     return false;
   }
 
-  DataSet dataSet = parameters != nullptr ? *parameters : DataSet();
-  const std::string category = information->category();
-  if (category == DOUBLE_ALGORITHM_CATEGORY) {
-    auto* doubleResult = dynamic_cast<DoubleProperty*>(result);
-    if (doubleResult == nullptr) {
+  // Everything from here on may throw: allocations, and the plug-in's own code.
+  try {
+    DataSet dataSet = parameters != nullptr ? *parameters : DataSet();
+    const std::string category = information->category();
+    if (category == DOUBLE_ALGORITHM_CATEGORY) {
+      auto* doubleResult = dynamic_cast<DoubleProperty*>(result);
+      if (doubleResult == nullptr) {
+        errorMessage = "\"" + algorithm + "\" is of category \"" + category +
+                       "\" and needs a DoubleProperty as result, got a property of type \"" +
+                       result->getTypename() + "\"";
+        return false;
+      }
+      dataSet.set<DoubleProperty*>("result", doubleResult);
+    } else if (category == PROPERTY_ALGORITHM_CATEGORY) {
+      dataSet.set<PropertyInterface*>("result", result);
+    } else {
+      // The other property categories have no property type in this library.
       errorMessage = "\"" + algorithm + "\" is of category \"" + category +
-                     "\" and needs a DoubleProperty as result, got a property of type \"" +
-                     result->getTypename() + "\"";
+                     "\", which is not a property algorithm category of this library";
       return false;
     }
-    dataSet.set<DoubleProperty*>("result", doubleResult);
-  } else if (category == PROPERTY_ALGORITHM_CATEGORY) {
-    dataSet.set<PropertyInterface*>("result", result);
-  } else {
-    // The other property categories have no property type in this library.
-    errorMessage = "\"" + algorithm + "\" is of category \"" + category +
-                   "\", which is not a property algorithm category of this library";
-    return false;
-  }
 
-  AlgorithmContext context(this, &dataSet, progress);
-  try {
+    AlgorithmContext context(this, &dataSet, progress);
     std::unique_ptr<Plugin> plugin(PluginLister::getPluginObject(algorithm, &context));
     auto* propertyAlgorithm = dynamic_cast<PropertyAlgorithm*>(plugin.get());
     if (propertyAlgorithm == nullptr) {

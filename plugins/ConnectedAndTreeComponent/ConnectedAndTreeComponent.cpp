@@ -4,11 +4,13 @@
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Graph.h>
 #include <yelmora/PluginLister.h>
+#include <yelmora/PluginProgress.h>
 #include <yelmora/StableIterator.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 using ymr::Graph;
 using ymr::node;
@@ -38,6 +40,17 @@ public:
 private:
   Graph* root;
 };
+
+// Ends a run whose inner numbering failed: the working sub-graphs go, and
+// since run() has no message of its own, the inner reason goes where the
+// framework's algorithms leave theirs, for the caller to pick up.
+bool innerNumberingFailed(ymr::PluginProgress* progress, const std::string& message,
+                          WorkingSubGraphs& subGraphs) {
+  subGraphs.destroy();
+  if (progress != nullptr)
+    progress->setError(message.empty() ? std::string("numbering the components failed") : message);
+  return false;
+}
 
 // Sorts `nodes` by ascending id and drops repeats. Ids are usually dense, so a
 // bitmap over the id range does it in linear time, well ahead of a sort of
@@ -103,16 +116,19 @@ bool ConnectedAndTreeComponent::run() {
   }
 
   ymr::DoubleProperty connectedcomponent(sg, "");
-  // A failed numbering leaves the default value 0 everywhere, which still
-  // gives every node a value; so neither result is examined.
-  sg->applyPropertyAlgorithm("Connected Component", &connectedcomponent, errMsg, nullptr, nullptr);
+  // A failed numbering leaves the default value 0 everywhere, which would
+  // look like a valid result; so it fails the run before `result` is touched.
+  if (!sg->applyPropertyAlgorithm("Connected Component", &connectedcomponent, errMsg, nullptr,
+                                  nullptr))
+    return innerNumberingFailed(pluginProgress, errMsg, subGraphs);
 
   sortById(deleted);
   Graph* sg2 = subGraphs.forest = graph->inducedSubGraph(deleted, nullptr);
 
   ymr::DoubleProperty connectedcomponent2(sg2, "");
-  sg2->applyPropertyAlgorithm("Connected Component", &connectedcomponent2, errMsg, nullptr,
-                              nullptr);
+  if (!sg2->applyPropertyAlgorithm("Connected Component", &connectedcomponent2, errMsg, nullptr,
+                                   nullptr))
+    return innerNumberingFailed(pluginProgress, errMsg, subGraphs);
 
   double theMax = 0.0;
   {

@@ -41,8 +41,14 @@ public:
   std::string release() const override { return "1.0"; }
   std::string yelmoraRelease() const override { return "4.8"; }
 
-  /// True when every node of `graph` got its value; false, with nothing
-  /// changed, when `graph` or `result` is missing.
+  /// True when every node of `graph` got its value. False, with `result`
+  /// and `graph` unchanged, when `graph` or `result` is missing or when
+  /// either inner "Connected Component" numbering fails (out of memory, say);
+  /// the inner reason is then left with pluginProgress->setError() when there
+  /// is a progress reporter. Any other exception (std::bad_alloc from the
+  /// stripping) passes through after the working sub-graphs are destroyed.
+  /// `result` is not written before both numberings have succeeded; only an
+  /// exception while it is being written leaves it partly changed.
   bool run() override;
 
 private:
