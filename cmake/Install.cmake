@@ -1,15 +1,15 @@
 # Installed and exported CMake package: find_package(Yelmora 4.8) gives
-# Yelmora::templates (the header-only framework templates) and Yelmora::core
-# (the core library, which brings the templates along).
+# Yelmora::core, the core library with both include roots, the framework
+# templates' and the core library's interface, merged into one folder. The
+# templates are not offered on their own: they call into the core library.
 include(CMakePackageConfigHelpers)
 
 install(DIRECTORY include/yelmora host/include/yelmora
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS yelmora-templates yelmora-core EXPORT YelmoraTargets
+install(TARGETS yelmora-core EXPORT YelmoraTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT YelmoraTargets NAMESPACE Yelmora::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Yelmora)
 
