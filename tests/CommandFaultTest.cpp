@@ -1,9 +1,11 @@
 // Fault tests of the yelmora command, run as a separate process: a full
 // device, a run that fails after the output was opened, a signal while a
-// large result is being written, and plug-in folders holding libraries that
-// are not plug-ins, cannot be opened or register a name that is taken. In
-// every case the command must report the fault, never claim success, and
-// never leave a partial or temporary file or damage an earlier result.
+// large result is being written, plug-in folders holding libraries that are
+// not plug-ins, cannot be opened, register a name that is taken, throw while
+// registering or crash while loading, folders others could change, and
+// measures that fail, throw or crash. In every case the command must report
+// the fault, never claim success, and never leave a partial or temporary file
+// or damage an earlier result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,11 +91,13 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 
 // The command, started with posix_spawn; standard output goes to `out` ("" :
 // a file in `logs`), standard error to a file in `logs`, standard input is
-// empty. YELMORA_PLUGIN_PATH is cleared so that only the build tree's plug-in
-// folder and the folders given are searched.
+// empty. YELMORA_PLUGIN_PATH and YELMORA_DEBUG_PLUGINS are cleared so that
+// only the build tree's plug-in folder and the folders given are searched, in
+// silence; `environment` adds NAME=VALUE entries.
 class Command {
 public:
-  Command(const std::vector<std::string>& args, const fs::path& logs, std::string out = "")
+  Command(const std::vector<std::string>& args, const fs::path& logs, std::string out = "",
+          const std::vector<std::string>& environment = {})
       : errPath(logs / "stderr.txt"), outPath(out.empty() ? logs / "stdout.txt" : fs::path(out)) {
     std::vector<std::string> argv = {YELMORA_COMMAND};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -103,8 +108,10 @@ public:
 
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
-      if (std::string(*e).rfind("YELMORA_PLUGIN_PATH=", 0) != 0)
+      if (std::string(*e).rfind("YELMORA_PLUGIN_PATH=", 0) != 0 &&
+          std::string(*e).rfind("YELMORA_DEBUG_PLUGINS=", 0) != 0)
         env.emplace_back(*e);
+    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> cenv;
     for (std::string& e : env)
       cenv.push_back(e.data());
@@ -323,6 +330,262 @@ TEST_F(CommandFaultTest, BrokenPluginFolderStillRunsTheMeasure) {
   for (const char* file : {"x.so", "unresolved.so", "duplicate.so", "second-copy.so"})
     EXPECT_NE(listing.find(folder + "/" + file), std::string::npos) << listing;
   EXPECT_NE(listing.find("Connected Tree Component"), std::string::npos) << listing;
+}
+#endif
+
+#if defined(FAULT_THROWING_REGISTRATION_PLUGIN) && defined(FAULT_MEASURES_PLUGIN) &&               \
+    defined(FAULT_CRASHING_PLUGIN) && defined(MEASURE_PLUGIN)
+// A plug-in folder of its own, holding copies of the given libraries.
+class PluginFolderTest : public CommandFaultTest {
+protected:
+  fs::path folderWith(const std::vector<std::pair<std::string, std::string>>& libraries) {
+    const fs::path folder = plugins.path / ("folder" + std::to_string(++folders));
+    fs::create_directory(folder);
+    for (const auto& [source, name] : libraries)
+      fs::copy_file(source, folder / name);
+    return folder;
+  }
+  TempDir plugins;
+  int folders = 0;
+};
+
+TEST_F(PluginFolderTest, MeasureThatFailsOrThrowsFailsTheCommandAndWritesNothing) {
+  const fs::path folder = folderWith({{FAULT_MEASURES_PLUGIN, "libfaulty.so"}});
+  const struct {
+    const char* measure;
+    const char* reason;
+  } cases[] = {
+      {"Failing Measure", "\"Failing Measure\" failed on " /* file */},
+      {"Throwing Measure", "an exception that is not a std::exception"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.measure);
+    TempDir outDir;
+    std::vector<std::string> args =
+        run(dir.path / "graph.txt",
+            {"--plugin-path", folder.string(), "-o", (outDir.path / "result.tsv").string()});
+    args[1] = c.measure;
+    Command command(args, logs.path);
+    EXPECT_EQ(command.exitCode(), 1);
+    const std::vector<std::string> errors = linesStartingWith(command.err(), "yelmora: error: ");
+    ASSERT_EQ(errors.size(), 1u) << command.err();
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    EXPECT_TRUE(listDir(outDir.path).empty()) << "a partial or temporary file was left";
+    EXPECT_EQ(command.out(), "");
+  }
+  // The reason a failing measure leaves with the progress reporter is shown.
+  std::vector<std::string> args = run(dir.path / "graph.txt", {"--plugin-path", folder.string()});
+  args[1] = "Failing Measure";
+  Command failing(args, logs.path);
+  EXPECT_EQ(failing.exitCode(), 1);
+  EXPECT_NE(failing.err().find("graph.txt: the test measure fails on purpose"), std::string::npos)
+      << failing.err();
+}
+
+TEST_F(PluginFolderTest, RegistrationThatThrowsIsNamedAndTheRunGoesOn) {
+  const fs::path folder = folderWith({{FAULT_THROWING_REGISTRATION_PLUGIN, "libthrowing.so"},
+                                      {FAULT_MEASURES_PLUGIN, "libfaulty.so"}});
+  const std::string library = (folder / "libthrowing.so").string();
+  Command command(run(dir.path / "graph.txt", {"--plugin-path", folder.string()}), logs.path);
+  EXPECT_EQ(command.exitCode(), 0) << command.err();
+  EXPECT_EQ(command.out(), EXPECTED_TSV);
+  const std::string err = command.err();
+  EXPECT_NE(err.find("yelmora: warning: " + library + ": plug-in registration from " + library +
+                     " failed: no information object today"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("failed: an exception that is not a std::exception"), std::string::npos)
+      << err;
+
+  Command list({"plugins", "--plugin-path", folder.string()}, logs.path);
+  EXPECT_EQ(list.exitCode(), 0) << list.err();
+  const std::string listing = list.out();
+  const std::size_t failed = listing.find("Failed to load:\n");
+  ASSERT_NE(failed, std::string::npos) << listing;
+  EXPECT_NE(listing.find(library + ": registers no plug-in", failed), std::string::npos);
+  EXPECT_NE(listing.find("  Failing Measure\n"), std::string::npos) << listing;
+}
+
+TEST_F(PluginFolderTest, FolderOfBrokenLibrariesShowsEveryReason) {
+  // Nothing here loads: a text file named like a library, and a copy of the
+  // measure, whose name the build tree's copy has taken.
+  const fs::path folder = folderWith({{MEASURE_PLUGIN, "libcopy.so"}});
+  writeFile(folder / "libtext.so", "this is not a shared library\n");
+  const std::string copy = (folder / "libcopy.so").string();
+  const std::string text = (folder / "libtext.so").string();
+  const std::string folderError = "yelmora: error: plug-in folder " + folder.string() +
+                                  " holds no plug-in that loads (2 libraries failed)\n";
+
+  // In a run, every reason is a warning before the one error line, even with
+  // --quiet, since they explain why the run fails.
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+    std::vector<std::string> extra = {"--plugin-path", folder.string()};
+    if (quiet)
+      extra.push_back("-q");
+    Command command(run(dir.path / "graph.txt", extra), logs.path);
+    EXPECT_EQ(command.exitCode(), 1);
+    const std::string err = command.err();
+    EXPECT_EQ(command.out(), "");
+    EXPECT_NE(err.find("yelmora: warning: " + copy + ": plug-in \"Connected Tree Component\" of " +
+                       copy + " refused: that name is already registered by "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("yelmora: warning: " + text + ": cannot be opened: "), std::string::npos)
+        << err;
+    ASSERT_GE(err.size(), folderError.size());
+    EXPECT_EQ(err.substr(err.size() - folderError.size()), folderError) << err;
+    EXPECT_EQ(linesStartingWith(err, "yelmora: error: ").size(), 1u) << err;
+  }
+
+  // The listing fails too and writes nothing on standard output; its
+  // "Failed to load" section goes before the error.
+  Command list({"plugins", "--plugin-path", folder.string()}, logs.path);
+  EXPECT_EQ(list.exitCode(), 1);
+  EXPECT_EQ(list.out(), "");
+  const std::string err = list.err();
+  EXPECT_EQ(err.rfind("Failed to load:\n", 0), 0u) << err;
+  EXPECT_NE(err.find("  " + copy + ": plug-in \"Connected Tree Component\""), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("  " + text + ": cannot be opened: "), std::string::npos) << err;
+  ASSERT_GE(err.size(), folderError.size());
+  EXPECT_EQ(err.substr(err.size() - folderError.size()), folderError) << err;
+}
+
+TEST_F(PluginFolderTest, FolderOrLibraryOthersCouldChangeIsRefused) {
+  struct Case {
+    const char* what;
+    bool folderMode; // chmod/chown the folder, else the library
+    mode_t mode;     // 0: leave the mode alone
+    bool giveAway;   // owned by nobody
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"world-writable folder", true, 0777, false, "is writable by every user (mode 0777)"},
+      {"world-writable sticky folder", true, 01777, false, "is writable by every user (mode 1777)"},
+      {"world-writable library", false, 0666, false, "is writable by every user (mode 0666)"},
+      {"folder of another user", true, 0, true, "is owned by nobody (uid 65534)"},
+      {"library of another user", false, 0, true, "is owned by nobody (uid 65534)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.giveAway && ::geteuid() != 0) {
+      std::cout << "skipped without root: " << c.what << '\n';
+      continue;
+    }
+    const fs::path folder = folderWith({{FAULT_MEASURES_PLUGIN, "libfaulty.so"}});
+    const fs::path target = c.folderMode ? folder : folder / "libfaulty.so";
+    if (c.mode != 0) {
+      ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    }
+    if (c.giveAway) {
+      ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+
+    for (const char* command : {"run", "plugins"}) {
+      SCOPED_TRACE(command);
+      std::vector<std::string> args = {"plugins", "--plugin-path", folder.string()};
+      if (std::string(command) == "run")
+        args = run(dir.path / "graph.txt", {"--plugin-path", folder.string()});
+      Command refused(args, logs.path);
+      EXPECT_EQ(refused.exitCode(), 1);
+      EXPECT_EQ(refused.out(), "");
+      const std::string err = refused.err();
+      const std::vector<std::string> errors = linesStartingWith(err, "yelmora: error: ");
+      ASSERT_EQ(errors.size(), 1u) << err;
+      EXPECT_NE(err.find(target.string() + ": refused: "), std::string::npos) << err;
+      EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+      if (c.folderMode) {
+        EXPECT_NE(errors[0].find("--allow-unsafe-plugin-folder"), std::string::npos) << errors[0];
+      }
+
+      // Someone who means it may load it anyway.
+      args.push_back("--allow-unsafe-plugin-folder");
+      Command allowed(args, logs.path);
+      EXPECT_EQ(allowed.exitCode(), 0) << allowed.err();
+      if (std::string(command) == "run") {
+        EXPECT_EQ(allowed.out(), EXPECTED_TSV);
+      } else {
+        EXPECT_NE(allowed.out().find("  Throwing Measure\n"), std::string::npos);
+      }
+    }
+  }
+}
+
+// Runs the command until it dies by a signal, without leaving a core file,
+// and with the sanitizers' own SEGV handler off: the command's handler must
+// chain to whatever is installed, and the test wants the signal itself.
+struct Crash {
+  Crash(const std::vector<std::string>& args, const fs::path& logs,
+        std::vector<std::string> environment = {}) {
+    struct rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                          (asan != nullptr && *asan != '\0' ? ":" : "") + "handle_segv=0");
+    Command command(args, logs, "", environment);
+    status = command.wait();
+    err = command.err();
+  }
+  int status = 0;
+  std::string err;
+};
+
+TEST_F(PluginFolderTest, CrashWhileLoadingNamesTheLibrary) {
+  const fs::path folder = folderWith({{FAULT_CRASHING_PLUGIN, "libcrash.so"}});
+  const std::string library = (folder / "libcrash.so").string();
+  const std::string fatal =
+      "yelmora: fatal: signal 11 (Segmentation fault) while loading plug-in library " + library +
+      "\n";
+  const std::string announced = "yelmora: loading plug-in library " + library + "\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    bool announces;
+  } cases[] = {
+      {"plugins", {"plugins", "--plugin-path", folder.string()}, {}, false},
+      {"run", run(dir.path / "graph.txt", {"--plugin-path", folder.string()}), {}, false},
+      {"plugins --verbose", {"plugins", "--verbose", "--plugin-path", folder.string()}, {}, true},
+      {"run --verbose",
+       run(dir.path / "graph.txt", {"--verbose", "--plugin-path", folder.string()}),
+       {},
+       true},
+      {"YELMORA_DEBUG_PLUGINS=1",
+       {"plugins", "--plugin-path", folder.string()},
+       {"YELMORA_DEBUG_PLUGINS=1"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Crash crash(c.args, logs.path, c.environment);
+    ASSERT_TRUE(WIFSIGNALED(crash.status)) << "status " << crash.status << ": " << crash.err;
+    EXPECT_EQ(WTERMSIG(crash.status), SIGSEGV);
+    ASSERT_GE(crash.err.size(), fatal.size()) << crash.err;
+    EXPECT_EQ(crash.err.substr(crash.err.size() - fatal.size()), fatal) << crash.err;
+    // Verbose names the library before it is opened, that is before the crash.
+    const std::size_t announcedAt = crash.err.find(announced);
+    if (c.announces) {
+      EXPECT_LT(announcedAt, crash.err.size() - fatal.size()) << crash.err;
+    } else {
+      EXPECT_EQ(announcedAt, std::string::npos) << crash.err;
+    }
+  }
+}
+
+TEST_F(PluginFolderTest, CrashWhileMeasuringNamesTheMeasure) {
+  const fs::path folder = folderWith({{FAULT_MEASURES_PLUGIN, "libfaulty.so"}});
+  const fs::path input = dir.path / "graph.txt";
+  std::vector<std::string> args = run(input, {"--plugin-path", folder.string()});
+  args[1] = "Crashing Measure";
+  const Crash crash(args, logs.path);
+  ASSERT_TRUE(WIFSIGNALED(crash.status)) << "status " << crash.status << ": " << crash.err;
+  EXPECT_EQ(WTERMSIG(crash.status), SIGSEGV);
+  EXPECT_NE(crash.err.find("yelmora: fatal: signal 11 (Segmentation fault) while running measure "
+                           "\"Crashing Measure\" on " +
+                           input.string() + "\n"),
+            std::string::npos)
+      << crash.err;
 }
 #endif
 

@@ -2,9 +2,14 @@
 // the command line.
 #include "PluginDiscovery.h"
 
+#include "FatalSignal.h"
+
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <set>
+#include <string>
 
 namespace ymr {
 
@@ -52,9 +57,24 @@ std::vector<PluginFolder> pluginFolders(const std::vector<std::string>& extraFol
   return folders;
 }
 
-PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders) {
+PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders,
+                                const PluginDiscoveryOptions& options) {
   PluginDiscovery discovery;
   discovery.folders = pluginFolders(extraFolders);
+
+  const char* debug = std::getenv("YELMORA_DEBUG_PLUGINS");
+  const bool verbose = options.verbose || (debug != nullptr && std::string(debug) == "1");
+  PluginLoadOptions loadOptions;
+  loadOptions.allowUnsafe = options.allowUnsafeFolders;
+  std::unique_ptr<FatalSignalActivity> activity;
+  loadOptions.beforeOpen = [&activity, verbose](const std::string& file) {
+    // Unbuffered, so that the line is out before the library's code runs.
+    if (verbose)
+      std::cerr << "yelmora: loading plug-in library " << file << std::endl;
+    activity = std::make_unique<FatalSignalActivity>("loading plug-in library " + file);
+  };
+  loadOptions.afterOpen = [&activity](const std::string&) { activity.reset(); };
+
   for (const PluginFolder& folder : discovery.folders) {
     std::error_code failure;
     if (!std::filesystem::is_directory(folder.path, failure)) {
@@ -63,13 +83,30 @@ PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders) {
                                          " does not exist or is not a directory");
       continue;
     }
+    std::vector<PluginLoadReport> reports = PluginLoader::loadPlugins(folder.path, loadOptions);
+    const bool folderFailed =
+        reports.size() == 1 && reports.front().file == folder.path && !reports.front().loaded;
+    if (folderFailed && folder.explicitlyNamed) {
+      std::string message = reports.front().errors.empty() ? folder.path + ": cannot be loaded"
+                                                           : reports.front().errors.front();
+      if (!options.allowUnsafeFolders && !PluginLoader::unsafeReason(folder.path).empty())
+        message += "; --allow-unsafe-plugin-folder loads it anyway";
+      discovery.folderErrors.push_back(message);
+      continue;
+    }
     bool any = false;
-    for (PluginLoadReport& report : PluginLoader::loadPlugins(folder.path)) {
+    std::size_t failed = 0;
+    for (PluginLoadReport& report : reports) {
       any = any || report.loaded;
+      failed += report.loaded ? 0 : 1;
       discovery.reports.push_back(std::move(report));
     }
     if (!any && folder.explicitlyNamed)
-      discovery.folderErrors.push_back("plug-in folder " + folder.path + " holds no plug-in");
+      discovery.folderErrors.push_back(
+          "plug-in folder " + folder.path + " holds no plug-in" +
+          (failed == 0 ? std::string()
+                       : " that loads (" + std::to_string(failed) +
+                             (failed == 1 ? " library" : " libraries") + " failed)"));
   }
   return discovery;
 }

@@ -26,14 +26,32 @@ std::vector<PluginFolder> pluginFolders(const std::vector<std::string>& extraFol
 
 /// What loading the folders gave.
 struct PluginDiscovery {
+  /// One per library tried, and one per folder that was refused or could not
+  /// be read, in load order; every reason a library failed is in `errors`.
   std::vector<PluginLoadReport> reports;
-  /// One line per explicitly named folder that is missing or holds no plug-in.
+  /// One line per explicitly named folder that is missing, refused as unsafe
+  /// or holds no plug-in that loads (the reasons of its libraries are in
+  /// `reports`).
   std::vector<std::string> folderErrors;
   std::vector<PluginFolder> folders;
 };
 
-/// Loads every folder of pluginFolders(extraFolders).
-PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders);
+/// How the folders are loaded.
+struct PluginDiscoveryOptions {
+  /// Load folders and libraries that PluginLoader::unsafeReason() refuses.
+  bool allowUnsafeFolders = false;
+  /// Name each library on standard error before it is opened, so that one
+  /// that hangs or crashes while loading is known; also switched on by the
+  /// environment variable YELMORA_DEBUG_PLUGINS=1.
+  bool verbose = false;
+};
+
+/// Loads every folder of pluginFolders(extraFolders). While a library is
+/// opened, a fatal signal names it (FatalSignalActivity). An unsafe default
+/// folder is skipped with a report; an unsafe named folder is a folder
+/// error.
+PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders,
+                                const PluginDiscoveryOptions& options = {});
 
 } // namespace ymr
 

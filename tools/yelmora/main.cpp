@@ -3,6 +3,7 @@
 // Exit status: 0 on success, 1 when the job fails (unreadable or malformed
 // input, unknown algorithm, unwritable output, ...), 2 on bad usage, 128 + N
 // when ended by signal N.
+#include "FatalSignal.h"
 #include "PluginDiscovery.h"
 #include "TerminalProgress.h"
 #include <yelmora/io/AtomicOutputFile.h>
@@ -86,21 +87,38 @@ bool isRealValuedMeasure(const std::string& name) {
   return dynamic_cast<const DoubleAlgorithm*>(information) != nullptr;
 }
 
-PluginDiscovery loadPlugins(const std::vector<std::string>& extraFolders, bool quiet) {
-  PluginDiscovery discovery = discoverPlugins(extraFolders);
-  if (!discovery.folderErrors.empty())
-    throw Failure{discovery.folderErrors.front()};
-  if (!quiet)
+PluginDiscovery loadPlugins(const std::vector<std::string>& extraFolders, bool quiet,
+                            const PluginDiscoveryOptions& pluginOptions) {
+  PluginDiscovery discovery = discoverPlugins(extraFolders, pluginOptions);
+  // A folder error ends the run; the reasons of its libraries explain it, so
+  // they are shown even when warnings are not.
+  if (!quiet || !discovery.folderErrors.empty())
     for (const PluginLoadReport& report : discovery.reports)
       for (const std::string& error : report.errors)
         warn(error);
+  if (!discovery.folderErrors.empty())
+    throw Failure{discovery.folderErrors.front()};
   return discovery;
 }
 
-int listPlugins(const std::vector<std::string>& extraFolders) {
-  const PluginDiscovery discovery = discoverPlugins(extraFolders);
-  if (!discovery.folderErrors.empty())
+// The "Failed to load:" section of the listing; empty when nothing failed.
+std::string loadFailures(const PluginDiscovery& discovery) {
+  std::string text;
+  for (const PluginLoadReport& report : discovery.reports)
+    for (const std::string& error : report.errors)
+      text += "  " + error + "\n";
+  return text.empty() ? text : "Failed to load:\n" + text;
+}
+
+int listPlugins(const std::vector<std::string>& extraFolders,
+                const PluginDiscoveryOptions& pluginOptions) {
+  const PluginDiscovery discovery = discoverPlugins(extraFolders, pluginOptions);
+  if (!discovery.folderErrors.empty()) {
+    // A failed listing writes nothing on standard output; the failures that
+    // explain the folder error go before it.
+    std::cerr << loadFailures(discovery);
     throw Failure{discovery.folderErrors.front()};
+  }
   std::string text = "Plug-in folders:\n";
   for (const PluginFolder& folder : discovery.folders)
     text += "  " + folder.path + "\n";
@@ -120,15 +138,7 @@ int listPlugins(const std::vector<std::string>& extraFolders) {
       text += "    needs: " + dependency.pluginName + " " + dependency.pluginRelease +
               (dependencyMet(dependency) ? " (satisfied)" : " (MISSING)") + "\n";
   }
-  bool headed = false;
-  for (const PluginLoadReport& report : discovery.reports) {
-    for (const std::string& error : report.errors) {
-      if (!headed)
-        text += "Failed to load:\n";
-      headed = true;
-      text += "  " + error + "\n";
-    }
-  }
+  text += loadFailures(discovery);
   AtomicOutputFile out("-");
   out.write(text);
   out.commit();
@@ -164,8 +174,8 @@ std::vector<std::string> parseColumns(const std::string& text) {
   return {text.substr(0, comma), text.substr(comma + 1)};
 }
 
-int runAlgorithm(const RunOptions& options) {
-  loadPlugins(options.pluginFolders, options.quiet);
+int runAlgorithm(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
+  loadPlugins(options.pluginFolders, options.quiet, pluginOptions);
 
   // Everything that can be refused cheaply is checked before the input is read.
   if (!PluginLister::pluginExists(options.algorithm)) {
@@ -232,6 +242,8 @@ int runAlgorithm(const RunOptions& options) {
   {
     DoubleProperty result(graph.graph.get());
     std::string message;
+    const FatalSignalActivity running("running measure " + quoted(options.algorithm) + " on " +
+                                      options.graphPath);
     if (!graph.graph->applyPropertyAlgorithm(options.algorithm, &result, message, &progress))
       throw Failure{quoted(options.algorithm) + " failed on " + options.graphPath +
                     (message.empty() ? std::string() : ": " + message)};
@@ -269,6 +281,7 @@ int runAlgorithm(const RunOptions& options) {
 
 int main(int argc, char** argv) {
   AtomicOutputFile::installSignalHandlers();
+  installFatalSignalHandlers();
 
   CLI::App app{"Applies the measure plug-ins of Yelmora to graph files.", "yelmora"};
   app.set_version_flag("--version", "yelmora " YELMORA_VERSION);
@@ -282,6 +295,14 @@ int main(int argc, char** argv) {
   CLI::App* plugins = app.add_subcommand("plugins", "List the plug-ins that load, with their "
                                                     "dependencies and the libraries that failed");
   plugins->add_option("--plugin-path", folders, folderHelp)->type_name("DIR");
+  PluginDiscoveryOptions pluginOptions;
+  const std::string unsafeHelp = "Load plug-in folders and libraries that others could have "
+                                 "changed (writable by every user, or owned by another user "
+                                 "than you or root); refused otherwise";
+  const std::string verboseHelp = "Name each plug-in library on standard error before it is "
+                                  "opened (also YELMORA_DEBUG_PLUGINS=1)";
+  plugins->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders, unsafeHelp);
+  plugins->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
 
   RunOptions run;
   CLI::App* runCommand = app.add_subcommand(
@@ -330,6 +351,9 @@ int main(int argc, char** argv) {
                        "Write values in the property's text form (6 significant digits) even "
                        "where that rounds a whole number from a million on");
   runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR");
+  runCommand->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders,
+                       unsafeHelp);
+  runCommand->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
   runCommand
       ->add_option("--max-input-size", run.maxInputSize,
                    "Refuse standard input, pipes, devices and decompressed input longer than "
@@ -372,8 +396,8 @@ int main(int argc, char** argv) {
 
   try {
     if (plugins->parsed())
-      return listPlugins(folders);
-    return runAlgorithm(run);
+      return listPlugins(folders, pluginOptions);
+    return runAlgorithm(run, pluginOptions);
   } catch (const Failure& failure) {
     std::cerr << "yelmora: error: " << failure.message << '\n';
   } catch (const InputError& error) {
