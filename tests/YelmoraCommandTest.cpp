@@ -288,9 +288,9 @@ TEST_F(YelmoraCommand, BadInputsGiveOneErrorLine) {
       {{"run", ALGORITHM, (dir / "hyper.graphml").string()},
        "hyper.graphml:2:1: hyperedges are not supported"},
       {{"run", ALGORITHM, (dir / "notgraphml.graphml").string()},
-       "looks like an XML document with root <html>, which is not a graph format"},
+       "looks like an HTML page, which is not a graph format"},
       {{"run", ALGORITHM, g, "--input-format", "graphml"},
-       "g.txt:2:1: malformed GraphML: No document element found"},
+       "g.txt:1:1: malformed GraphML: syntax error"},
       {{"run", "No Such Measure", g},
        "unknown algorithm \"No Such Measure\"; available: \"Connected Component\", \"Connected "
        "Tree Component\""},
