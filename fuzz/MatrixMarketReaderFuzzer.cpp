@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ymr::io::ReadOptions options;
   // Declared sizes stay small enough for fast runs; some inputs meet a low
   // limit, so that its error path is fuzzed too.
-  options.maxElements = size % 5 == 0 ? 3 : 10000;
+  options.maxElements = size % 5 == 0 ? 3 : 1000;
   if (size % 7 == 0)
     options.labelAttribute = "id";
   ymr::io::GraphInput input;
