@@ -1,7 +1,7 @@
 // Checks shared by the reader fuzz targets: the shape of a graph that a reader
 // accepted, and the round trip through the GraphML writer and reader, which
-// must give the same graph back (same labels in the same order, same edges in
-// the same order, same direction).
+// must give the same graph back (same labels and ids in the same order, same
+// edges in the same order, same directions, the same attributes).
 #ifndef YELMORA_FUZZ_READERCHECK_H
 #define YELMORA_FUZZ_READERCHECK_H
 
@@ -11,6 +11,7 @@
 #include <yelmora/io/OutputSink.h>
 #include <yelmora/io/ResultWriter.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -55,18 +56,85 @@ inline void checkShape(const char* reader, const ymr::io::GraphInput& input) {
       fail(reader, "an edge names a node outside the graph");
 }
 
-/// Writes `input` as GraphML and reads it back; the labels, the edges and the
-/// direction must survive. Labels that GraphML cannot hold are refused by the
-/// writer with OutputError, which ends the check.
-inline void checkGraphMLRoundTrip(const char* reader, const ymr::io::GraphInput& input) {
-  std::vector<double> values(input.labels.size());
+/// The values of `key` (an index) in the CSR rows [begin[i], begin[i + 1]), in
+/// order, for the keys below `keys` only.
+inline std::vector<std::pair<std::uint32_t, std::string_view>>
+rowValues(const std::vector<std::uint64_t>& begin,
+          const std::vector<ymr::io::GraphAttributes::Value>& values, std::size_t row,
+          std::size_t keys) {
+  std::vector<std::pair<std::uint32_t, std::string_view>> found;
+  if (begin.empty())
+    return found;
+  for (std::uint64_t v = begin[row]; v < begin[row + 1]; ++v)
+    if (values[v].key < keys)
+      found.emplace_back(values[v].key, values[v].value);
+  return found;
+}
+
+/// `back`, read from what a writer made of `input`, has the keys of `input`
+/// first (same names and defaults; the writer adds its own after them) and
+/// the same values for each graph, node and edge.
+inline void checkAttributesKept(const char* reader, const ymr::io::GraphInput& input,
+                                const ymr::io::GraphInput& back, const std::string& text) {
+  if (!input.attributes)
+    return;
+  if (!back.attributes)
+    fail(reader, "the attributes are lost\n" + text);
+  const ymr::io::GraphAttributes& a = *input.attributes;
+  const ymr::io::GraphAttributes& b = *back.attributes;
+  const std::size_t keys = a.keys.size();
+  if (b.keys.size() < keys)
+    fail(reader, "keys are lost\n" + text);
+  for (std::size_t k = 0; k < keys; ++k)
+    if (b.keys[k].name != a.keys[k].name || b.keys[k].hasDefault != a.keys[k].hasDefault ||
+        b.keys[k].defaultValue != a.keys[k].defaultValue)
+      fail(reader, "key " + std::to_string(k) + " differs after the round trip\n" + text);
+  for (std::size_t i = 0; i < input.labels.size(); ++i)
+    if (rowValues(a.nodeBegin, a.nodeValues, i, keys) !=
+        rowValues(b.nodeBegin, b.nodeValues, i, keys))
+      fail(reader, "the values of node " + std::to_string(i) + " differ\n" + text);
+  for (std::size_t i = 0; i < input.graph->numberOfEdges(); ++i)
+    if (rowValues(a.edgeBegin, a.edgeValues, i, keys) !=
+        rowValues(b.edgeBegin, b.edgeValues, i, keys))
+      fail(reader, "the values of edge " + std::to_string(i) + " differ\n" + text);
+}
+
+/// Same ids, edges and directions.
+inline void checkSameGraph(const char* reader, const ymr::io::GraphInput& input,
+                           const ymr::io::GraphInput& back, const std::string& text) {
+  if (back.labels.size() != input.labels.size())
+    fail(reader, "the node count differs after the round trip\n" + text);
+  for (std::size_t i = 0; i < input.labels.size(); ++i)
+    if (back.id(i) != input.id(i))
+      fail(reader, "ids differ after the round trip\n" + text);
+  if (edgeEnds(*back.graph) != edgeEnds(*input.graph))
+    fail(reader, "edges differ after the round trip\n" + text);
+  if (back.directed != input.directed)
+    fail(reader, "the direction differs after the round trip\n" + text);
+  for (std::size_t i = 0; i < input.graph->numberOfEdges(); ++i)
+    if (back.isDirected(i) != input.isDirected(i))
+      fail(reader, "an edge's direction differs after the round trip\n" + text);
+}
+
+/// The values the round trips write: i / 4, exact in binary and in text.
+inline std::vector<double> roundTripValues(std::size_t count) {
+  std::vector<double> values(count);
   for (std::size_t i = 0; i < values.size(); ++i)
     values[i] = static_cast<double>(i) / 4;
+  return values;
+}
+
+/// Writes `input` as GraphML and reads it back; the labels, ids, edges,
+/// directions and attributes must survive. Text that GraphML cannot hold is
+/// refused by the writer with OutputError, which ends the check. Returns the
+/// text written (empty when refused).
+inline std::string checkGraphMLRoundTrip(const char* reader, const ymr::io::GraphInput& input) {
+  const std::vector<double> values = roundTripValues(input.labels.size());
   ymr::io::StringSink sink;
   try {
     ymr::io::writeResult(sink, *ymr::io::findOutputFormat("graphml"), input, values, "Fuzz");
   } catch (const ymr::io::OutputError&) {
-    return;
+    return std::string();
   }
   ymr::io::GraphInput back;
   try {
@@ -79,10 +147,9 @@ inline void checkGraphMLRoundTrip(const char* reader, const ymr::io::GraphInput&
   checkShape("GraphML reader (re-read)", back);
   if (back.labels != input.labels)
     fail(reader, "labels differ after the GraphML round trip\n" + sink.text);
-  if (edgeEnds(*back.graph) != edgeEnds(*input.graph))
-    fail(reader, "edges differ after the GraphML round trip\n" + sink.text);
-  if (back.directed != input.directed)
-    fail(reader, "the direction differs after the GraphML round trip");
+  checkSameGraph(reader, input, back, sink.text);
+  checkAttributesKept(reader, input, back, sink.text);
+  return sink.text;
 }
 
 /// Every other writer must either write or refuse cleanly.

@@ -469,6 +469,11 @@ TEST(GraphMLReader, LabelsNodesWithTheNameOrLabelKey) {
       {keys + "<graph>" + nodes, "", "N0;n1;N2; |", false},
       {"<graphml><key id='k1' for='node' attr.name='label'/><graph>" + nodes, "", "L0;L1;L2; |",
        false},
+      // A name key no node uses gives way to the label key.
+      {"<graphml><key id='k1' for='node' attr.name='label'/><key id='k2' for='node' "
+       "attr.name='name'/><graph><node id='n0'><data key='k1'>L0</data></node><node id='n1'>"
+       "<data key='k1'>L1</data></node><node id='n2'><data key='k1'>L2</data></node>",
+       "", "L0;L1;L2; |", false},
       {keys + "<graph>" + nodes, "label", "L0;L1;L2; |", false},
       // By key id when no attr.name matches.
       {keys + "<graph>" + nodes, "k1", "L0;L1;L2; |", false},

@@ -178,9 +178,14 @@ std::uint32_t GraphCollector::chooseLabelKey(const std::vector<std::string_view>
   if (wanted.empty()) {
     if (ownLabel != NO_KEY)
       return ownLabel;
+    // A declared key that no node uses (igraph declares `name` for graphs
+    // without names) gives way to the next.
+    std::vector<bool> used(keys.size(), false);
+    for (const GraphAttributes::Value& value : storage->attributes.nodeValues)
+      used[value.key] = true;
     for (const std::string_view name : fallback)
       for (std::size_t k = 0; k < keys.size(); ++k)
-        if (isNodeDomain(keys[k].domain) && keys[k].name == name)
+        if (used[k] && isNodeDomain(keys[k].domain) && keys[k].name == name)
           return static_cast<std::uint32_t>(k);
     return NONE;
   }
