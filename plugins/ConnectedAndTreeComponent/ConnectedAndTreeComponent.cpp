@@ -97,7 +97,10 @@ bool ConnectedAndTreeComponent::run() {
   NodeSet deleted;
 
   // First pass: depth-first stripping from every node not reached yet.
-  ymr::StableIterator<node> it(sg->allNodes(), 0, true);
+  // The snapshot leaves its source to the caller if it throws while filling.
+  std::unique_ptr<ymr::Iterator<node>> source(sg->allNodes());
+  ymr::StableIterator<node> it(source.get(), 0, false);
+  source.reset();
   while (it.hasNext()) {
     const node n = it.next();
     if (!visited.get(n.id))
@@ -108,7 +111,9 @@ bool ConnectedAndTreeComponent::run() {
 
   // Second pass: the inner nodes of paths into the core that the first pass
   // entered from their free end, one chain at a time.
-  ymr::StableIterator<node> it2(sg->allNodes(), 0, true);
+  source.reset(sg->allNodes());
+  ymr::StableIterator<node> it2(source.get(), 0, false);
+  source.reset();
   while (it2.hasNext()) {
     const node n = it2.next();
     if (sg->containsNode(n))
