@@ -1,6 +1,8 @@
 // The typed value store behind DoubleProperty: values and defaults,
 // notifications, copying and assignment, enumeration and counting, compare,
-// type-erased holders and meta-value calculators.
+// type-erased holders and meta-value calculators, each through DoubleProperty
+// and through a store that overrides no setter; and the contracts the
+// property classes promise at compile time.
 #include <yelmora/AbstractProperty.h>
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Graph.h>
@@ -14,15 +16,41 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace ymr;
 using namespace ymr::test;
 
+// Properties are observables: never copied, owned and deleted through the
+// interface, and the calculators and iterators they hand out too.
+static_assert(!std::is_copy_constructible<PropertyInterface>::value &&
+                  !std::is_copy_assignable<PropertyInterface>::value,
+              "a property is never copied, only assigned value by value");
+static_assert(std::has_virtual_destructor<PropertyInterface>::value,
+              "properties are deleted through the interface");
+static_assert(std::has_virtual_destructor<PropertyInterface::MetaValueCalculator>::value,
+              "calculators are deleted through the interface");
+static_assert(std::is_abstract<DoubleStore>::value && std::is_abstract<NumericProperty>::value,
+              "the store and the numeric interface are completed by a concrete property");
+static_assert(!std::is_copy_constructible<DoubleStore>::value &&
+                  !std::is_copy_constructible<DoubleProperty>::value,
+              "assignment copies the values; construction never does");
+// Assignment reads the source through its virtual getters, so it takes a
+// non-const source.
+static_assert(std::is_assignable<DoubleStore&, DoubleStore&>::value &&
+                  !std::is_assignable<DoubleStore&, const DoubleStore&>::value,
+              "the store is assigned from a non-const store");
+static_assert(std::is_assignable<DoubleProperty&, DoubleProperty&>::value &&
+                  std::is_assignable<DoubleProperty&, DoubleStore&>::value,
+              "a DoubleProperty is assigned from any store of its value types");
+static_assert(std::has_virtual_destructor<Iterator<node>>::value &&
+                  !std::is_copy_constructible<GraphEltIterator<node>>::value,
+              "an enumeration is owned and deleted by the caller, through Iterator");
+
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-using DoubleStore = AbstractProperty<DoubleType, DoubleType, NumericProperty>;
 
 template <typename T>
 std::vector<unsigned int> drain(Iterator<T>* it) {
@@ -59,10 +87,11 @@ public:
 };
 
 // Counts the calls of the assignment hook.
-class HookedProperty : public DoubleProperty {
+template <typename Store>
+class Hooked : public Store {
 public:
-  using DoubleProperty::DoubleProperty;
-  using DoubleProperty::operator=;
+  using Store::Store;
+  using Store::operator=;
   void clone_handler(DoubleStore&) override { ++cloneHandlerCalls; }
   int cloneHandlerCalls = 0;
 };
@@ -71,23 +100,21 @@ public:
 // that the order of notification and store is visible.
 class ValueWatcher : public Observable {
 public:
-  explicit ValueWatcher(const DoubleProperty& prop) : prop(prop) {}
+  explicit ValueWatcher(const DoubleStore& prop) : prop(prop) {}
   void treatEvent(const Event& event) override {
     if (const auto* pe = dynamic_cast<const PropertyEvent*>(&event))
       seen.push_back(pe->getNode().isValid() ? prop.getNodeValue(pe->getNode())
                                              : prop.getNodeDefaultValue());
   }
-  const DoubleProperty& prop;
+  const DoubleStore& prop;
   std::vector<double> seen;
 };
 
 // root:  nodes 0..5, edges e0 0->1, e1 1->2, e2 2->3, e3 3->4, e4 4->5
 // sub:   nodes 1 2 3 with e1 e2
 // other: nodes 4 5 with e4 (a sibling of sub)
-class PropertyGraph : public ::testing::Test {
-protected:
-  void SetUp() override {
-    root.reset(newGraph());
+struct SmallHierarchy {
+  SmallHierarchy() : root(newGraph()) {
     for (int i = 0; i < 6; ++i)
       n.push_back(root->addNode());
     for (int i = 0; i < 5; ++i)
@@ -102,11 +129,24 @@ protected:
   std::vector<edge> e;
 };
 
+// What only DoubleProperty does.
+class PropertyGraph : public ::testing::Test, public SmallHierarchy {};
+
+// What every value store does; a test body names the hierarchy's parts with
+// `auto& [root, sub, other, n, e] = this->h;`.
+template <typename Store>
+class PropertyStore : public ::testing::Test {
+protected:
+  SmallHierarchy h;
+};
+TYPED_TEST_SUITE(PropertyStore, PropertyStoreTypes, PropertyStoreNames);
+
 // ---- Values, defaults and notifications -------------------------------------
 
-TEST_F(PropertyGraph, EveryWriteIsFramedByBeforeAndAfterNotifications) {
-  DoubleProperty prop(root.get(), "p");
-  DoubleProperty source(root.get(), "src");
+TYPED_TEST(PropertyStore, EveryWriteIsFramedByBeforeAndAfterNotifications) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam prop(root.get(), "p");
+  TypeParam source(root.get(), "src");
   source.setNodeValue(n[2], 8.0);
   RecordingListener rec;
   prop.addListener(&rec);
@@ -154,8 +194,9 @@ TEST_F(PropertyGraph, EveryWriteIsFramedByBeforeAndAfterNotifications) {
   EXPECT_EQ(rec.events.size(), expected.size()) << "a removed listener hears nothing";
 }
 
-TEST_F(PropertyGraph, BeforeNotificationSeesTheOldValueAndAfterTheNewOne) {
-  DoubleProperty prop(root.get(), "p");
+TYPED_TEST(PropertyStore, BeforeNotificationSeesTheOldValueAndAfterTheNewOne) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam prop(root.get(), "p");
   prop.setNodeValue(n[1], 1.0);
   ValueWatcher watcher(prop);
   prop.addListener(&watcher);
@@ -164,8 +205,9 @@ TEST_F(PropertyGraph, BeforeNotificationSeesTheOldValueAndAfterTheNewOne) {
   EXPECT_EQ(watcher.seen, (std::vector<double>{1.0, 2.0, 0.0, 3.0}));
 }
 
-TEST_F(PropertyGraph, StoringTheDefaultMakesAnElementDefaultAgain) {
-  DoubleProperty prop(root.get(), "p");
+TYPED_TEST(PropertyStore, StoringTheDefaultMakesAnElementDefaultAgain) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam prop(root.get(), "p");
   EXPECT_EQ(prop.getNodeDefaultValue(), 0.0);
   EXPECT_EQ(prop.getEdgeDefaultValue(), 0.0);
   EXPECT_EQ(prop.getNodeValue(n[3]), 0.0) << "never given a value";
@@ -190,8 +232,9 @@ TEST_F(PropertyGraph, StoringTheDefaultMakesAnElementDefaultAgain) {
 
 // ---- Element and whole-property copy ----------------------------------------
 
-TEST_F(PropertyGraph, ElementCopy) {
-  DoubleProperty source(root.get(), "src");
+TYPED_TEST(PropertyStore, ElementCopy) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam source(root.get(), "src");
   source.setAllNodeValue(9.0);
   source.setAllEdgeValue(9.5);
   source.setNodeValue(n[1], 1.0);
@@ -217,7 +260,7 @@ TEST_F(PropertyGraph, ElementCopy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DoubleProperty dest(root.get(), "dst");
+    TypeParam dest(root.get(), "dst");
     RecordingListener rec;
     dest.addListener(&rec);
     EXPECT_EQ(dest.copy(n[4], node(c.sourceId), c.from, c.ifNotDefault), c.result);
@@ -229,8 +272,9 @@ TEST_F(PropertyGraph, ElementCopy) {
   }
 }
 
-TEST_F(PropertyGraph, WholeCopyIgnoresNullAndForeignProperties) {
-  DoubleProperty prop(root.get(), "p");
+TYPED_TEST(PropertyStore, WholeCopyIgnoresNullAndForeignProperties) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam prop(root.get(), "p");
   prop.setNodeValue(n[1], 3.0);
   OtherProperty foreign(root.get());
   foreign.setAllNodeValue(8.0);
@@ -242,21 +286,22 @@ TEST_F(PropertyGraph, WholeCopyIgnoresNullAndForeignProperties) {
   EXPECT_EQ(prop.getNodeValue(n[1]), 3.0);
   EXPECT_EQ(prop.getNodeDefaultValue(), 0.0);
 
-  DoubleProperty source(root.get(), "src");
+  TypeParam source(root.get(), "src");
   source.setNodeValue(n[2], 4.0);
   prop.copy(&source);
   EXPECT_EQ(prop.getNodeValue(n[1]), 0.0);
   EXPECT_EQ(prop.getNodeValue(n[2]), 4.0);
 }
 
-TEST_F(PropertyGraph, AssignmentOnTheSameGraph) {
-  DoubleProperty source(root.get(), "src");
+TYPED_TEST(PropertyStore, AssignmentOnTheSameGraph) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam source(root.get(), "src");
   source.setAllNodeValue(1.0);
   source.setAllEdgeValue(2.0);
   source.setNodeValue(n[3], 7.0);
   source.setNodeValue(n[5], 8.0);
   source.setEdgeValue(e[2], 9.0);
-  HookedProperty prop(root.get(), "p");
+  Hooked<TypeParam> prop(root.get(), "p");
   prop.setNodeValue(n[0], 5.0); // default in source: must read source's default
   prop.setNodeValue(n[3], 6.0);
   RecordingListener rec;
@@ -280,13 +325,14 @@ TEST_F(PropertyGraph, AssignmentOnTheSameGraph) {
   EXPECT_EQ(prop.cloneHandlerCalls, 1);
 }
 
-TEST_F(PropertyGraph, AssignmentFromAnotherGraphCopiesSharedElementsOnly) {
-  DoubleProperty source(sub, "src");
+TYPED_TEST(PropertyStore, AssignmentFromAnotherGraphCopiesSharedElementsOnly) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam source(sub, "src");
   source.setAllNodeValue(1.0);
   source.setNodeValue(n[2], 7.0);
   source.setNodeValue(n[0], 99.0); // stored, but n0 is not in sub
   source.setEdgeValue(e[1], 3.0);
-  HookedProperty prop(root.get(), "p");
+  Hooked<TypeParam> prop(root.get(), "p");
   prop.setAllNodeValue(-1.0);
   prop.setNodeValue(n[0], 4.0);
   prop.setNodeValue(n[5], 5.0);
@@ -309,8 +355,9 @@ TEST_F(PropertyGraph, AssignmentFromAnotherGraphCopiesSharedElementsOnly) {
   EXPECT_EQ(prop.cloneHandlerCalls, 1);
 }
 
-TEST_F(PropertyGraph, SelfAssignmentDoesNothing) {
-  HookedProperty prop(root.get(), "p");
+TYPED_TEST(PropertyStore, SelfAssignmentDoesNothing) {
+  auto& [root, sub, other, n, e] = this->h;
+  Hooked<TypeParam> prop(root.get(), "p");
   prop.setNodeValue(n[1], 2.0);
   RecordingListener rec;
   prop.addListener(&rec);
@@ -321,13 +368,14 @@ TEST_F(PropertyGraph, SelfAssignmentDoesNothing) {
   EXPECT_EQ(prop.getNodeValue(n[1]), 2.0);
 }
 
-TEST_F(PropertyGraph, AssignmentWithoutAGraph) {
-  DoubleProperty source(sub, "src");
+TYPED_TEST(PropertyStore, AssignmentWithoutAGraph) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam source(sub, "src");
   source.setAllNodeValue(3.0);
   source.setNodeValue(n[2], 4.0);
 
   // A property without a graph takes the source's and copies as on one graph.
-  DoubleProperty orphan(nullptr, "orphan");
+  TypeParam orphan(nullptr, "orphan");
   orphan.setNodeValue(n[5], 1.0);
   orphan = source;
   EXPECT_EQ(orphan.getGraph(), sub);
@@ -336,10 +384,10 @@ TEST_F(PropertyGraph, AssignmentWithoutAGraph) {
   EXPECT_EQ(orphan.getNodeValue(n[5]), 3.0);
 
   // A source without a graph is copied as on one graph too, never dereferenced.
-  DoubleProperty graphless(nullptr, "graphless");
+  TypeParam graphless(nullptr, "graphless");
   graphless.setAllEdgeValue(2.0);
   graphless.setNodeValue(n[4], 6.0);
-  DoubleProperty prop(root.get(), "p");
+  TypeParam prop(root.get(), "p");
   prop.setNodeValue(n[1], 9.0);
   prop = graphless;
   EXPECT_EQ(prop.getGraph(), root.get());
@@ -350,7 +398,8 @@ TEST_F(PropertyGraph, AssignmentWithoutAGraph) {
 
 // ---- Enumeration and counting -----------------------------------------------
 
-TEST_F(PropertyGraph, EnumerationFollowsNameAndGraph) {
+TYPED_TEST(PropertyStore, EnumerationFollowsNameAndGraph) {
+  auto& [root, sub, other, n, e] = this->h;
   // Values on every root node; a property built on `sub` still stores them.
   const std::vector<unsigned int> all = {0, 1, 2, 3, 4, 5};
   const std::vector<unsigned int> inSub = {1, 2, 3};
@@ -373,7 +422,7 @@ TEST_F(PropertyGraph, EnumerationFollowsNameAndGraph) {
     const Graph* g = c.g == 0 ? nullptr : c.g == 1 ? own : c.g == 2 ? root.get() : other;
     SCOPED_TRACE(std::string("name \"") + c.name + "\", own " + (c.onSub ? "sub" : "root") +
                  ", g " + std::to_string(c.g));
-    DoubleProperty prop(own, c.name);
+    TypeParam prop(own, c.name);
     for (unsigned int id : all)
       prop.setNodeValue(node(id), id + 1.0);
     for (unsigned int id = 0; id < 5; ++id)
@@ -391,14 +440,15 @@ TEST_F(PropertyGraph, EnumerationFollowsNameAndGraph) {
 
 // ---- Comparison and holders -------------------------------------------------
 
-TEST_F(PropertyGraph, CompareOrdersValuesAndAnswersOneForNaN) {
+TYPED_TEST(PropertyStore, CompareOrdersValuesAndAnswersOneForNaN) {
+  auto& [root, sub, other, n, e] = this->h;
   struct Case {
     double a, b;
     int result;
   };
   const Case cases[] = {{1.0, 2.0, -1}, {2.0, 2.0, 0}, {3.0, 2.0, 1},
                         {NaN, 2.0, 1},  {2.0, NaN, 1}, {NaN, NaN, 1}};
-  DoubleProperty prop(root.get(), "p");
+  TypeParam prop(root.get(), "p");
   prop.setAllNodeValue(-5.0); // so that no case value is the default
   prop.setAllEdgeValue(-5.0);
   for (const Case& c : cases) {
@@ -412,8 +462,9 @@ TEST_F(PropertyGraph, CompareOrdersValuesAndAnswersOneForNaN) {
   }
 }
 
-TEST_F(PropertyGraph, DataMemHolders) {
-  DoubleProperty prop(root.get(), "p");
+TYPED_TEST(PropertyStore, DataMemHolders) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam prop(root.get(), "p");
   prop.setAllNodeValue(1.0);
   prop.setAllEdgeValue(2.0);
   prop.setNodeValue(n[1], 3.0);
@@ -507,8 +558,9 @@ public:
   Graph* edgeMg = nullptr;
 };
 
-TEST_F(PropertyGraph, MetaValuesGoToTheInstalledCalculator) {
-  DoubleProperty prop(root.get(), "p");
+TYPED_TEST(PropertyStore, MetaValuesGoToTheInstalledCalculator) {
+  auto& [root, sub, other, n, e] = this->h;
+  TypeParam prop(root.get(), "p");
   prop.computeMetaValue(n[1], sub, other); // no calculator: nothing happens
   EXPECT_EQ(prop.getNodeValue(n[1]), 0.0);
 

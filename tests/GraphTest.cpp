@@ -14,9 +14,22 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace ymr;
+
+// Graphs are made by newGraph() and by their super-graphs, never copied or
+// moved, and deleted through Observable like every observable.
+static_assert(!std::is_copy_constructible<Graph>::value && !std::is_copy_assignable<Graph>::value &&
+                  !std::is_move_constructible<Graph>::value,
+              "a graph is never copied or moved; createFullSubGraph copies content");
+static_assert(!std::is_default_constructible<Graph>::value &&
+                  !std::is_constructible<Graph, Graph*, const std::string&>::value,
+              "graphs are created by newGraph() and the sub-graph functions only");
+static_assert(std::has_virtual_destructor<Observable>::value && std::is_destructible<Graph>::value,
+              "the owner of a root deletes it, through any observable");
+static_assert(std::has_virtual_destructor<Event>::value, "events are told apart by their class");
 
 namespace {
 

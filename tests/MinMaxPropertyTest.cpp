@@ -10,10 +10,22 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 using namespace ymr;
+
+using DoubleCache = MinMaxProperty<DoubleType, DoubleType, NumericProperty>;
+static_assert(!std::is_copy_constructible<DoubleCache>::value &&
+                  !std::is_copy_assignable<DoubleCache>::value,
+              "the cache is never copied; assignment copies values, not entries");
+static_assert(std::is_assignable<DoubleCache&, DoubleCache&>::value,
+              "the cache is assigned from a non-const cache");
+static_assert(std::is_base_of<AbstractProperty<DoubleType, DoubleType, NumericProperty>,
+                              DoubleCache>::value &&
+                  std::is_base_of<DoubleCache, DoubleProperty>::value,
+              "DoubleProperty keeps its extremes through the cache, over the value store");
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Text and raw byte forms of real values: DoubleType's conversions and the
-// property operations built on them.
+// property operations built on them, through DoubleProperty and through a
+// store that overrides no setter.
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/PropertyTypes.h>
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 using namespace ymr;
+using ymr::test::PropertyStoreNames;
+using ymr::test::PropertyStoreTypes;
 using ymr::test::RecordingListener;
 
 namespace {
@@ -44,27 +47,38 @@ struct TextCase {
   const char* text;
 };
 
+const TextCase TEXT_CASES[] = {
+    {0.5, "0.5"},
+    {3.0, "3"},
+    {-2.5, "-2.5"},
+    {1.0 / 3.0, "0.333333"},
+    {123456.0, "123456"}, // exponent 5: the last one in fixed notation
+    {1234567.0, "1.23457e+06"},
+    {1000000.0, "1e+06"},
+    {0.0001, "0.0001"}, // exponent -4: the last one in fixed notation
+    {0.00001, "1e-05"},
+    {-0.0, "-0"},
+    {INF, "inf"},
+    {-INF, "-inf"},
+    {NaN, "nan"},
+    {-NaN, "-nan"},
+};
+
 TEST(DoubleTextForm, WritesSixSignificantDigitsInGeneralNotation) {
-  const TextCase cases[] = {
-      {0.5, "0.5"},
-      {3.0, "3"},
-      {-2.5, "-2.5"},
-      {1.0 / 3.0, "0.333333"},
-      {123456.0, "123456"}, // exponent 5: the last one in fixed notation
-      {1234567.0, "1.23457e+06"},
-      {1000000.0, "1e+06"},
-      {0.0001, "0.0001"}, // exponent -4: the last one in fixed notation
-      {0.00001, "1e-05"},
-      {-0.0, "-0"},
-      {INF, "inf"},
-      {-INF, "-inf"},
-      {NaN, "nan"},
-      {-NaN, "-nan"},
-  };
-  for (const TextCase& c : cases) {
+  for (const TextCase& c : TEXT_CASES) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DoubleType::toString(c.value), c.text);
-    DoubleProperty prop(nullptr, "p");
+  }
+}
+
+template <typename Store>
+class PropertyTextForm : public ::testing::Test {};
+TYPED_TEST_SUITE(PropertyTextForm, PropertyStoreTypes, PropertyStoreNames);
+
+TYPED_TEST(PropertyTextForm, ValuesAndDefaultsReadInTheTextForm) {
+  for (const TextCase& c : TEXT_CASES) {
+    SCOPED_TRACE(c.text);
+    TypeParam prop(nullptr, "p");
     // A default apart from the value: -0 against a +0 default is the default.
     prop.setAllNodeValue(7.0);
     prop.setAllEdgeValue(7.0);
@@ -212,8 +226,12 @@ TEST(DoubleTextForm, EveryValueRoundTripsToSixSignificantDigits) {
 
 // ---- Text setters on a property ---------------------------------------------
 
-TEST(PropertyTextSetters, StoreParsedValueWithNotifications) {
-  DoubleProperty prop(nullptr, "p");
+template <typename Store>
+class PropertyTextSetters : public ::testing::Test {};
+TYPED_TEST_SUITE(PropertyTextSetters, PropertyStoreTypes, PropertyStoreNames);
+
+TYPED_TEST(PropertyTextSetters, StoreParsedValueWithNotifications) {
+  TypeParam prop(nullptr, "p");
   RecordingListener rec;
   prop.addListener(&rec);
 
@@ -237,8 +255,8 @@ TEST(PropertyTextSetters, StoreParsedValueWithNotifications) {
   EXPECT_EQ(rec.events, expected);
 }
 
-TEST(PropertyTextSetters, RefusedTextChangesNothingAndSendsNothing) {
-  DoubleProperty prop(nullptr, "p");
+TYPED_TEST(PropertyTextSetters, RefusedTextChangesNothingAndSendsNothing) {
+  TypeParam prop(nullptr, "p");
   prop.setNodeValue(node(1), 2.0);
   prop.setEdgeValue(edge(1), 3.0);
   RecordingListener rec;
@@ -259,6 +277,10 @@ TEST(PropertyTextSetters, RefusedTextChangesNothingAndSendsNothing) {
 
 // ---- Raw byte form ----------------------------------------------------------
 
+template <typename Store>
+class PropertyByteForm : public ::testing::Test {};
+TYPED_TEST_SUITE(PropertyByteForm, PropertyStoreTypes, PropertyStoreNames);
+
 const uint64_t AWKWARD_BITS[] = {
     0x0000000000000000ull, // +0
     0x8000000000000000ull, // -0: equal to +0, so only the bytes tell them apart
@@ -271,10 +293,10 @@ const uint64_t AWKWARD_BITS[] = {
     0x3ff0000000000000ull, // 1
 };
 
-TEST(PropertyByteForm, ValuesRoundTripBitForBit) {
+TYPED_TEST(PropertyByteForm, ValuesRoundTripBitForBit) {
   // The defaults are set apart from every awkward value: a value that equals
   // the default is the default, whatever its bits (-0 against a +0 default).
-  DoubleProperty source(nullptr, "src");
+  TypeParam source(nullptr, "src");
   source.setAllNodeValue(1.0);
   source.setAllEdgeValue(2.0);
   std::stringstream bytes;
@@ -288,7 +310,7 @@ TEST(PropertyByteForm, ValuesRoundTripBitForBit) {
   }
   EXPECT_EQ(bytes.str().size(), 2 * id * 8u) << "8 bytes per value, no framing";
 
-  DoubleProperty target(nullptr, "dst");
+  TypeParam target(nullptr, "dst");
   target.setAllNodeValue(1.0);
   target.setAllEdgeValue(2.0);
   RecordingListener rec;
@@ -306,15 +328,15 @@ TEST(PropertyByteForm, ValuesRoundTripBitForBit) {
 
 // Against the usual +0 default, -0 compares equal yet must survive both
 // forms with its sign: it is stored as a value of its own.
-TEST(PropertyByteForm, NegativeZeroSurvivesAgainstAZeroDefault) {
-  DoubleProperty source(nullptr, "src");
+TYPED_TEST(PropertyByteForm, NegativeZeroSurvivesAgainstAZeroDefault) {
+  TypeParam source(nullptr, "src");
   source.setNodeValue(node(3), -0.0);
   EXPECT_EQ(source.getNodeStringValue(node(3)), "-0");
   EXPECT_EQ(source.numberOfNonDefaultValuatedNodes(nullptr), 1u);
   std::stringstream bytes;
   source.writeNodeValue(bytes, node(3));
 
-  DoubleProperty target(nullptr, "dst");
+  TypeParam target(nullptr, "dst");
   ASSERT_TRUE(target.readNodeValue(bytes, node(3)));
   EXPECT_EQ(bitsOf(target.getNodeValue(node(3))), 0x8000000000000000ull);
   ASSERT_TRUE(target.setNodeStringValue(node(4), "-0"));
@@ -322,16 +344,16 @@ TEST(PropertyByteForm, NegativeZeroSurvivesAgainstAZeroDefault) {
   EXPECT_EQ(target.numberOfNonDefaultValuatedNodes(nullptr), 2u);
 }
 
-TEST(PropertyByteForm, DefaultsRoundTripBitForBit) {
+TYPED_TEST(PropertyByteForm, DefaultsRoundTripBitForBit) {
   for (uint64_t bits : AWKWARD_BITS) {
     SCOPED_TRACE(bits);
-    DoubleProperty source(nullptr, "src");
+    TypeParam source(nullptr, "src");
     source.setAllNodeValue(fromBits(bits));
     source.setAllEdgeValue(fromBits(bits ^ 0x8000000000000000ull));
     std::stringstream bytes;
     source.writeNodeDefaultValue(bytes);
     source.writeEdgeDefaultValue(bytes);
-    DoubleProperty target(nullptr, "dst");
+    TypeParam target(nullptr, "dst");
     ASSERT_TRUE(target.readNodeDefaultValue(bytes));
     ASSERT_TRUE(target.readEdgeDefaultValue(bytes));
     EXPECT_EQ(bitsOf(target.getNodeDefaultValue()), bits);
@@ -339,8 +361,8 @@ TEST(PropertyByteForm, DefaultsRoundTripBitForBit) {
   }
 }
 
-TEST(PropertyByteForm, ShortOrFailedStreamsStoreNothing) {
-  DoubleProperty prop(nullptr, "p");
+TYPED_TEST(PropertyByteForm, ShortOrFailedStreamsStoreNothing) {
+  TypeParam prop(nullptr, "p");
   prop.setAllNodeValue(1.5);
   prop.setNodeValue(node(3), 9.0);
 
@@ -377,8 +399,8 @@ TEST(PropertyByteForm, ShortOrFailedStreamsStoreNothing) {
   EXPECT_EQ(prop.getNodeValue(node(5)), 42.0);
 }
 
-TEST(PropertyByteForm, ReadingADefaultDropsEveryStoredValue) {
-  DoubleProperty prop(nullptr, "p");
+TYPED_TEST(PropertyByteForm, ReadingADefaultDropsEveryStoredValue) {
+  TypeParam prop(nullptr, "p");
   std::stringstream bytes;
   DoubleType::writeb(bytes, 5.0);
   DoubleType::writeb(bytes, -1.0);
