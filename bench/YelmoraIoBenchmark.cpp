@@ -60,6 +60,26 @@ void BM_ReadEdgeListTextLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEdgeListTextLabels)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond);
 
+// A pandas to_csv() table: header row, index column, a weight column; read
+// field by field instead of by the whitespace fast path.
+void BM_ReadCsvTable(benchmark::State& state) {
+  const generators::EdgeListGraph graph =
+      generators::mixedGraph(static_cast<unsigned int>(state.range(0)));
+  std::string text = ",source,target,weight\n";
+  std::size_t row = 0;
+  for (const auto& e : graph.edges)
+    text += std::to_string(row++) + "," + std::to_string(e.first) + "," + std::to_string(e.second) +
+            ",1.0\n";
+  for (auto _ : state) {
+    auto input =
+        std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
+    ymr::io::GraphInput result = ymr::io::readEdgeList(input);
+    benchmark::DoNotOptimize(result.labels.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadCsvTable)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond);
+
 std::vector<double> someValues() {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> component(0, 2000000);

@@ -21,10 +21,27 @@ namespace {
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t NO_COLUMN = static_cast<std::size_t>(-1);
 
+// What a character is to the scanner: a separator of a whitespace list, or
+// one that, first or last on a line, calls for a closer look before the line
+// is read as an edge. One table lookup each on the fast path.
+constexpr unsigned char SEPARATOR = 1, SUSPECT_FIRST = 2, SUSPECT_LAST = 4;
+struct CharacterTable {
+  unsigned char of[256] = {};
+  constexpr CharacterTable() {
+    for (const char c : {' ', '\t', ',', '\r'})
+      of[static_cast<unsigned char>(c)] = SEPARATOR;
+    for (const char c : {'<', '*'})
+      of[static_cast<unsigned char>(c)] = SUSPECT_FIRST;
+    for (const char c : {'[', ']', '{', '}'})
+      of[static_cast<unsigned char>(c)] = SUSPECT_FIRST | SUSPECT_LAST;
+  }
+};
+constexpr CharacterTable CHARACTERS;
+
 // Separators of a whitespace-separated list; they also frame blank and
 // comment lines in both layouts.
 inline bool isSeparator(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == '\r';
+  return (CHARACTERS.of[static_cast<unsigned char>(c)] & SEPARATOR) != 0;
 }
 
 // What is dropped around a field of a comma-separated table.
@@ -164,21 +181,9 @@ inline const char* fieldsEnd(const char* begin, const char* eol, Layout layout) 
   return eol;
 }
 
-// Whether a line whose first non-separator character is `first` and whose
-// last is `last` needs a closer look before it is read as an edge.
 inline bool mayBeForeign(char first, char last) {
-  switch (first) {
-  case '<':
-  case '[':
-  case ']':
-  case '{':
-  case '}':
-  case '*':
-    return true;
-  default:
-    break;
-  }
-  return last == '[' || last == ']' || last == '{' || last == '}';
+  return ((CHARACTERS.of[static_cast<unsigned char>(first)] & SUSPECT_FIRST) |
+          (CHARACTERS.of[static_cast<unsigned char>(last)] & SUSPECT_LAST)) != 0;
 }
 
 struct Foreign {
@@ -390,6 +395,7 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   if (!options.columns.empty() && options.columns.size() != 2)
     throw std::invalid_argument("readEdgeList: columns must hold two entries or none");
   std::string_view text = input->bytes();
+  const char* const whole = text.data();
   const std::size_t total = text.size();
   if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
     text.remove_prefix(BYTE_ORDER_MARK.size());
@@ -416,7 +422,8 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   Place place{name};
   // An offset, not a pointer: begin + step would point past the end of a
   // smaller input (and offset a null pointer for an empty one).
-  std::size_t nextReport = options.progressStep;
+  const std::size_t step = std::max<std::size_t>(options.progressStep, 1);
+  std::size_t nextReport = step;
 
   // Lines are parsed in batches: each label's table slot is prefetched as the
   // label is parsed and looked up only when the batch is full, so that the
@@ -459,11 +466,31 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
     return unquoted.emplace_back(unescaped(field));
   };
 
+  // Refuses the line from `lineBegin` to `eol` when it is another format's;
+  // `q` is its first character that is not a separator. Returns one past its
+  // last such character.
+  auto checkLine = [&](const char* lineBegin, const char* q, const char* eol, std::uint64_t line) {
+    const char* last = eol;
+    while (isSeparator(last[-1]))
+      --last;
+    if (mayBeForeign(*q, last[-1])) {
+      const Foreign foreign = foreignLine(q, last);
+      if (foreign.what != nullptr) {
+        place.line = line;
+        place.lineBegin = lineBegin;
+        refuseLine(place, foreign, q, last);
+      }
+    }
+    return last;
+  };
+
+  // The first row that is not blank or a comment decides the layout and the
+  // end columns, and may be a header; the rows are read from `rows` on.
   Shape shape;
-  bool shaped = false;
-  bool fast = true; // a whitespace list whose ends are its first two fields
+  const char* rows = end;
+  std::uint64_t line = 0;
   for (const char* p = begin; p < end;) {
-    ++place.line;
+    ++line;
     const char* eol =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (eol == nullptr)
@@ -473,26 +500,35 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
     p = eol == end ? end : eol + 1;
     if (q == eol || *q == '#' || *q == '%')
       continue;
-    const char* last = eol;
-    while (isSeparator(last[-1]))
-      --last;
-    if (mayBeForeign(*q, last[-1])) {
-      const Foreign foreign = foreignLine(q, last);
-      if (foreign.what != nullptr) {
-        place.lineBegin = lineBegin;
-        refuseLine(place, foreign, q, last);
-      }
+    checkLine(lineBegin, q, eol, line);
+    place.line = line;
+    place.lineBegin = lineBegin;
+    shape = shapeOf(place, lineBegin, eol, p, end, options);
+    if (shape.headerRow) {
+      rows = p;
+    } else {
+      rows = lineBegin;
+      --line;
     }
-    if (!shaped) {
-      place.lineBegin = lineBegin;
-      shape = shapeOf(place, lineBegin, eol, p, end, options);
-      shaped = true;
-      fast = shape.layout == Layout::BLANKS && shape.first == 0 && shape.second == 1;
-      if (shape.headerRow)
-        continue;
-    }
+    break;
+  }
+  // A whitespace list whose ends are its first two fields.
+  const bool fast = shape.layout == Layout::BLANKS && shape.first == 0 && shape.second == 1;
+
+  for (const char* p = rows; p < end;) {
+    ++line;
+    const char* eol =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (eol == nullptr)
+      eol = end;
+    const char* const lineBegin = p;
+    const char* q = skipSeparators(p, eol);
+    p = eol == end ? end : eol + 1;
+    if (q == eol || *q == '#' || *q == '%')
+      continue;
+    const char* const last = checkLine(lineBegin, q, eol, line);
     Pending& record = batch[pending];
-    record.line = place.line;
+    record.line = line;
     if (fast) {
       const char* firstEnd = skipToken(q, eol);
       record.first = std::string_view(q, static_cast<std::size_t>(firstEnd - q));
@@ -502,11 +538,13 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
         const char* secondEnd = skipToken(q, eol);
         record.second = std::string_view(q, static_cast<std::size_t>(secondEnd - q));
         if (isDotEdgeOperator(record.second) && skipSeparators(secondEnd, eol) != eol) {
+          place.line = line;
           place.lineBegin = lineBegin;
           refuseLine(place, {"a DOT edge", "dot"}, record.first.data(), last);
         }
       }
     } else {
+      place.line = line;
       place.lineBegin = lineBegin;
       FieldCursor cursor(lineBegin, fieldsEnd(lineBegin, eol, shape.layout), shape.layout);
       const std::size_t widest = std::max(shape.first, shape.second);
@@ -536,12 +574,15 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
       record.secondNumber = LabelTable::canonicalNumber(record.second);
       table.prefetch(record.secondNumber);
     }
-    if (++pending == BATCH)
+    if (++pending == BATCH) {
       resolve();
-    const auto done = static_cast<std::size_t>(p - input->bytes().data());
-    if (options.progress && done >= nextReport) {
-      options.progress(done, total);
-      nextReport = done + options.progressStep;
+      // Once a batch is enough: a batch is a few KiB, a step some MiB. The
+      // reports keep to multiples of the step, however far a batch reaches.
+      const auto done = static_cast<std::size_t>(p - whole);
+      if (options.progress && done >= nextReport) {
+        options.progress(done, total);
+        nextReport = (done / step + 1) * step;
+      }
     }
   }
   resolve();
