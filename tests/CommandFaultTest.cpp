@@ -576,9 +576,14 @@ TEST_F(PluginFolderTest, CrashWhileLoadingNamesTheLibrary) {
 TEST_F(PluginFolderTest, CrashWhileMeasuringNamesTheMeasure) {
   const fs::path folder = folderWith({{FAULT_MEASURES_PLUGIN, "libfaulty.so"}});
   const fs::path input = dir.path / "graph.txt";
-  std::vector<std::string> args = run(input, {"--plugin-path", folder.string()});
+  // To a file: the crash must not leave the temporary file beside it.
+  const fs::path output = dir.path / "out" / "result.tsv";
+  fs::create_directories(output.parent_path());
+  std::vector<std::string> args =
+      run(input, {"--plugin-path", folder.string(), "-o", output.string()});
   args[1] = "Crashing Measure";
   const Crash crash(args, logs.path);
+  EXPECT_TRUE(fs::is_empty(output.parent_path())) << "a temporary file was left";
   ASSERT_TRUE(WIFSIGNALED(crash.status)) << "status " << crash.status << ": " << crash.err;
   EXPECT_EQ(WTERMSIG(crash.status), SIGSEGV);
   EXPECT_NE(crash.err.find("yelmora: fatal: signal 11 (Segmentation fault) while running measure "

@@ -46,6 +46,12 @@ std::string directoryOf(const std::string& path) {
 
 } // namespace
 
+void AtomicOutputFile::discardPendingFromSignalHandler() noexcept {
+  if (pendingSet != 0)
+    ::unlink(pendingPath);
+  pendingSet = 0;
+}
+
 void AtomicOutputFile::installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = removePendingAndExit;

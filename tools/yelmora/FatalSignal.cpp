@@ -1,6 +1,8 @@
 // The command's fatal-signal handler and the activity it names.
 #include "FatalSignal.h"
 
+#include <yelmora/io/AtomicOutputFile.h>
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -89,6 +91,8 @@ void onFatalSignal(int signo, siginfo_t* info, void* context) {
       break;
     done += static_cast<std::size_t>(written);
   }
+  // The result is never half there: a pending temporary file goes.
+  io::AtomicOutputFile::discardPendingFromSignalHandler();
 
   if (index < SIGNAL_COUNT) {
     const struct sigaction& previous = previousActions[index];

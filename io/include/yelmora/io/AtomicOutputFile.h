@@ -50,6 +50,9 @@ public:
   /// process with 128 + the signal number; SIGXFSZ is ignored so that a file
   /// size limit shows as a failed write rather than a kill.
   static void installSignalHandlers();
+  /// Removes the pending temporary file, if any; async-signal-safe, for a
+  /// fatal-signal handler of the program's own.
+  static void discardPendingFromSignalHandler() noexcept;
 
 private:
   [[noreturn]] void fail(const std::string& what) const;
