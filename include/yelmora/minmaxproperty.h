@@ -6,6 +6,7 @@
 #include <yelmora/AbstractProperty.h>
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -107,17 +108,42 @@ protected:
   bool needGraphListener = false;
 
 private:
+  // The node and the edge half of the cache are written once, as templates
+  // over the element type; these pick the half's map, values and elements.
+  template <typename Elt>
+  using ValueOf =
+      typename std::conditional<std::is_same<Elt, node>::value, NodeValue, EdgeValue>::type;
+  template <typename Elt>
+  using MapOf =
+      typename std::conditional<std::is_same<Elt, node>::value, MinMaxMap, EdgeMinMaxMap>::type;
+  MinMaxMap& entries(node) { return minMaxNode; }
+  EdgeMinMaxMap& entries(edge) { return minMaxEdge; }
+  NodeValue valueOf(node n) const { return this->getNodeValue(n); }
+  EdgeValue valueOf(edge e) const { return this->getEdgeValue(e); }
+  NodeValue defaultOf(node) const { return this->getNodeDefaultValue(); }
+  EdgeValue defaultOf(edge) const { return this->getEdgeDefaultValue(); }
+  static Iterator<node>* elementsOf(Graph* g, node);
+  static Iterator<edge>* elementsOf(Graph* g, edge);
+  static bool holds(const Graph* g, node n);
+  static bool holds(const Graph* g, edge e);
+
+  template <typename Elt>
+  std::pair<ValueOf<Elt>, ValueOf<Elt>> computeExtremes(Graph* graph);
   /// The cached pair of `graph` (null: the own graph), computed on a miss;
   /// the defaults when there is no graph at all.
-  std::pair<NodeValue, NodeValue> nodeExtremes(Graph* graph);
-  std::pair<EdgeValue, EdgeValue> edgeExtremes(Graph* graph);
+  template <typename Elt>
+  std::pair<ValueOf<Elt>, ValueOf<Elt>> extremes(Graph* graph);
+  template <typename Elt>
+  void updateValue(Elt x, ValueOf<Elt> newValue);
+  template <typename Elt>
+  void clearEntries();
+  template <typename Elt>
+  void elementDeleted(const Graph* g, Elt x);
   /// The graph with id `graphId` among the own graph and its descendants.
   Graph* findCachedGraph(unsigned int graphId) const;
   /// Ends the registration on `g` once it backs no entry, unless it is the own
-  /// graph and needGraphListener holds it.
-  void releaseIfUnused(Graph* g);
-  void nodeDeleted(const Graph* g, node n);
-  void edgeDeleted(const Graph* g, edge e);
+  /// graph and needGraphListener holds it. The one place that decides it.
+  void releaseIfUnused(const Graph* g);
 };
 
 } // namespace ymr

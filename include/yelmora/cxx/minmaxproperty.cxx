@@ -29,95 +29,47 @@ MinMaxProperty<nodeType, edgeType, propType>::~MinMaxProperty() {
   minMaxNode.clear();
 }
 
-// ---- Graph events -----------------------------------------------------------
+// ---- The two halves ---------------------------------------------------------
 
 template <typename nodeType, typename edgeType, typename propType>
-void MinMaxProperty<nodeType, edgeType, propType>::treatEvent(const Event& event) {
-  const auto* graphEvent = dynamic_cast<const GraphEvent*>(&event);
-  if (graphEvent == nullptr)
-    return;
-  switch (graphEvent->getType()) {
-  case YMR_ADD_NODE:
-  case YMR_ADD_NODES:
-    removeListenersAndClearNodeMap();
-    break;
-  case YMR_ADD_EDGE:
-  case YMR_ADD_EDGES:
-    removeListenersAndClearEdgeMap();
-    break;
-  case YMR_DEL_NODE:
-    nodeDeleted(graphEvent->getGraph(), graphEvent->getNode());
-    break;
-  case YMR_DEL_EDGE:
-    edgeDeleted(graphEvent->getGraph(), graphEvent->getEdge());
-    break;
-  default:
-    break;
-  }
+Iterator<node>* MinMaxProperty<nodeType, edgeType, propType>::elementsOf(Graph* g, node) {
+  return g->allNodes();
 }
 
 template <typename nodeType, typename edgeType, typename propType>
-void MinMaxProperty<nodeType, edgeType, propType>::nodeDeleted(const Graph* g, node n) {
-  const unsigned int sgi = g->getId();
-  auto it = minMaxNode.find(sgi);
-  if (it == minMaxNode.end())
-    return;
-  const NodeValue oldV = this->getNodeValue(n);
-  if (!(oldV == it->second.first || oldV == it->second.second))
-    return;
-  minMaxNode.erase(it);
-  if (minMaxEdge.count(sgi) == 0 && (!needGraphListener || g != this->graph))
-    g->removeListener(this);
+Iterator<edge>* MinMaxProperty<nodeType, edgeType, propType>::elementsOf(Graph* g, edge) {
+  return g->allEdges();
 }
 
 template <typename nodeType, typename edgeType, typename propType>
-void MinMaxProperty<nodeType, edgeType, propType>::edgeDeleted(const Graph* g, edge e) {
-  const unsigned int sgi = g->getId();
-  auto it = minMaxEdge.find(sgi);
-  if (it == minMaxEdge.end())
-    return;
-  const EdgeValue oldV = this->getEdgeValue(e);
-  if (!(oldV == it->second.first || oldV == it->second.second))
-    return;
-  minMaxEdge.erase(it);
-  if (minMaxNode.count(sgi) == 0 && (!needGraphListener || g != this->graph))
-    g->removeListener(this);
+bool MinMaxProperty<nodeType, edgeType, propType>::holds(const Graph* g, node n) {
+  return g->containsNode(n);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
-void MinMaxProperty<nodeType, edgeType, propType>::removeListenersAndClearNodeMap() {
-  for (const auto& entry : minMaxNode) {
-    const unsigned int gi = entry.first;
-    if (minMaxEdge.count(gi) != 0)
-      continue;
-    if (this->graph == nullptr)
-      continue;
-    if (gi == this->graph->getId()) {
-      if (!needGraphListener)
-        this->graph->removeListener(this);
-    } else if (Graph* g = this->graph->findDescendantGraph(gi)) {
-      g->removeListener(this);
-    }
-  }
-  minMaxNode.clear();
+bool MinMaxProperty<nodeType, edgeType, propType>::holds(const Graph* g, edge e) {
+  return g->containsEdge(e);
+}
+
+// ---- Registrations ----------------------------------------------------------
+
+template <typename nodeType, typename edgeType, typename propType>
+Graph* MinMaxProperty<nodeType, edgeType, propType>::findCachedGraph(unsigned int graphId) const {
+  if (this->graph == nullptr)
+    return nullptr;
+  if (this->graph->getId() == graphId)
+    return this->graph;
+  return this->graph->findDescendantGraph(graphId);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
-void MinMaxProperty<nodeType, edgeType, propType>::removeListenersAndClearEdgeMap() {
-  for (const auto& entry : minMaxEdge) {
-    const unsigned int gi = entry.first;
-    if (minMaxNode.count(gi) != 0)
-      continue;
-    if (this->graph == nullptr)
-      continue;
-    if (gi == this->graph->getId()) {
-      if (!needGraphListener)
-        this->graph->removeListener(this);
-    } else if (Graph* g = this->graph->findDescendantGraph(gi)) {
-      g->removeListener(this);
-    }
-  }
-  minMaxEdge.clear();
+void MinMaxProperty<nodeType, edgeType, propType>::releaseIfUnused(const Graph* g) {
+  const unsigned int gi = g->getId();
+  if (minMaxNode.count(gi) != 0 || minMaxEdge.count(gi) != 0)
+    return;
+  if (needGraphListener && g == this->graph)
+    return;
+  g->removeListener(this);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
@@ -132,36 +84,82 @@ void MinMaxProperty<nodeType, edgeType, propType>::setNeedGraphListener(bool nee
 }
 
 template <typename nodeType, typename edgeType, typename propType>
-Graph* MinMaxProperty<nodeType, edgeType, propType>::findCachedGraph(unsigned int graphId) const {
-  if (this->graph == nullptr)
-    return nullptr;
-  if (this->graph->getId() == graphId)
-    return this->graph;
-  return this->graph->findDescendantGraph(graphId);
+template <typename Elt>
+void MinMaxProperty<nodeType, edgeType, propType>::clearEntries() {
+  // Emptied first, so that each graph is released once the other half does
+  // not need it either. A graph that is gone took its registration along.
+  MapOf<Elt> dropped;
+  dropped.swap(entries(Elt()));
+  for (const auto& entry : dropped)
+    if (Graph* g = findCachedGraph(entry.first))
+      releaseIfUnused(g);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
-void MinMaxProperty<nodeType, edgeType, propType>::releaseIfUnused(Graph* g) {
-  const unsigned int gi = g->getId();
-  if (minMaxNode.count(gi) != 0 || minMaxEdge.count(gi) != 0)
+void MinMaxProperty<nodeType, edgeType, propType>::removeListenersAndClearNodeMap() {
+  clearEntries<node>();
+}
+
+template <typename nodeType, typename edgeType, typename propType>
+void MinMaxProperty<nodeType, edgeType, propType>::removeListenersAndClearEdgeMap() {
+  clearEntries<edge>();
+}
+
+// ---- Graph events -----------------------------------------------------------
+
+template <typename nodeType, typename edgeType, typename propType>
+void MinMaxProperty<nodeType, edgeType, propType>::treatEvent(const Event& event) {
+  const auto* graphEvent = dynamic_cast<const GraphEvent*>(&event);
+  if (graphEvent == nullptr)
     return;
-  if (needGraphListener && g == this->graph)
+  switch (graphEvent->getType()) {
+  case YMR_ADD_NODE:
+  case YMR_ADD_NODES:
+    clearEntries<node>();
+    break;
+  case YMR_ADD_EDGE:
+  case YMR_ADD_EDGES:
+    clearEntries<edge>();
+    break;
+  case YMR_DEL_NODE:
+    elementDeleted(graphEvent->getGraph(), graphEvent->getNode());
+    break;
+  case YMR_DEL_EDGE:
+    elementDeleted(graphEvent->getGraph(), graphEvent->getEdge());
+    break;
+  default:
+    break;
+  }
+}
+
+template <typename nodeType, typename edgeType, typename propType>
+template <typename Elt>
+void MinMaxProperty<nodeType, edgeType, propType>::elementDeleted(const Graph* g, Elt x) {
+  auto& map = entries(Elt());
+  auto it = map.find(g->getId());
+  if (it == map.end())
     return;
-  g->removeListener(this);
+  const ValueOf<Elt> oldV = valueOf(x);
+  if (!(oldV == it->second.first || oldV == it->second.second))
+    return;
+  map.erase(it);
+  releaseIfUnused(g);
 }
 
 // ---- Filling ----------------------------------------------------------------
 
 template <typename nodeType, typename edgeType, typename propType>
-std::pair<typename nodeType::RealType, typename nodeType::RealType>
-MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxNode(Graph* g) {
+template <typename Elt>
+std::pair<typename MinMaxProperty<nodeType, edgeType, propType>::template ValueOf<Elt>,
+          typename MinMaxProperty<nodeType, edgeType, propType>::template ValueOf<Elt>>
+MinMaxProperty<nodeType, edgeType, propType>::computeExtremes(Graph* g) {
   bool found = false;
-  NodeValue minV = this->getNodeDefaultValue();
-  NodeValue maxV = minV;
+  ValueOf<Elt> minV = defaultOf(Elt());
+  ValueOf<Elt> maxV = minV;
   {
-    std::unique_ptr<Iterator<node>> it(g->allNodes());
+    std::unique_ptr<Iterator<Elt>> it(elementsOf(g, Elt()));
     while (it->hasNext()) {
-      const NodeValue v = this->getNodeValue(it->next());
+      const ValueOf<Elt> v = valueOf(it->next());
       if (!detail::takesPartInExtremes(v))
         continue;
       if (!found) {
@@ -177,36 +175,7 @@ MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxNode(Graph* g) {
   // Without a comparable value the answer follows the default, which can
   // change without any event reaching the cache: such a pair is not kept.
   if (found && this->graph != nullptr && (g == this->graph || this->graph->isDescendantGraph(g))) {
-    minMaxNode[g->getId()] = std::make_pair(minV, maxV);
-    g->addListener(this);
-  }
-  return std::make_pair(minV, maxV);
-}
-
-template <typename nodeType, typename edgeType, typename propType>
-std::pair<typename edgeType::RealType, typename edgeType::RealType>
-MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxEdge(Graph* g) {
-  bool found = false;
-  EdgeValue minV = this->getEdgeDefaultValue();
-  EdgeValue maxV = minV;
-  {
-    std::unique_ptr<Iterator<edge>> it(g->allEdges());
-    while (it->hasNext()) {
-      const EdgeValue v = this->getEdgeValue(it->next());
-      if (!detail::takesPartInExtremes(v))
-        continue;
-      if (!found) {
-        minV = maxV = v;
-        found = true;
-      } else if (v < minV) {
-        minV = v;
-      } else if (v > maxV) {
-        maxV = v;
-      }
-    }
-  }
-  if (found && this->graph != nullptr && (g == this->graph || this->graph->isDescendantGraph(g))) {
-    minMaxEdge[g->getId()] = std::make_pair(minV, maxV);
+    entries(Elt())[g->getId()] = std::make_pair(minV, maxV);
     g->addListener(this);
   }
   return std::make_pair(minV, maxV);
@@ -214,79 +183,81 @@ MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxEdge(Graph* g) {
 
 template <typename nodeType, typename edgeType, typename propType>
 std::pair<typename nodeType::RealType, typename nodeType::RealType>
-MinMaxProperty<nodeType, edgeType, propType>::nodeExtremes(Graph* g) {
-  if (g == nullptr)
-    g = this->graph;
-  if (g == nullptr)
-    return std::make_pair(this->getNodeDefaultValue(), this->getNodeDefaultValue());
-  // Ids are looked up only for graphs of this hierarchy, which alone are cached.
-  if (g == this->graph || this->graph->isDescendantGraph(g)) {
-    auto it = minMaxNode.find(g->getId());
-    if (it != minMaxNode.end())
-      return it->second;
-  }
-  return computeMinMaxNode(g);
+MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxNode(Graph* g) {
+  return computeExtremes<node>(g);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 std::pair<typename edgeType::RealType, typename edgeType::RealType>
-MinMaxProperty<nodeType, edgeType, propType>::edgeExtremes(Graph* g) {
+MinMaxProperty<nodeType, edgeType, propType>::computeMinMaxEdge(Graph* g) {
+  return computeExtremes<edge>(g);
+}
+
+template <typename nodeType, typename edgeType, typename propType>
+template <typename Elt>
+std::pair<typename MinMaxProperty<nodeType, edgeType, propType>::template ValueOf<Elt>,
+          typename MinMaxProperty<nodeType, edgeType, propType>::template ValueOf<Elt>>
+MinMaxProperty<nodeType, edgeType, propType>::extremes(Graph* g) {
   if (g == nullptr)
     g = this->graph;
   if (g == nullptr)
-    return std::make_pair(this->getEdgeDefaultValue(), this->getEdgeDefaultValue());
+    return std::make_pair(defaultOf(Elt()), defaultOf(Elt()));
+  // Ids are looked up only for graphs of this hierarchy, which alone are cached.
   if (g == this->graph || this->graph->isDescendantGraph(g)) {
-    auto it = minMaxEdge.find(g->getId());
-    if (it != minMaxEdge.end())
+    auto& map = entries(Elt());
+    auto it = map.find(g->getId());
+    if (it != map.end())
       return it->second;
   }
-  return computeMinMaxEdge(g);
+  return computeExtremes<Elt>(g);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 typename nodeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getNodeMin(Graph* g) {
-  return nodeExtremes(g).first;
+  return extremes<node>(g).first;
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 typename nodeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getNodeMax(Graph* g) {
-  return nodeExtremes(g).second;
+  return extremes<node>(g).second;
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 typename edgeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getEdgeMin(Graph* g) {
-  return edgeExtremes(g).first;
+  return extremes<edge>(g).first;
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 typename edgeType::RealType MinMaxProperty<nodeType, edgeType, propType>::getEdgeMax(Graph* g) {
-  return edgeExtremes(g).second;
+  return extremes<edge>(g).second;
 }
 
 // ---- Value changes ----------------------------------------------------------
 
 template <typename nodeType, typename edgeType, typename propType>
-void MinMaxProperty<nodeType, edgeType, propType>::updateNodeValue(node n, NodeValue newValue) {
-  if (minMaxNode.empty())
+template <typename Elt>
+void MinMaxProperty<nodeType, edgeType, propType>::updateValue(Elt x, ValueOf<Elt> newValue) {
+  auto& map = entries(Elt());
+  if (map.empty())
     return;
-  const NodeValue oldValue = this->getNodeValue(n);
-  for (auto it = minMaxNode.begin(); it != minMaxNode.end();) {
+  const ValueOf<Elt> oldValue = valueOf(x);
+  for (auto it = map.begin(); it != map.end();) {
     Graph* g = findCachedGraph(it->first);
     if (g == nullptr) {
       // The graph is gone, and with it the registration.
-      it = minMaxNode.erase(it);
+      it = map.erase(it);
       continue;
     }
-    if (!g->containsNode(n)) {
+    if (!holds(g, x)) {
       ++it;
       continue;
     }
-    NodeValue& minV = it->second.first;
-    NodeValue& maxV = it->second.second;
+    ValueOf<Elt>& minV = it->second.first;
+    ValueOf<Elt>& maxV = it->second.second;
     // An extreme that is overwritten by a value that does not reach past it
     // (NaN included) leaves the true extreme unknown.
     if ((oldValue == minV && !(newValue <= minV)) || (oldValue == maxV && !(newValue >= maxV))) {
-      it = minMaxNode.erase(it);
+      it = map.erase(it);
       releaseIfUnused(g);
       continue;
     }
@@ -296,46 +267,26 @@ void MinMaxProperty<nodeType, edgeType, propType>::updateNodeValue(node n, NodeV
       maxV = newValue;
     ++it;
   }
+}
+
+template <typename nodeType, typename edgeType, typename propType>
+void MinMaxProperty<nodeType, edgeType, propType>::updateNodeValue(node n, NodeValue newValue) {
+  updateValue(n, newValue);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 void MinMaxProperty<nodeType, edgeType, propType>::updateEdgeValue(edge e, EdgeValue newValue) {
-  if (minMaxEdge.empty())
-    return;
-  const EdgeValue oldValue = this->getEdgeValue(e);
-  for (auto it = minMaxEdge.begin(); it != minMaxEdge.end();) {
-    Graph* g = findCachedGraph(it->first);
-    if (g == nullptr) {
-      it = minMaxEdge.erase(it);
-      continue;
-    }
-    if (!g->containsEdge(e)) {
-      ++it;
-      continue;
-    }
-    EdgeValue& minV = it->second.first;
-    EdgeValue& maxV = it->second.second;
-    if ((oldValue == minV && !(newValue <= minV)) || (oldValue == maxV && !(newValue >= maxV))) {
-      it = minMaxEdge.erase(it);
-      releaseIfUnused(g);
-      continue;
-    }
-    if (newValue < minV)
-      minV = newValue;
-    if (newValue > maxV)
-      maxV = newValue;
-    ++it;
-  }
+  updateValue(e, newValue);
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 void MinMaxProperty<nodeType, edgeType, propType>::updateAllNodesValues(NodeValue) {
-  removeListenersAndClearNodeMap();
+  clearEntries<node>();
 }
 
 template <typename nodeType, typename edgeType, typename propType>
 void MinMaxProperty<nodeType, edgeType, propType>::updateAllEdgesValues(EdgeValue) {
-  removeListenersAndClearEdgeMap();
+  clearEntries<edge>();
 }
 
 } // namespace ymr
