@@ -67,15 +67,25 @@ fi
 
 # One log per source, so that parallel runs do not interleave their lines. A
 # run that fails (the source does not compile, clang-tidy crashes) leaves an
-# error line of its own.
+# error line of its own. A crash, seen now and then on a loaded machine and
+# not again on the same source, is tried once more before it counts.
 start=$SECONDS
 mkdir "$work/logs"
 export tidy build work
 # shellcheck disable=SC2016 # the inner shell expands them, once per source
 tr '\n' '\0' <"$work/files" | xargs -0 -P "$jobs" -I{} sh -c '
   log="$work/logs/$(printf %s "$1" | tr / _).log"
-  "$tidy" -p "$build" --quiet "$1" >"$log" 2>&1 ||
-    echo "$1:1:1: error: clang-tidy failed with status $? [tidy]" >>"$log"' sh {}
+  status=0
+  "$tidy" -p "$build" --quiet "$1" >"$log" 2>&1 || status=$?
+  if [ "$status" -ge 128 ]; then
+    echo "tidy: clang-tidy crashed on $1 (status $status), trying again" >&2
+    status=0
+    "$tidy" -p "$build" --quiet "$1" >"$log" 2>&1 || status=$?
+  fi
+  if [ "$status" -ne 0 ]; then
+    [ "$status" -lt 128 ] || tail -n 20 "$log" >&2
+    echo "$1:1:1: error: clang-tidy failed with status $status [tidy]" >>"$log"
+  fi' sh {}
 echo "tidy: $count sources in $((SECONDS - start)) s with $jobs processes"
 
 # One line per distinct finding, "path:line:col: warning: text [check]", with
@@ -86,28 +96,45 @@ cat "$work/logs"/*.log |
   sed -e "s|^$root/||" | sort -u >"$work/findings" || true
 
 # The allow-list gives "path check count": at most `count` findings of `check`
-# in `path`. Anything beyond, and every compiler error, fails the run.
+# in `path`, where `path` may hold `*` (any characters, `/` too) and `count`
+# may be `*` (any number); the first line that matches a finding's path and
+# check decides. Anything beyond, and every compiler error, fails the run.
 grep -vE '^[[:space:]]*(#|$)' scripts/tidy-known.txt >"$work/known" || true
 awk -v known_file="$work/known" -v full="$([ $# -eq 0 ] && echo 1)" '
-  FILENAME == known_file { allowed[$1 " " $2] = $3; next }
+  FILENAME == known_file {
+    n++; glob[n] = $1; check[n] = $2; count[n] = $3
+    pattern[n] = $1
+    gsub(/[.+?()|{}^$\[\]]/, "\\\\&", pattern[n])
+    gsub(/\*/, ".*", pattern[n])
+    pattern[n] = "^" pattern[n] "$"
+    next
+  }
+  /: error: / { bad[++nbad] = $0; next }
   {
     path = $0; sub(/:.*/, "", path)
-    check = $0; sub(/.*\[/, "", check); sub(/\]$/, "", check)
-    if ($0 ~ /: error: /) { bad[++nbad] = $0; next }
-    key = path " " check
+    name = $0; sub(/.*\[/, "", name); sub(/\]$/, "", name)
+    key = path " " name
+    if (!(key in seen)) { keyPath[key] = path; keyCheck[key] = name }
     seen[key]++
     line[key, seen[key]] = $0
   }
   END {
     for (key in seen) {
-      if (seen[key] > allowed[key] + 0) {
+      rule = 0
+      for (i = 1; i <= n && !rule; i++)
+        if (check[i] == keyCheck[key] && keyPath[key] ~ pattern[i]) rule = i
+      limit = rule ? count[rule] : 0
+      if (limit != "*" && seen[key] > limit + 0) {
         for (i = 1; i <= seen[key]; i++) bad[++nbad] = line[key, i]
-        printf "tidy: over the allow-list: %s %d (it allows %d)\n", key, seen[key], allowed[key] + 0 >"/dev/stderr"
-      } else known += seen[key]
+        printf "tidy: over the allow-list: %s %d (it allows %d)\n", key, seen[key], limit >"/dev/stderr"
+      } else {
+        known += seen[key]
+        used[rule] += seen[key]
+      }
     }
-    for (key in allowed)
-      if (seen[key] + 0 < allowed[key] + 0 && full)
-        printf "tidy: %s: %d finding(s) left of %d allowed: lower the count in scripts/tidy-known.txt\n", key, seen[key] + 0, allowed[key]
+    for (i = 1; i <= n; i++)
+      if (full && count[i] != "*" && used[i] < count[i] + 0)
+        printf "tidy: %s %s: %d finding(s) left of %d allowed: lower the count in scripts/tidy-known.txt\n", glob[i], check[i], used[i], count[i]
     for (i = 1; i <= nbad; i++) print bad[i] | "sort >&2"
     close("sort >&2")
     printf "tidy: %d new finding(s), %d known\n", nbad, known + 0
