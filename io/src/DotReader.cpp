@@ -372,6 +372,8 @@ int readChunk(void* channel, char* buffer, int size) noexcept {
   auto* reading = static_cast<Reading*>(channel);
   const auto available = static_cast<std::size_t>(reading->end - reading->next);
   std::size_t count = std::min(available, static_cast<std::size_t>(std::max(size, 0)));
+  if (count == 0)
+    return 0; // an empty input has no bytes, perhaps not even an address
   if (const void* eol = std::memchr(reading->next, '\n', count)) {
     count = static_cast<std::size_t>(static_cast<const char*>(eol) - reading->next) + 1;
     ++reading->linesHanded;
