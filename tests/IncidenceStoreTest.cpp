@@ -362,7 +362,10 @@ void IncidenceStoreModel::check(const Slot& s, bool everyEdge, const std::string
     listed.push_back(e.id);
   ASSERT_EQ(listed, ref.edges) << "join order, the last one replacing a leaving edge";
   std::size_t entries = 0;
-  for (const auto& [n, expected] : ref.incidences) {
+  for (const auto& incidences : ref.incidences) {
+    // Named apart: a lambda may not capture a structured binding in C++17.
+    const unsigned int n = incidences.first;
+    const std::multiset<Entry>& expected = incidences.second;
     ASSERT_TRUE(store.containsNode(node(n))) << "node " << n;
     ASSERT_EQ(store.degreeOf(node(n)), expected.size()) << "node " << n;
     entries += expected.size();
