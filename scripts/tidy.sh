@@ -98,7 +98,9 @@ cat "$work/logs"/*.log |
 # The allow-list gives "path check count": at most `count` findings of `check`
 # in `path`, where `path` may hold `*` (any characters, `/` too) and `count`
 # may be `*` (any number); the first line that matches a finding's path and
-# check decides. Anything beyond, and every compiler error, fails the run.
+# check decides. Anything beyond fails the run; so does every error (a source
+# that does not compile, check clang-diagnostic-error, or a failed run, check
+# tidy) that no line allows.
 grep -vE '^[[:space:]]*(#|$)' scripts/tidy-known.txt >"$work/known" || true
 awk -v known_file="$work/known" -v full="$([ $# -eq 0 ] && echo 1)" '
   FILENAME == known_file {
@@ -109,7 +111,6 @@ awk -v known_file="$work/known" -v full="$([ $# -eq 0 ] && echo 1)" '
     pattern[n] = "^" pattern[n] "$"
     next
   }
-  /: error: / { bad[++nbad] = $0; next }
   {
     path = $0; sub(/:.*/, "", path)
     name = $0; sub(/.*\[/, "", name); sub(/\]$/, "", name)
