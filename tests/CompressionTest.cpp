@@ -160,19 +160,26 @@ std::string nameOf(const ::testing::TestParamInfo<Compression>& info) {
 
 TEST_P(Compressed, ReadsBackFromMemoryFilesAndPipes) {
   // Random bytes are incompressible, so the compressed stream spans many of
-  // the decoder's input chunks; the edge list spans many output blocks.
-  for (const std::string& text : {edgeList(200000), randomBytes(5u << 20), std::string()}) {
+  // the decoder's input chunks (as long as a progress step); a repeated line
+  // shrinks so far that the buffer for its output grows several times.
+  InputOptions options;
+  options.progressStep = 1u << 16;
+  std::string repeated;
+  for (int i = 0; i < 1000000; ++i)
+    repeated += "17 42\n";
+  for (const std::string& text :
+       {edgeList(50000), randomBytes(3u << 19), repeated, std::string()}) {
     const std::string packed = compressed(kind(), text);
     EXPECT_EQ(compressionOfContent(packed), kind());
 
-    InputBuffer memory = InputBuffer::fromFileBytes(packed, "m");
+    InputBuffer memory = InputBuffer::fromFileBytes(packed, "m", options);
     EXPECT_TRUE(memory.bytes() == text) << "from memory, " << text.size() << " bytes";
     EXPECT_EQ(memory.compression(), kind());
 
     // The content decides, not the name.
     const fs::path file = dir / "graph.txt";
     writeFile(file, packed);
-    const InputBuffer mapped = InputBuffer::open(file.string());
+    const InputBuffer mapped = InputBuffer::open(file.string(), options);
     EXPECT_TRUE(mapped.bytes() == text) << "from a file, " << text.size() << " bytes";
 
     // A moved buffer keeps its decompressed bytes.

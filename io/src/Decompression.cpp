@@ -238,8 +238,14 @@ public:
     // the stream asks for memory the input limit would refuse anyway.
     constexpr std::uint64_t headroom = std::uint64_t{128} << 20;
     const std::uint64_t memoryLimit = limit > UINT64_MAX - headroom ? UINT64_MAX : limit + headroom;
-    // Concatenated streams and stream padding, as xz itself reads them.
-    if (lzma_stream_decoder(&stream, memoryLimit, LZMA_CONCATENATED) != LZMA_OK)
+    // Concatenated streams and stream padding, as xz itself reads them; the
+    // blocks of a file written by several threads are decoded by as many.
+    lzma_mt threading{};
+    threading.flags = LZMA_CONCATENATED;
+    threading.threads = std::max<std::uint32_t>(lzma_cputhreads(), 1);
+    threading.memlimit_threading = memoryLimit;
+    threading.memlimit_stop = memoryLimit;
+    if (lzma_stream_decoder_mt(&stream, &threading) != LZMA_OK)
       outOfMemory();
   }
   ~XzDecoder() override { lzma_end(&stream); }
