@@ -4,6 +4,7 @@
 
 #include <yelmora/io/MessageText.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace ymr::io::detail {
@@ -69,7 +70,54 @@ void GraphCollector::grow() {
   slots.swap(larger);
 }
 
+// The number of `id` when it is the numbering prefix followed by a canonical
+// decimal (no sign, no leading zero, at most 9 digits), else -1. The prefix is
+// the first numbered id's ("" for networkx's 0, 1, ..., "n" for igraph's and
+// graph-tool's n0, n1, ...).
+std::int64_t GraphCollector::numbered(std::string_view id) {
+  std::size_t digits = id.size();
+  while (digits > 0 && id[digits - 1] >= '0' && id[digits - 1] <= '9')
+    --digits;
+  const std::size_t count = id.size() - digits;
+  if (count == 0 || count > 9 || (id[digits] == '0' && count > 1))
+    return -1;
+  const std::string_view prefix = id.substr(0, digits);
+  if (!prefixChosen) {
+    numberPrefix = std::string(prefix);
+    prefixChosen = true;
+  } else if (prefix != numberPrefix) {
+    return -1;
+  }
+  std::int64_t value = 0;
+  for (std::size_t i = digits; i < id.size(); ++i)
+    value = value * 10 + (id[i] - '0');
+  return value;
+}
+
 std::uint32_t GraphCollector::symbol(std::string_view id, bool& isNew) {
+  // Numbered ids take an array indexed by their number while it stays within
+  // a few slots per symbol: one cache miss instead of a probe and a compare.
+  // An id lives in the array or in the table, so both are asked.
+  const std::int64_t number = numbered(id);
+  if (number >= 0 && static_cast<std::uint64_t>(number) < byNumber.size() &&
+      byNumber[static_cast<std::size_t>(number)] != NONE) {
+    isNew = false;
+    return byNumber[static_cast<std::size_t>(number)];
+  }
+  const bool fitsArray =
+      number >= 0 && static_cast<std::uint64_t>(number) < 4 * symbols.size() + 1024;
+  if (fitsArray && byTextCount == 0) {
+    // Nothing is in the table yet, so the id is new.
+    const auto at = static_cast<std::size_t>(number);
+    if (at >= byNumber.size())
+      byNumber.resize(std::max(at + 1, byNumber.size() * 2), NONE);
+    isNew = true;
+    const auto next = static_cast<std::uint32_t>(symbols.size());
+    symbols.push_back(storage->arena.store(id));
+    symbolNode.push_back(NONE);
+    byNumber[at] = next;
+    return next;
+  }
   const std::size_t hash = std::hash<std::string_view>{}(id);
   const std::uint64_t tag = static_cast<std::uint64_t>(hash >> 32) << 32;
   const std::size_t mask = slots.size() - 1;
@@ -87,8 +135,16 @@ std::uint32_t GraphCollector::symbol(std::string_view id, bool& isNew) {
   const auto next = static_cast<std::uint32_t>(symbols.size());
   symbols.push_back(storage->arena.store(id));
   symbolNode.push_back(NONE);
+  if (fitsArray) {
+    const auto index = static_cast<std::size_t>(number);
+    if (index >= byNumber.size())
+      byNumber.resize(std::max(index + 1, byNumber.size() * 2), NONE);
+    byNumber[index] = next;
+    return next;
+  }
+  ++byTextCount;
   slots[at] = tag | (std::uint64_t{next} + 1);
-  if (symbols.size() * 2 > slots.size())
+  if (byTextCount * 2 > slots.size())
     grow();
   return next;
 }
@@ -235,6 +291,7 @@ GraphInput GraphCollector::finish(const std::vector<std::string_view>& fallback,
     parsed.ids = std::move(symbols);
   }
   std::vector<std::uint64_t>().swap(slots);
+  std::vector<std::uint32_t>().swap(byNumber);
   std::vector<std::uint32_t>().swap(symbolNode);
   std::vector<std::uint32_t>().swap(nodeSymbol);
   parsed.edges = std::move(edges);

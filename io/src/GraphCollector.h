@@ -78,6 +78,7 @@ private:
   };
 
   [[noreturn]] void fail(TextPosition at, const std::string& what) const;
+  std::int64_t numbered(std::string_view id);
   // The symbol of `id`, a new undeclared one when it has none.
   std::uint32_t symbol(std::string_view id, bool& isNew);
   void grow();
@@ -92,8 +93,14 @@ private:
   std::vector<std::string_view> symbols;
   std::vector<std::uint32_t> symbolNode;
   std::vector<std::uint32_t> nodeSymbol;
-  // Open addressing: slot = (hash high bits << 32) | (symbol + 1), 0 = free.
+  // Open addressing: slot = (hash high bits << 32) | (symbol + 1), 0 = free;
+  // for the ids that byNumber does not hold.
   std::vector<std::uint64_t> slots;
+  std::size_t byTextCount = 0;
+  // Symbol by number, for the numbered ids (see numbered()), NONE where free.
+  std::vector<std::uint32_t> byNumber;
+  std::string numberPrefix;
+  bool prefixChosen = false;
   std::vector<ForwardReference> forward;
   std::vector<std::pair<node, node>> edges;
   bool defaultDirected = false;
