@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -707,6 +708,60 @@ TEST(GraphMLReader, ReadsAndRewritesRandomDocumentsAsGenerated) {
     ASSERT_EQ(describe(back), graph) << doc;
     for (std::size_t i = 0; i < ids.size(); ++i)
       ASSERT_EQ(back.id(i), ids[i]);
+  }
+}
+
+// Ids that look numbered (0, n7) are found through an array, the rest through
+// a table; a random mix of both, declared before and after the edges that
+// name them, against a plain map.
+TEST(GraphMLReader, FindsIdsOfEveryFormAsAMapWould) {
+  std::mt19937 random(99);
+  const std::vector<std::string> forms = {"", "n", "x", "n0", "0"};
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::string> ids;
+    std::map<std::string, std::size_t> index;
+    const std::size_t count = 1 + random() % 300;
+    while (ids.size() < count) {
+      std::string id = forms[random() % forms.size()];
+      // Small numbers, numbers far past the array, and leading zeros.
+      const unsigned kind = random() % 10;
+      id += std::to_string(kind < 7 ? random() % 400 : kind < 9 ? random() : 7);
+      if (index.emplace(id, ids.size()).second)
+        ids.push_back(id);
+    }
+    std::string doc = "<graphml><graph>";
+    std::string expected;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;
+    for (int e = 0; e < 200; ++e)
+      edges.emplace_back(random() % count, random() % count);
+    // The edges go before, between and after the nodes.
+    std::size_t nextEdge = 0;
+    for (std::size_t i = 0; i <= count; ++i) {
+      const std::size_t until = edges.size() * i / count;
+      for (; nextEdge < until; ++nextEdge)
+        doc += "<edge source='" + ids[edges[nextEdge].first] + "' target='" +
+               ids[edges[nextEdge].second] + "'/>";
+      if (i < count)
+        doc += "<node id='" + ids[i] + "'/>";
+    }
+    doc += "</graph></graphml>";
+    const GraphInput g = read(doc);
+    ASSERT_EQ(g.labels.size(), count);
+    for (std::size_t i = 0; i < count; ++i)
+      ASSERT_EQ(g.labels[i], ids[i]);
+    std::size_t e = 0;
+    for (const edge x : g.graph->edges()) {
+      ASSERT_EQ(g.graph->ends(x).first.id, edges[e].first);
+      ASSERT_EQ(g.graph->ends(x).second.id, edges[e].second);
+      ++e;
+    }
+    // A duplicate of any of them is found.
+    const std::string& again = ids[random() % count];
+    EXPECT_NE(errorOf("<graphml><graph>" + doc.substr(16, doc.size() - 34) + "<node id='" + again +
+                      "'/></graph></graphml>")
+                  .find("duplicate node id"),
+              std::string::npos)
+        << again;
   }
 }
 
