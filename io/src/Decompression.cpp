@@ -67,8 +67,6 @@ std::pair<char*, std::size_t> StreamBuffer::room() {
       outOfMemory(name, used);
     base = static_cast<char*>(grown);
     capacity = wanted;
-    // Large inputs fault in fewer, larger pages where the kernel allows it.
-    ::madvise(base, capacity, MADV_HUGEPAGE);
   }
   return {base + used, capacity - used};
 }

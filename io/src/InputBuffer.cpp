@@ -203,8 +203,8 @@ std::uint64_t InputBuffer::defaultStreamLimit() {
   if (const std::optional<std::uint64_t> room = cgroupRoom())
     available = available ? std::min(*available, *room) : *room;
   if (!available)
-    return std::uint64_t{8} << 30;
-  return std::max(*available / 2, std::uint64_t{64} << 20);
+    return std::uint64_t{4} << 30;
+  return std::max(*available / 4, std::uint64_t{64} << 20);
 }
 
 void InputBuffer::adopt(detail::StreamBuffer& buffer) {

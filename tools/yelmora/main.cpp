@@ -357,8 +357,8 @@ int main(int argc, char** argv) {
   runCommand
       ->add_option("--max-input-size", run.maxInputSize,
                    "Refuse standard input, pipes, devices and decompressed input longer than "
-                   "SIZE bytes (K, M, G suffixes: powers of 1024; default: half the memory "
-                   "available)")
+                   "SIZE bytes (K, M, G suffixes: powers of 1024; default: a quarter of the "
+                   "memory available)")
       ->transform(CLI::AsSizeValue(false))
       ->check(CLI::PositiveNumber)
       ->type_name("SIZE");

@@ -66,10 +66,12 @@ public:
   static InputBuffer fromFileBytes(std::string_view bytes, std::string name,
                                    const InputOptions& options = {});
 
-  /// The limit on streams when none is given: half the memory available now,
-  /// that is MemAvailable of /proc/meminfo or, when smaller, what the
-  /// process's cgroup v2 memory.max leaves beyond memory.current; at least
-  /// 64 MiB, and 8 GiB when neither can be read. Reads those files on every call.
+  /// The limit on streams when none is given: a quarter of the memory
+  /// available now, that is MemAvailable of /proc/meminfo or, when smaller,
+  /// what the process's cgroup v2 memory.max leaves beyond memory.current; at
+  /// least 64 MiB, and 4 GiB when neither can be read. A graph takes several
+  /// times the memory of its text, so a longer stream could not be read
+  /// anyway. Reads those files on every call.
   static std::uint64_t defaultStreamLimit();
 
   InputBuffer(InputBuffer&& other) noexcept;
