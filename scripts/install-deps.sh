@@ -7,9 +7,13 @@ packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbe
           libcli11-dev libpugixml-dev libexpat1-dev libxml2-dev libgraphviz-dev zlib1g-dev
           libbz2-dev liblzma-dev libzstd-dev)
 if [ "${1:-}" = "--ci" ]; then
-  # Fuzzing, sanitizer runtimes for clang, memory checking, the reference script.
-  packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind python3-networkx clang-format
-             graphviz gzip bzip2 xz-utils zstd)
+  # Fuzzing, sanitizer runtimes for clang, memory checking, formatting and tidy
+  # checks, the man page, the command-line tools and Python libraries whose files
+  # the tests read and write, and the Python module's build and tests.
+  packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind clang-format clang-tidy help2man
+             graphviz gzip bzip2 xz-utils zstd
+             python3-networkx python3-igraph python3-graph-tool python3-scipy python3-pandas
+             pybind11-dev python3-dev python3-numpy python3-pytest python3-tqdm)
 fi
 
 missing=()
