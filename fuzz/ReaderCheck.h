@@ -157,7 +157,7 @@ inline void exerciseWriters(const ymr::io::GraphInput& input) {
   std::vector<double> values(input.labels.size(), 1.5);
   for (ymr::io::OutputFormat format :
        {*ymr::io::findOutputFormat("tsv"), *ymr::io::findOutputFormat("csv"),
-        *ymr::io::findOutputFormat("json")}) {
+        *ymr::io::findOutputFormat("json"), *ymr::io::findOutputFormat("gexf")}) {
     ymr::io::StringSink sink;
     try {
       ymr::io::writeResult(sink, format, input, values, "Fuzz");
