@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
@@ -386,6 +387,49 @@ TEST_F(ConnectedAndTreeComponentTest, RandomMultigraphsMatchTheReference) {
       ymr::DoubleProperty result(g.root.get());
       applyMeasure(g.target, result);
       ASSERT_EQ(reference::compare(g.values(result), expected), "");
+    }
+  }
+}
+
+// Whether the values, read in `order`, meet the numbers of `part` (core:
+// below `firstForest`; forest: from it on) in increasing order without gaps.
+bool numberedInOrder(const ymr::DoubleProperty& result, const std::vector<node>& order,
+                     double firstForest, bool core) {
+  double next = core ? 0 : firstForest;
+  for (node n : order) {
+    const double v = result.getNodeValue(n);
+    if ((v < firstForest) != core || v < next)
+      continue;
+    if (v != next)
+      return false;
+    ++next;
+  }
+  return true;
+}
+
+TEST_F(ConnectedAndTreeComponentTest, NumbersFollowTheFirstNodeOfEachComponent) {
+  // The core is numbered in the measured graph's node order and the forest in
+  // id order, however the stripping removed nodes in between; so adding a
+  // node at the end never renumbers the components before it.
+  for (unsigned int seed = 1; seed <= 100; ++seed) {
+    std::mt19937 random(seed);
+    const unsigned int nodeCount = std::uniform_int_distribution<unsigned int>(1, 300)(random);
+    const reference::EdgeList edges = randomMultigraph(random, nodeCount);
+    for (unsigned int order = 0; order < 2; ++order) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", order " + std::to_string(order));
+      TestGraph g(nodeCount, edges, order == 0 ? 0 : seed * 5 + 1);
+      ymr::DoubleProperty result(g.root.get());
+      applyMeasure(g.target, result);
+      const reference::Measure expected = reference::connectedTreeComponents(nodeCount, edges);
+      ASSERT_EQ(reference::compare(g.values(result), expected), "");
+      // The first node stripped had degree 1 or 0 from the start, so those
+      // nodes hold the smallest forest number.
+      double firstForest = std::numeric_limits<double>::infinity();
+      for (node n : g.nodes)
+        if (g.root->degreeOf(n) <= 1)
+          firstForest = std::min(firstForest, result.getNodeValue(n));
+      EXPECT_TRUE(numberedInOrder(result, g.target->nodes(), firstForest, true));
+      EXPECT_TRUE(numberedInOrder(result, g.nodes, firstForest, false));
     }
   }
 }

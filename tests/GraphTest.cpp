@@ -566,11 +566,11 @@ TEST(GraphStorageTest, SmallSubGraphOfLargeRootHoldsItsElements) {
   EXPECT_FALSE(sg->containsNode(node(5)));
 }
 
-TEST(GraphOrderTest, AllNodesIsInsertionOrderWithSwapOnRemoval) {
+TEST(GraphOrderTest, AllNodesIsInsertionOrderKeptOnRemoval) {
   std::unique_ptr<Graph> g(newGraph());
   g->addNodes(5);         // 0 1 2 3 4
-  g->detachNode(node(1)); // the last one takes its place: 0 4 2 3
-  EXPECT_EQ(g->nodes(), (std::vector<node>{node(0), node(4), node(2), node(3)}));
+  g->detachNode(node(1)); // the others keep their order: 0 2 3 4
+  EXPECT_EQ(g->nodes(), (std::vector<node>{node(0), node(2), node(3), node(4)}));
   node n = g->addNode();
   EXPECT_EQ(n, node(5)) << "ids are never reused";
   edge a = g->addEdge(node(0), node(2)), b = g->addEdge(node(0), node(3));

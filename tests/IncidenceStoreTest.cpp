@@ -40,10 +40,8 @@ struct Reference {
 
   bool hasNode(unsigned int n) const { return incidences.count(n) != 0; }
   bool hasEdge(unsigned int e) const { return edgeSet.count(e) != 0; }
-  static void removeSwapLast(std::vector<unsigned int>& list, unsigned int id) {
-    auto it = std::find(list.begin(), list.end(), id);
-    *it = list.back();
-    list.pop_back();
+  static void removeInOrder(std::vector<unsigned int>& list, unsigned int id) {
+    list.erase(std::find(list.begin(), list.end(), id));
   }
 };
 
@@ -111,7 +109,7 @@ protected:
   }
   void noteLeave(Reference& ref, edge e) {
     const std::pair<node, node>& p = ends[e.id];
-    Reference::removeSwapLast(ref.edges, e.id);
+    Reference::removeInOrder(ref.edges, e.id);
     ref.edgeSet.erase(e.id);
     auto& a = ref.incidences[p.first.id];
     a.erase(a.find({e.id, p.second.id}));
@@ -255,7 +253,7 @@ void IncidenceStoreModel::step(unsigned int i) {
       noteLeave(ref, last.e);
     }
     store.leaveNode(node(n));
-    Reference::removeSwapLast(ref.nodes, n);
+    Reference::removeInOrder(ref.nodes, n);
     ref.incidences.erase(n);
     compact(store);
     break;
@@ -356,11 +354,11 @@ void IncidenceStoreModel::check(const Slot& s, bool everyEdge, const std::string
   std::vector<unsigned int> listed;
   for (node n : store.nodes())
     listed.push_back(n.id);
-  ASSERT_EQ(listed, ref.nodes) << "join order, the last one replacing a leaving node";
+  ASSERT_EQ(listed, ref.nodes) << "join order, kept when a node leaves";
   listed.clear();
   for (edge e : store.edges())
     listed.push_back(e.id);
-  ASSERT_EQ(listed, ref.edges) << "join order, the last one replacing a leaving edge";
+  ASSERT_EQ(listed, ref.edges) << "join order, kept when an edge leaves";
   std::size_t entries = 0;
   for (const auto& incidences : ref.incidences) {
     // Named apart: a lambda may not capture a structured binding in C++17.

@@ -81,8 +81,8 @@ private:
 /// stored for a removed element never shows up for a new one.
 ///
 /// Orders: allNodes()/nodes() and allEdges()/edges() yield the elements of
-/// this graph in the order they joined it, except that removing an element
-/// moves the last one into its place. neighbourNodes(), incidentEdges() and
+/// this graph in the order they joined it; removing an element keeps the
+/// others' relative order. neighbourNodes(), incidentEdges() and
 /// forEachIncidentEdge() yield one entry per incident edge in this graph
 /// (a loop once, although degreeOf() counts it twice), in the order those
 /// edges joined the node, except that removing an incident edge moves the
@@ -95,7 +95,10 @@ private:
 /// graph while walking). getSubGraphs() is the exception: it walks a copy.
 ///
 /// Cost: containsNode, containsEdge, degreeOf, source, target, ends, opposite
-/// are O(1) (a few array reads). Every graph keeps its own adjacency, so
+/// are O(1) (a few array reads). A removal leaves a gap in the graph's node
+/// or edge list, which the next nodes()/allNodes() (edges()/allEdges())
+/// closes in one pass from the first gap; so, after a removal, these must not
+/// be called from two threads at once. Every graph keeps its own adjacency, so
 /// neighbourNodes() and incidentEdges() cost O(degree in this graph), not in
 /// the root, and allocate one small iterator; forEachIncidentEdge() allocates
 /// nothing. detachNode costs O(degree) for each graph the node leaves. A

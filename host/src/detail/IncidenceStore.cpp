@@ -200,8 +200,12 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
 
 const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& source,
                                                           std::size_t idSpan) {
-  assert(edgeList.empty() && adjacencyEntries == 0 && "induced edges join a store without edges");
+  assert(numberOfEdges() == 0 && adjacencyEntries == 0 &&
+         "induced edges join a store without edges");
   assert(ends == source.ends && "both stores read the same ends table");
+  nodes(); // no gaps in the walks below
+  edgeList.clear();
+  edgeGaps = 0;
   // Every edge of `source` joining two nodes of this store, taken once from
   // its source's block, in node order: the order in which they join. While
   // collecting, each node's `capacity` counts its own entries (a loop has two
@@ -324,22 +328,68 @@ bool IncidenceStore::leaveEdge(edge e, node end, node other, unsigned int index)
   const std::pair<node, node> p = endsFromEntry(e, *slot, end, other, index);
   removeIncidence(p.first, slot->srcPos);
   removeIncidence(p.second, slot->tgtPos); // srcPos removal may have moved it
-  edge last = edgeList.back();
-  edgeList[slot->pos] = last;
-  edgeSlots.find(last.id)->pos = slot->pos;
-  edgeList.pop_back();
+  if (slot->pos + 1 == edgeList.size()) {
+    edgeList.pop_back();
+  } else {
+    edgeList[slot->pos] = edge();
+    if (edgeGaps++ == 0 || slot->pos < firstEdgeGap)
+      firstEdgeGap = slot->pos;
+  }
   edgeSlots.erase(e.id);
+  // Gaps never outweigh the elements by much, whether edges() is asked or not.
+  if (edgeGaps > edgeList.size() / 2 + 4096)
+    closeEdgeGaps();
   return true;
 }
 
 void IncidenceStore::leaveNode(node n) {
   NodeSlot* slot = nodeSlots.find(n.id);
   assert(slot != nullptr && slot->size == 0 && "a node leaves after its edges");
-  node last = nodeList.back();
-  nodeList[slot->pos] = last;
-  nodeSlots.find(last.id)->pos = slot->pos;
-  nodeList.pop_back();
+  if (slot->pos + 1 == nodeList.size()) {
+    nodeList.pop_back();
+  } else {
+    nodeList[slot->pos] = node();
+    if (nodeGaps++ == 0 || slot->pos < firstNodeGap)
+      firstNodeGap = slot->pos;
+  }
   nodeSlots.erase(n.id);
+  if (nodeGaps > nodeList.size() / 2 + 4096)
+    closeNodeGaps();
+}
+
+namespace {
+
+// Moves the valid elements of `list` from `first` on down over the gaps,
+// keeping their order, and tells `moved(element, newPos)` of each one moved;
+// returns the new length.
+template <typename T, typename Moved>
+std::size_t squeezeGaps(std::vector<T>& list, std::size_t first, Moved moved) {
+  std::size_t to = first;
+  for (std::size_t from = first; from < list.size(); ++from) {
+    const T element = list[from];
+    if (!element.isValid())
+      continue;
+    list[to] = element;
+    moved(element, static_cast<unsigned int>(to));
+    ++to;
+  }
+  return to;
+}
+
+} // namespace
+
+void IncidenceStore::closeNodeGaps() const {
+  nodeList.resize(squeezeGaps(nodeList, firstNodeGap, [this](node n, unsigned int pos) {
+    nodeSlots.find(n.id)->pos = pos;
+  }));
+  nodeGaps = 0;
+}
+
+void IncidenceStore::closeEdgeGaps() const {
+  edgeList.resize(squeezeGaps(edgeList, firstEdgeGap, [this](edge e, unsigned int pos) {
+    edgeSlots.find(e.id)->pos = pos;
+  }));
+  edgeGaps = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +400,7 @@ void IncidenceStore::compactIfSparse() {
     return;
   std::vector<Incidence> packed;
   reserveWithHugePages(packed, adjacencyEntries);
-  for (node n : nodeList) {
+  for (node n : nodes()) {
     NodeSlot* slot = nodeSlots.find(n.id);
     std::size_t offset = packed.size();
     packed.insert(packed.end(), adjacency.begin() + slot->offset,
@@ -363,6 +413,9 @@ void IncidenceStore::compactIfSparse() {
 
 void IncidenceStore::copyFrom(const IncidenceStore& source) {
   assert(ends == source.ends && "both stores read the same ends table");
+  source.nodes();
+  source.edges();
+  nodeGaps = edgeGaps = 0;
   // The copies are laid out for huge pages: a full sub-graph of a large
   // graph is walked at random as much as its source.
   reserveWithHugePages(nodeList, source.nodeList.size());

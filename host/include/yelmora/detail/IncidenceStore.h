@@ -25,8 +25,8 @@ namespace detail {
 /// joins only while absent, with both its ends present and its ends in the
 /// table; a node leaves only once it has no incident edge left.
 ///
-/// Orders: nodes() and edges() list the elements in the order they joined,
-/// except that a leaving element is replaced by the last one. A node's
+/// Orders: nodes() and edges() list the elements in the order they joined;
+/// a leaving element leaves the others' order as it was. A node's
 /// incidences (the walks and iterators) follow the order in which its edges
 /// joined, with the same replacement by the block's last; a loop is listed
 /// once although degreeOf() counts it twice. copyFrom() keeps every order of
@@ -34,7 +34,12 @@ namespace detail {
 /// order.
 ///
 /// Cost: containsNode, containsEdge and degreeOf are one table lookup;
-/// joining or leaving an edge is O(1) amortised (a block that outgrows its
+/// joining or leaving a node or an edge is O(1) amortised. A leaving element
+/// leaves a gap in its list, which the next nodes() (edges()) closes in one
+/// pass over the list from the first gap; so these two accessors, although
+/// const, may write, and a store must not be read from two threads at once
+/// after a removal. Joining or leaving an edge also keeps its incidences
+/// O(1) amortised (a block that outgrows its
 /// room moves to the end of the arena, which is squeezed by compactIfSparse()
 /// once holes outweigh entries); a walk is O(degree) and allocates nothing.
 /// Memory, with dense tables: 20 bytes per node and 32 per edge.
@@ -60,16 +65,28 @@ public:
 
   bool containsNode(node n) const { return nodeSlots.find(n.id) != nullptr; }
   bool containsEdge(edge e) const { return edgeSlots.find(e.id) != nullptr; }
-  unsigned int numberOfNodes() const { return static_cast<unsigned int>(nodeList.size()); }
-  unsigned int numberOfEdges() const { return static_cast<unsigned int>(edgeList.size()); }
+  unsigned int numberOfNodes() const {
+    return static_cast<unsigned int>(nodeList.size() - nodeGaps);
+  }
+  unsigned int numberOfEdges() const {
+    return static_cast<unsigned int>(edgeList.size() - edgeGaps);
+  }
   /// Edge ends at `n`: a loop counts twice; 0 for an absent node.
   unsigned int degreeOf(node n) const {
     const NodeSlot* slot = nodeSlots.find(n.id);
     return slot == nullptr ? 0 : slot->size;
   }
   /// The nodes (edges) in the order described above; valid until the next change.
-  const std::vector<node>& nodes() const { return nodeList; }
-  const std::vector<edge>& edges() const { return edgeList; }
+  const std::vector<node>& nodes() const {
+    if (nodeGaps != 0)
+      closeNodeGaps();
+    return nodeList;
+  }
+  const std::vector<edge>& edges() const {
+    if (edgeGaps != 0)
+      closeEdgeGaps();
+    return edgeList;
+  }
   /// Entries held in the arena, and its length including holes.
   std::size_t incidenceEntries() const { return adjacencyEntries; }
   std::size_t arenaSize() const { return adjacency.size(); }
@@ -155,6 +172,10 @@ private:
   bool isSecondLoopEntry(edge e, unsigned int index) const {
     return edgeSlots.find(e.id)->tgtPos == index;
   }
+  // Squeeze the gaps that leaving elements left in the lists, updating the
+  // positions of the elements that move.
+  void closeNodeGaps() const;
+  void closeEdgeGaps() const;
   void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
   unsigned int appendIncidence(node n, edge e, node other);
   void removeIncidence(node n, unsigned int index);
@@ -162,10 +183,17 @@ private:
                                       unsigned int index) const;
 
   const EndsTable* ends;
-  std::vector<node> nodeList;
-  std::vector<edge> edgeList;
-  IdTable<NodeSlot> nodeSlots;
-  IdTable<EdgeSlot> edgeSlots;
+  // The element lists with the gaps (invalid entries) of the elements that
+  // left since the last nodes() or edges(); a record's `pos` indexes them,
+  // gaps included. Mutable for the closing of the gaps, see the class.
+  mutable std::vector<node> nodeList;
+  mutable std::vector<edge> edgeList;
+  mutable std::size_t nodeGaps = 0;
+  mutable std::size_t edgeGaps = 0;
+  mutable std::size_t firstNodeGap = 0;
+  mutable std::size_t firstEdgeGap = 0;
+  mutable IdTable<NodeSlot> nodeSlots;
+  mutable IdTable<EdgeSlot> edgeSlots;
   // The incidence blocks of all nodes, end to end; a block that outgrows its
   // capacity moves to the end, and the holes left behind are squeezed out
   // once they outweigh the live entries.
