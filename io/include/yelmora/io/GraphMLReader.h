@@ -35,8 +35,9 @@ namespace ymr::io {
 /// `options.maxElements` nodes or edges, an unknown `labelAttribute`.
 ///
 /// Memory: the ids and values are copied into one arena the result owns
-/// (the input can be dropped), plus 16 bytes per id, 16 per value and the
-/// graph.
+/// (the input can be dropped), plus 16 bytes per id and 24 per value kept,
+/// and while reading up to 40 bytes per id for finding them; no heap string
+/// per element.
 GraphInput readGraphML(std::shared_ptr<const InputBuffer> input, const ReadOptions& options = {});
 
 /// The 1-based line and column of byte `offset` of `text`; columns count
