@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libcli11-dev libpugixml-dev libexpat1-dev libxml2-dev libgraphviz-dev zlib1g-dev
+          libcli11-dev libexpat1-dev libxml2-dev libgraphviz-dev zlib1g-dev
           libbz2-dev liblzma-dev libzstd-dev)
 if [ "${1:-}" = "--ci" ]; then
   # Fuzzing, sanitizer runtimes for clang, memory checking, formatting and tidy
