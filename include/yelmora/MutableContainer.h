@@ -1,7 +1,7 @@
 // MutableContainer: one value per 32-bit element id, with a default value that
 // every id holds until it is given another. The storage switches by itself
 // between a dense form (a deque covering a contiguous id range) and a sparse
-// form (a hash map of the non-default ids). Also declares the value iterators
+// form (an open-addressing hash table of the non-default ids). Also declares the value iterators
 // that enumerate the ids holding, or not holding, a given value.
 #ifndef YELMORA_MUTABLECONTAINER_H
 #define YELMORA_MUTABLECONTAINER_H
@@ -11,14 +11,151 @@
 #include <yelmora/StoredType.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 
 namespace ymr {
 
 namespace detail {
+
+/// The sparse form's table: ids to values by open addressing (linear
+/// probing, load between 1/8 and 1/2, deletion by backward shift, so no
+/// tombstones), one array of {id, value} entries with 4294967295 as the
+/// empty id. It offers the part of std::unordered_map's interface the
+/// container uses; iteration order is unspecified. Any insert or erase
+/// invalidates every iterator and reference. A growth that fails (a Value
+/// copy throwing) leaves the table as it was.
+template <typename Value>
+class OpenIdMap {
+public:
+  static constexpr unsigned int EMPTY = 4294967295u;
+  struct Entry {
+    unsigned int first;
+    Value second;
+  };
+
+  template <typename E>
+  class Cursor {
+  public:
+    Cursor(E* at, E* end) : at(at), end(end) { skip(); }
+    E& operator*() const { return *at; }
+    E* operator->() const { return at; }
+    Cursor& operator++() {
+      ++at;
+      skip();
+      return *this;
+    }
+    bool operator==(const Cursor& other) const { return at == other.at; }
+    bool operator!=(const Cursor& other) const { return at != other.at; }
+
+  private:
+    void skip() {
+      while (at != end && at->first == EMPTY)
+        ++at;
+    }
+    E* at;
+    E* end;
+  };
+  using iterator = Cursor<Entry>;
+  using const_iterator = Cursor<const Entry>;
+
+  OpenIdMap() = default;
+  OpenIdMap(const OpenIdMap&) = delete;
+  OpenIdMap& operator=(const OpenIdMap&) = delete;
+
+  std::size_t size() const { return count; }
+  iterator begin() { return iterator(entries.get(), entries.get() + capacity); }
+  iterator end() { return iterator(entries.get() + capacity, entries.get() + capacity); }
+  const_iterator begin() const { return const_iterator(entries.get(), entries.get() + capacity); }
+  const_iterator end() const {
+    return const_iterator(entries.get() + capacity, entries.get() + capacity);
+  }
+
+  iterator find(unsigned int id) { return at(slotOf(id)); }
+  const_iterator find(unsigned int id) const {
+    const std::size_t s = slotOf(id);
+    return const_iterator(entries.get() + s, entries.get() + capacity);
+  }
+  /// Room for `n` entries without growing.
+  void reserve(std::size_t n) {
+    if (n * 2 > capacity)
+      rehash(n);
+  }
+  /// Stores `value` for `id`, which must be absent.
+  Value& emplace(unsigned int id, const Value& value) {
+    if ((count + 1) * 2 > capacity)
+      rehash(count + 1);
+    std::size_t s = home(id);
+    while (entries[s].first != EMPTY)
+      s = (s + 1) & (capacity - 1);
+    entries[s].second = value; // may throw; the id is set only after
+    entries[s].first = id;
+    ++count;
+    return entries[s].second;
+  }
+  void erase(iterator it) {
+    std::size_t hole = static_cast<std::size_t>(&*it - entries.get());
+    const std::size_t mask = capacity - 1;
+    // Backward shift: pull the later entries of the probe run into the hole
+    // so that a lookup can stop at the first empty slot.
+    for (std::size_t j = (hole + 1) & mask; entries[j].first != EMPTY; j = (j + 1) & mask) {
+      const std::size_t h = home(entries[j].first);
+      const bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+      if (movable) {
+        entries[hole] = entries[j];
+        hole = j;
+      }
+    }
+    entries[hole].first = EMPTY;
+    --count;
+  }
+
+private:
+  std::size_t home(unsigned int id) const {
+    return static_cast<std::size_t>((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> 32) &
+           (capacity - 1);
+  }
+  // The slot holding `id`, or `capacity` when absent.
+  std::size_t slotOf(unsigned int id) const {
+    if (count == 0)
+      return capacity;
+    for (std::size_t s = home(id);; s = (s + 1) & (capacity - 1)) {
+      if (entries[s].first == id)
+        return s;
+      if (entries[s].first == EMPTY)
+        return capacity;
+    }
+  }
+  iterator at(std::size_t s) { return iterator(entries.get() + s, entries.get() + capacity); }
+  void rehash(std::size_t n) {
+    std::size_t cap = 16;
+    while (cap < n * 2)
+      cap *= 2;
+    std::unique_ptr<Entry[]> fresh(new Entry[cap]);
+    for (std::size_t s = 0; s < cap; ++s)
+      fresh[s].first = EMPTY;
+    for (std::size_t s = 0; s < capacity; ++s) {
+      if (entries[s].first == EMPTY)
+        continue;
+      std::size_t t = static_cast<std::size_t>(
+                          (std::uint64_t(entries[s].first) * 0x9E3779B97F4A7C15ull) >> 32) &
+                      (cap - 1);
+      while (fresh[t].first != EMPTY)
+        t = (t + 1) & (cap - 1);
+      fresh[t].second = entries[s].second;
+      fresh[t].first = entries[s].first;
+    }
+    entries.swap(fresh);
+    capacity = cap;
+  }
+
+  std::unique_ptr<Entry[]> entries;
+  std::size_t capacity = 0;
+  std::size_t count = 0;
+};
 
 /// Estimated heap bytes of one entry of an unordered_map<unsigned int, Value>
 /// (the usual node-based implementation): a node holds the next pointer and
@@ -34,6 +171,9 @@ constexpr double estimatedHashEntryBytes() {
 }
 
 /// Per element type: the fill ratio below which the dense form is given up,
+/// (chosen when the sparse form was a node-based map, and kept, so that the
+/// forms switch where they always did; the open-addressing table costs less
+/// memory per entry, which only widens the margin in the dense form's favour),
 /// and the type's name as written in internal-fault reports.
 ///
 /// The ratio is chosen so that the switch back to the dense form (at 1.5 times
@@ -136,7 +276,7 @@ private:
 template <typename TYPE>
 class IteratorHash : public IteratorValue {
 public:
-  using Storage = std::unordered_map<unsigned int, typename StoredType<TYPE>::Value>;
+  using Storage = detail::OpenIdMap<typename StoredType<TYPE>::Value>;
 
   IteratorHash(const TYPE& value, bool equal, const Storage* hData);
   ~IteratorHash() override = default;
@@ -168,7 +308,8 @@ private:
 ///  - dense (VECT): a deque with one slot per id of [minIndex, maxIndex],
 ///    default slots included; kept while the count of non-default values is
 ///    at least ratio x span;
-///  - sparse (HASH): a hash map of the non-default ids only; switches back
+///  - sparse (HASH): an open-addressing table of the non-default ids only,
+///    in no particular order; switches back
 ///    once the count exceeds 1.5 x ratio x span (the margin stops a container
 ///    near the threshold from flip-flopping).
 /// Invariants: in the dense form the deque holds maxIndex - minIndex + 1
@@ -233,7 +374,7 @@ public:
 private:
   using Value = typename StoredType<TYPE>::Value;
   using Dense = std::deque<Value>;
-  using Sparse = std::unordered_map<unsigned int, Value>;
+  using Sparse = detail::OpenIdMap<Value>;
   enum State : int { VECT = 0, HASH = 1 };
   /// The operations that report an impossible state, for the report's text.
   enum class Operation { SET, SET_ALL, COMPRESS, DESTRUCTOR, GET, GET_NOT_DEFAULT, FIND_ALL };
