@@ -1,0 +1,353 @@
+// Reading in ranges, then three rounds that give every label its global id:
+// labels to their hash owner, first positions to the rank holding them, ids
+// back the same way.
+#include "DistributedEdgeList.h"
+
+#include <yelmora/io/EdgeListLines.h>
+#include <yelmora/io/InputBuffer.h>
+#include <yelmora/io/LabelTable.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ymr::mpi {
+
+namespace {
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// A read-only mapping of a whole file.
+struct MappedFile {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
+    if (data != nullptr && size > 0)
+      munmap(const_cast<char*>(data), size);
+  }
+};
+
+// The text of errno after a failed call on `path`, as the single-machine command words it.
+std::string systemError(const std::string& path) {
+  return path + ": " + std::strerror(errno);
+}
+
+std::shared_ptr<MappedFile> mapFile(const std::string& path) {
+  auto file = std::make_shared<MappedFile>();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw std::runtime_error(systemError(path));
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const bool isDirectory = S_ISDIR(info.st_mode);
+    close(fd);
+    throw std::runtime_error(isDirectory ? path + ": Is a directory" : systemError(path));
+  }
+  file->size = static_cast<std::size_t>(info.st_size);
+  if (file->size > 0) {
+    void* at = mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) {
+      close(fd);
+      throw std::runtime_error(systemError(path));
+    }
+    file->data = static_cast<const char*>(at);
+  }
+  close(fd);
+  return file;
+}
+
+// Where the lines of rank `r` of `ranks` begin: the first line start at or
+// after its even share of the bytes.
+std::size_t rangeStart(std::string_view text, int r, int ranks) {
+  if (r >= ranks)
+    return text.size();
+  const auto share = static_cast<std::size_t>(ranks);
+  const auto k = static_cast<std::size_t>(r);
+  // In two parts, so that size * r cannot overflow.
+  const std::size_t nominal = text.size() / share * k + text.size() % share * k / share;
+  if (nominal == 0)
+    return 0;
+  const void* eol = std::memchr(text.data() + nominal - 1, '\n', text.size() - (nominal - 1));
+  return eol == nullptr ? text.size()
+                        : static_cast<std::size_t>(static_cast<const char*>(eol) - text.data()) + 1;
+}
+
+// The labels of a range in first-appearance order, and its edges between them.
+struct RangeSink final : io::EdgeListRowSink {
+  io::LabelTable table;
+  std::vector<std::uint64_t> firstOccurrence; // per label: its first occurrence in the range
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  std::uint64_t occurrences = 0;
+
+  std::uint32_t intern(std::string_view label) {
+    bool isNew = false;
+    const std::uint32_t index = table.intern(label, isNew);
+    if (isNew)
+      firstOccurrence.push_back(occurrences);
+    ++occurrences;
+    return index;
+  }
+  void row(std::string_view first, std::string_view second, std::uint64_t) override {
+    const std::uint32_t u = intern(first);
+    if (!second.empty())
+      edges.emplace_back(u, intern(second));
+  }
+};
+
+int hashOwner(std::string_view label, int ranks) {
+  return static_cast<int>(std::hash<std::string_view>{}(label) % static_cast<std::size_t>(ranks));
+}
+
+// A label on its way to its owner: where its text is in the bytes sent with it.
+struct LabelRecord {
+  std::uint64_t position;
+  std::uint32_t offset;
+  std::uint32_t length;
+};
+
+// An edge end on its way to the owner of `from`.
+struct EdgeEnd {
+  std::uint64_t from, to;
+};
+
+// What keeps the labels alive: the mapping and the unquoted copies.
+struct Storage {
+  std::shared_ptr<MappedFile> file;
+  std::deque<std::string> unquoted;
+};
+
+} // namespace
+
+int DistributedGraph::ownerOf(std::uint64_t id) const {
+  return static_cast<int>(std::upper_bound(starts.begin(), starts.end() - 1, id) - starts.begin()) -
+         1;
+}
+
+DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
+                                         const io::ReadOptions& options) {
+  const int me = exchange.rank();
+  const int ranks = exchange.size();
+  auto storage = std::make_shared<Storage>();
+  std::string failure;
+  try {
+    storage->file = mapFile(path);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  exchange.agree(failure.empty() ? nullptr : &failure, 0);
+
+  std::string_view text(storage->file->data, storage->file->size);
+  if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+    text.remove_prefix(BYTE_ORDER_MARK.size());
+  const std::size_t from = rangeStart(text, me, ranks);
+  const std::size_t to = rangeStart(text, me + 1, ranks);
+  const auto lines =
+      static_cast<std::uint64_t>(std::count(text.data() + from, text.data() + to, '\n'));
+  const std::uint64_t firstLine = exchange.exclusiveSum(lines) + 1;
+
+  // Every rank finds the shape itself (it is in the first rows); only rank 0
+  // passes the notice on, and a fault in those rows comes first in the file.
+  RangeSink sink;
+  std::uint64_t failedLine = 0;
+  try {
+    io::ReadOptions shapeOptions = options;
+    if (me != 0)
+      shapeOptions.notice = nullptr;
+    const io::EdgeListShape shape = io::edgeListShape(text, path, shapeOptions);
+    sink.table.setInputSize(to - from);
+    io::readEdgeListRows(text, from, to, firstLine, shape, path, storage->unquoted, sink);
+  } catch (const io::InputError& error) {
+    failure = error.what();
+    // "FILE:LINE: ...": the line orders the faults of the ranks.
+    const std::string_view rest = std::string_view(failure).substr(path.size() + 1);
+    failedLine = std::strtoull(std::string(rest.substr(0, rest.find(':'))).c_str(), nullptr, 10);
+  }
+  exchange.agree(failure.empty() ? nullptr : &failure, failedLine);
+
+  const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
+  const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
+  std::vector<std::string_view>& localLabels = sink.table.views();
+  const std::size_t localCount = localLabels.size();
+
+  // Round 1: each distinct label of the range, with its first position, to
+  // its hash owner.
+  Outbox<LabelRecord> records(ranks);
+  Outbox<char> bytes(ranks);
+  std::vector<int> ownerOfLocal(localCount);
+  for (std::size_t i = 0; i < localCount; ++i) {
+    ownerOfLocal[i] = hashOwner(localLabels[i], ranks);
+    records.count(ownerOfLocal[i]);
+    bytes.counts[static_cast<std::size_t>(ownerOfLocal[i])] += localLabels[i].size();
+  }
+  records.allocate();
+  bytes.allocate();
+  std::vector<std::size_t> byteBegin = bytes.next;
+  for (std::size_t i = 0; i < localCount; ++i) {
+    const int owner = ownerOfLocal[i];
+    const auto o = static_cast<std::size_t>(owner);
+    records.put(owner, {occurrenceBase + sink.firstOccurrence[i],
+                        static_cast<std::uint32_t>(bytes.next[o] - byteBegin[o]),
+                        static_cast<std::uint32_t>(localLabels[i].size())});
+    std::memcpy(bytes.items.data() + bytes.next[o], localLabels[i].data(), localLabels[i].size());
+    bytes.next[o] += localLabels[i].size();
+  }
+  std::vector<std::size_t> recordsFrom, bytesFrom;
+  const std::vector<LabelRecord> received = exchange.swap(records, &recordsFrom);
+  const std::vector<char> receivedBytes = exchange.swap(bytes, &bytesFrom);
+  records = Outbox<LabelRecord>(ranks);
+  bytes = Outbox<char>(ranks);
+
+  // The owner keeps each label's least position.
+  io::LabelTable owned;
+  std::vector<std::uint64_t> leastPosition;
+  std::vector<std::uint32_t> distinctOf(received.size());
+  {
+    std::size_t record = 0, byteBase = 0;
+    for (std::size_t source = 0; source < recordsFrom.size(); ++source) {
+      for (std::size_t k = 0; k < recordsFrom[source]; ++k, ++record) {
+        const LabelRecord& r = received[record];
+        const std::string_view label(receivedBytes.data() + byteBase + r.offset, r.length);
+        bool isNew = false;
+        const std::uint32_t d = owned.intern(label, isNew);
+        if (isNew)
+          leastPosition.push_back(r.position);
+        else
+          leastPosition[d] = std::min(leastPosition[d], r.position);
+        distinctOf[record] = d;
+      }
+      byteBase += bytesFrom[source];
+    }
+  }
+
+  // Round 2: each least position to the rank whose range holds it.
+  auto holderOf = [&](std::uint64_t position) {
+    return static_cast<int>(
+               std::upper_bound(occurrenceStarts.begin() + 1, occurrenceStarts.end(), position) -
+               occurrenceStarts.begin()) -
+           1;
+  };
+  Outbox<std::uint64_t> positions(ranks);
+  for (const std::uint64_t position : leastPosition)
+    positions.count(holderOf(position));
+  positions.allocate();
+  std::vector<std::uint32_t> sentDistinct(leastPosition.size());
+  for (std::size_t d = 0; d < leastPosition.size(); ++d) {
+    const int holder = holderOf(leastPosition[d]);
+    sentDistinct[positions.next[static_cast<std::size_t>(holder)]] = static_cast<std::uint32_t>(d);
+    positions.put(holder, leastPosition[d]);
+  }
+  std::vector<std::size_t> positionsFrom;
+  const std::vector<std::uint64_t> firstPositions = exchange.swap(positions, &positionsFrom);
+  positions = Outbox<std::uint64_t>(ranks);
+
+  // The holder numbers the labels first seen in its range, in range order.
+  std::vector<std::uint8_t> isFirst(localCount, 0);
+  std::vector<std::uint32_t> localOfFirst(firstPositions.size());
+  for (std::size_t k = 0; k < firstPositions.size(); ++k) {
+    const std::uint64_t occurrence = firstPositions[k] - occurrenceBase;
+    const auto at =
+        std::lower_bound(sink.firstOccurrence.begin(), sink.firstOccurrence.end(), occurrence) -
+        sink.firstOccurrence.begin();
+    localOfFirst[k] = static_cast<std::uint32_t>(at);
+    isFirst[static_cast<std::size_t>(at)] = 1;
+  }
+  DistributedGraph graph;
+  graph.rank = static_cast<std::size_t>(me);
+  std::vector<std::uint64_t> idOfLocal(localCount, 0);
+  for (std::size_t i = 0; i < localCount; ++i)
+    if (isFirst[i] != 0) {
+      idOfLocal[i] = graph.labels.size();
+      graph.labels.push_back(localLabels[i]);
+    }
+  const std::uint64_t firstId = exchange.exclusiveSum(graph.labels.size());
+  graph.starts = exchange.gather(firstId);
+  graph.starts.push_back(exchange.sum(graph.labels.size()));
+
+  // Round 3: the ids back to the owners, then to every rank that sent the label.
+  Outbox<std::uint64_t> ids(ranks);
+  ids.counts = positionsFrom;
+  ids.allocate();
+  {
+    std::size_t k = 0;
+    for (std::size_t source = 0; source < positionsFrom.size(); ++source)
+      for (std::size_t j = 0; j < positionsFrom[source]; ++j, ++k)
+        ids.put(static_cast<int>(source), firstId + idOfLocal[localOfFirst[k]]);
+  }
+  const std::vector<std::uint64_t> idsOfSent = exchange.swap(ids, nullptr);
+  std::vector<std::uint64_t> idOfDistinct(leastPosition.size());
+  for (std::size_t k = 0; k < idsOfSent.size(); ++k)
+    idOfDistinct[sentDistinct[k]] = idsOfSent[k];
+  ids = Outbox<std::uint64_t>(ranks);
+  ids.counts = recordsFrom;
+  ids.allocate();
+  {
+    std::size_t k = 0;
+    for (std::size_t source = 0; source < recordsFrom.size(); ++source)
+      for (std::size_t j = 0; j < recordsFrom[source]; ++j, ++k)
+        ids.put(static_cast<int>(source), idOfDistinct[distinctOf[k]]);
+  }
+  const std::vector<std::uint64_t> idsBack = exchange.swap(ids, nullptr);
+  // Labels went out grouped by owner, in range order within a group.
+  std::vector<std::uint64_t> globalOfLocal(localCount);
+  {
+    std::vector<std::size_t> next(static_cast<std::size_t>(ranks), 0);
+    std::vector<std::size_t> groupStart(static_cast<std::size_t>(ranks));
+    std::vector<std::size_t> perOwner(static_cast<std::size_t>(ranks), 0);
+    for (std::size_t i = 0; i < localCount; ++i)
+      ++perOwner[static_cast<std::size_t>(ownerOfLocal[i])];
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < perOwner.size(); ++r) {
+      groupStart[r] = total;
+      total += perOwner[r];
+    }
+    for (std::size_t i = 0; i < localCount; ++i) {
+      const auto o = static_cast<std::size_t>(ownerOfLocal[i]);
+      globalOfLocal[i] = idsBack[groupStart[o] + next[o]++];
+    }
+  }
+
+  // Round 4: every edge end to the owner of the node it leaves.
+  Outbox<EdgeEnd> ends(ranks);
+  for (const auto& [a, b] : sink.edges) {
+    ends.count(graph.ownerOf(globalOfLocal[a]));
+    ends.count(graph.ownerOf(globalOfLocal[b]));
+  }
+  ends.allocate();
+  for (const auto& [a, b] : sink.edges) {
+    const std::uint64_t u = globalOfLocal[a], v = globalOfLocal[b];
+    ends.put(graph.ownerOf(u), {u, v});
+    ends.put(graph.ownerOf(v), {v, u});
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(sink.edges);
+  const auto incoming = exchange.swap(ends, nullptr);
+  ends = Outbox<EdgeEnd>(ranks);
+  const std::uint64_t count = graph.count();
+  graph.offsets.assign(count + 1, 0);
+  for (const auto& [u, v] : incoming) {
+    static_cast<void>(v);
+    ++graph.offsets[u - firstId + 1];
+  }
+  for (std::uint64_t i = 0; i < count; ++i)
+    graph.offsets[i + 1] += graph.offsets[i];
+  graph.neighbours.resize(incoming.size());
+  {
+    std::vector<std::uint64_t> next(graph.offsets.begin(), graph.offsets.end() - 1);
+    for (const auto& [u, v] : incoming)
+      graph.neighbours[next[u - firstId]++] = v;
+  }
+  graph.storage = storage;
+  return graph;
+}
+
+} // namespace ymr::mpi

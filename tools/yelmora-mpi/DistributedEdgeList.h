@@ -1,0 +1,51 @@
+// DistributedEdgeList: an edge-list file read by every rank in a byte range
+// of its own, its nodes numbered by first appearance across the ranks.
+#ifndef YELMORA_MPI_DISTRIBUTEDEDGELIST_H
+#define YELMORA_MPI_DISTRIBUTEDEDGELIST_H
+
+#include "Exchange.h"
+
+#include <yelmora/io/GraphInput.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ymr::mpi {
+
+/// This rank's share of a graph. Node ids are global, 0.. in order of first
+/// appearance in the file; rank r owns the ids from `starts[r]` to
+/// `starts[r + 1]`, which are the nodes first seen in its byte range, so that
+/// writing the ranks' shares in rank order gives the file's node order.
+struct DistributedGraph {
+  std::vector<std::uint64_t> starts;     ///< per rank, and the node count last
+  std::vector<std::string_view> labels;  ///< of the owned nodes, by id
+  std::vector<std::uint64_t> offsets;    ///< CSR: owned node i's ends from offsets[i]
+  std::vector<std::uint64_t> neighbours; ///< one per edge end: a loop gives two
+  std::shared_ptr<const void> storage;   ///< keeps the labels' text alive
+
+  std::uint64_t first() const { return starts[rank]; }
+  std::uint64_t count() const { return starts[rank + 1] - starts[rank]; }
+  std::uint64_t nodes() const { return starts.back(); }
+  /// The rank owning node `id`; O(log P).
+  int ownerOf(std::uint64_t id) const;
+
+  std::size_t rank = 0;
+};
+
+/// Reads the edge list at `path` as readEdgeList reads it (byte-order mark,
+/// comments, layouts, header rows, refused lines), each rank parsing the
+/// lines that start in its 1/P of the bytes. The file must be readable by
+/// every rank (a shared filesystem). Collective. Cost: the rank's bytes, a
+/// few message rounds carrying each distinct label of a range once, and the
+/// edge ends (16 bytes each). Throws JobFailure on every rank with the text
+/// a single pass gives for the first fault of the file (its line number
+/// included), or for a file that cannot be read.
+DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
+                                         const io::ReadOptions& options);
+
+} // namespace ymr::mpi
+
+#endif // YELMORA_MPI_DISTRIBUTEDEDGELIST_H

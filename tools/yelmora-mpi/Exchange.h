@@ -1,0 +1,179 @@
+// Exchange: the all-to-all message rounds of the distributed command, with
+// the counts of rounds and bytes that its cost report gives.
+#ifndef YELMORA_MPI_EXCHANGE_H
+#define YELMORA_MPI_EXCHANGE_H
+
+#include <mpi.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace ymr::mpi {
+
+/// Messages grouped by destination rank: `items` holds the messages to rank 0,
+/// then those to rank 1, ...; `counts[r]` how many go to rank r. Filled in two
+/// passes (count, then place) so that a round allocates one buffer.
+template <class T>
+struct Outbox {
+  std::vector<T> items;
+  std::vector<std::size_t> counts;
+  std::vector<std::size_t> next;
+
+  explicit Outbox(int ranks) : counts(static_cast<std::size_t>(ranks), 0) {}
+  /// The messages of `buckets[r]` to rank r, each bucket emptied.
+  explicit Outbox(std::vector<std::vector<T>>& buckets) : counts(buckets.size()) {
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < buckets.size(); ++r)
+      total += counts[r] = buckets[r].size();
+    items.reserve(total);
+    for (auto& bucket : buckets) {
+      items.insert(items.end(), bucket.begin(), bucket.end());
+      std::vector<T>().swap(bucket);
+    }
+  }
+  void count(int rank) { ++counts[static_cast<std::size_t>(rank)]; }
+  /// After the counting pass: makes room for every counted message.
+  void allocate() {
+    next.assign(counts.size(), 0);
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+      next[r] = total;
+      total += counts[r];
+    }
+    items.resize(total);
+  }
+  void put(int rank, const T& item) { items[next[static_cast<std::size_t>(rank)]++] = item; }
+};
+
+/// A failure every rank has agreed on; the text is the one to print (known to
+/// rank 0 at least).
+struct JobFailure {
+  std::string message;
+};
+
+/// The ranks of one communicator and what their rounds cost. Not thread-safe;
+/// every rank must make the same calls in the same order (they are collective).
+class Exchange {
+public:
+  explicit Exchange(MPI_Comm comm) : comm(comm) {
+    MPI_Comm_rank(comm, &me);
+    MPI_Comm_size(comm, &ranks);
+  }
+
+  int rank() const { return me; }
+  int size() const { return ranks; }
+  MPI_Comm communicator() const { return comm; }
+
+  /// Sends `out.items` (grouped by destination) and returns what the other
+  /// ranks sent here, grouped by source; `fromCounts`, when given, receives
+  /// how many came from each rank. One round; throws std::length_error when a
+  /// rank pair would carry 2^31 messages or more. T must be trivially copyable.
+  template <class T>
+  std::vector<T> swap(const Outbox<T>& out, std::vector<std::size_t>* fromCounts = nullptr) {
+    static_assert(std::is_trivially_copyable_v<T>, "messages travel as bytes");
+    const auto n = static_cast<std::size_t>(ranks);
+    std::vector<int> sendCounts(n), recvCounts(n), sendOffsets(n), recvOffsets(n);
+    std::size_t sent = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (out.counts[r] > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("a message round between two ranks is too large");
+      sendCounts[r] = static_cast<int>(out.counts[r]);
+      sendOffsets[r] = static_cast<int>(sent);
+      sent += out.counts[r];
+    }
+    MPI_Alltoall(sendCounts.data(), 1, MPI_INT, recvCounts.data(), 1, MPI_INT, comm);
+    std::size_t received = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      recvOffsets[r] = static_cast<int>(received);
+      received += static_cast<std::size_t>(recvCounts[r]);
+    }
+    if (sent > static_cast<std::size_t>(INT32_MAX) ||
+        received > static_cast<std::size_t>(INT32_MAX))
+      throw std::length_error("a message round is too large for one rank");
+    std::vector<T> in(received);
+    MPI_Datatype type;
+    MPI_Type_contiguous(static_cast<int>(sizeof(T)), MPI_BYTE, &type);
+    MPI_Type_commit(&type);
+    MPI_Alltoallv(out.items.data(), sendCounts.data(), sendOffsets.data(), type, in.data(),
+                  recvCounts.data(), recvOffsets.data(), type, comm);
+    MPI_Type_free(&type);
+    if (fromCounts != nullptr) {
+      fromCounts->resize(n);
+      for (std::size_t r = 0; r < n; ++r)
+        (*fromCounts)[r] = static_cast<std::size_t>(recvCounts[r]);
+    }
+    ++roundCount;
+    // What leaves this rank; messages to itself are local copies.
+    bytesCount += (sent - out.counts[static_cast<std::size_t>(me)]) * sizeof(T);
+    return in;
+  }
+
+  /// The sum over all ranks of `value` before this one.
+  std::uint64_t exclusiveSum(std::uint64_t value) {
+    std::uint64_t before = 0;
+    MPI_Exscan(&value, &before, 1, MPI_UINT64_T, MPI_SUM, comm);
+    return me == 0 ? 0 : before;
+  }
+  std::uint64_t sum(std::uint64_t value) {
+    std::uint64_t total = 0;
+    MPI_Allreduce(&value, &total, 1, MPI_UINT64_T, MPI_SUM, comm);
+    return total;
+  }
+  bool any(bool value) { return sum(value ? 1 : 0) != 0; }
+  /// `value` of every rank, by rank.
+  std::vector<std::uint64_t> gather(std::uint64_t value) {
+    std::vector<std::uint64_t> all(static_cast<std::size_t>(ranks));
+    MPI_Allgather(&value, 1, MPI_UINT64_T, all.data(), 1, MPI_UINT64_T, comm);
+    return all;
+  }
+
+  /// Collective: when any rank has a failure (`failure` not null), throws
+  /// JobFailure on every rank with the text of the failure of lowest `order`
+  /// (ties: the lowest rank), so that the first fault in the file is the one
+  /// reported, as a reader of one pass reports it. Else returns.
+  void agree(const std::string* failure, std::uint64_t order) {
+    const bool failed = failure != nullptr;
+    if (!any(failed))
+      return;
+    const std::uint64_t mine = failed ? order : UINT64_MAX;
+    std::uint64_t least = 0;
+    MPI_Allreduce(&mine, &least, 1, MPI_UINT64_T, MPI_MIN, comm);
+    int candidate = failed && mine == least ? me : ranks;
+    int chosen = 0;
+    MPI_Allreduce(&candidate, &chosen, 1, MPI_INT, MPI_MIN, comm);
+    std::string text = failed ? *failure : std::string();
+    if (chosen != 0) {
+      if (me == chosen) {
+        MPI_Send(text.data(), static_cast<int>(text.size()), MPI_CHAR, 0, 1, comm);
+      } else if (me == 0) {
+        MPI_Status status;
+        MPI_Probe(chosen, 1, comm, &status);
+        int length = 0;
+        MPI_Get_count(&status, MPI_CHAR, &length);
+        text.resize(static_cast<std::size_t>(length));
+        MPI_Recv(text.data(), length, MPI_CHAR, chosen, 1, comm, MPI_STATUS_IGNORE);
+      }
+    }
+    throw JobFailure{text};
+  }
+
+  /// Message rounds made so far on this rank (the same on every rank).
+  std::uint64_t rounds() const { return roundCount; }
+  /// Bytes this rank has sent to the others so far.
+  std::uint64_t bytesSent() const { return bytesCount; }
+
+private:
+  MPI_Comm comm;
+  int me = 0;
+  int ranks = 1;
+  std::uint64_t roundCount = 0;
+  std::uint64_t bytesCount = 0;
+};
+
+} // namespace ymr::mpi
+
+#endif // YELMORA_MPI_EXCHANGE_H

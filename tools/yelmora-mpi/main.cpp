@@ -1,0 +1,284 @@
+// yelmora-mpi: the "Connected Tree Component" values of an edge-list file,
+// computed by P MPI ranks, written byte for byte as `yelmora run` writes them.
+//
+// Exit status: 0 on success, 1 when the job fails (unreadable or malformed
+// input, unwritable output; reported once, by rank 0, on every rank's exit),
+// 2 on bad usage.
+#include "DistributedEdgeList.h"
+#include "Exchange.h"
+#include "TreeComponents.h"
+
+#include <yelmora/io/MessageText.h>
+#include <yelmora/io/ValueText.h>
+
+#include <CLI/CLI.hpp>
+#include <mpi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace ymr;
+using namespace ymr::mpi;
+
+constexpr int EXIT_JOB_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr const char* MEASURE = "Connected Tree Component";
+
+struct Options {
+  std::string algorithm;
+  std::string graphPath;
+  std::string outputPath;
+  std::vector<std::string> columns;
+  bool header = false;
+  bool noHeader = false;
+  bool quiet = false;
+  bool cost = false;
+  unsigned threads = 1;
+};
+
+// The refusal the single-machine tsv writer gives for a label it cannot hold.
+std::string refusedLabel(std::string_view label) {
+  std::string shown;
+  for (const char c : label.substr(0, 40)) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return "node label \"" + shown + (label.size() > 40 ? "...\"" : "\"") +
+         " holds a tab or line break, which tsv cannot hold; use --output-format csv, json or "
+         "graphml";
+}
+
+// This rank's rows of the table, the header line first on rank 0.
+std::string tableSlice(Exchange& exchange, const DistributedGraph& graph,
+                       const std::vector<std::uint64_t>& values) {
+  std::string text;
+  if (exchange.rank() == 0)
+    text = "node\tvalue\n";
+  std::size_t size = text.size();
+  for (const std::string_view label : graph.labels)
+    size += label.size() + 2 + 20;
+  text.reserve(size);
+  std::string failure;
+  std::uint64_t failedAt = 0;
+  char value[io::VALUE_TEXT_CAPACITY];
+  for (std::size_t i = 0; i < graph.labels.size(); ++i) {
+    const std::string_view label = graph.labels[i];
+    if (failure.empty() && label.find_first_of("\t\r\n") != std::string_view::npos) {
+      failure = refusedLabel(label);
+      failedAt = graph.first() + i;
+    }
+    text += label;
+    text += '\t';
+    text.append(value, io::formatExactValue(static_cast<double>(values[i]), value));
+    text += '\n';
+  }
+  exchange.agree(failure.empty() ? nullptr : &failure, failedAt);
+  return text;
+}
+
+// Every slice at its offset in a temporary file beside OUT, which replaces
+// OUT only once every rank has written and closed it: OUT is whole or untouched.
+void writeFile(Exchange& exchange, const std::string& path, const std::string& slice) {
+  const MPI_Comm comm = exchange.communicator();
+  std::string temporary = path + ".partial." + std::to_string(getpid());
+  int length = static_cast<int>(temporary.size());
+  MPI_Bcast(&length, 1, MPI_INT, 0, comm);
+  temporary.resize(static_cast<std::size_t>(length));
+  MPI_Bcast(temporary.data(), length, MPI_CHAR, 0, comm);
+  const std::uint64_t offset = exchange.exclusiveSum(slice.size());
+
+  MPI_File file;
+  std::string failure;
+  if (MPI_File_open(comm, temporary.c_str(), MPI_MODE_CREATE | MPI_MODE_WRONLY | MPI_MODE_EXCL,
+                    MPI_INFO_NULL, &file) != MPI_SUCCESS) {
+    failure = path + ": cannot create the output file";
+    exchange.agree(&failure, 0);
+  }
+  constexpr std::size_t PIECE = std::size_t{1} << 30;
+  for (std::size_t done = 0; done < slice.size() && failure.empty();) {
+    const std::size_t piece = std::min(PIECE, slice.size() - done);
+    if (MPI_File_write_at(file, static_cast<MPI_Offset>(offset + done), slice.data() + done,
+                          static_cast<int>(piece), MPI_CHAR, MPI_STATUS_IGNORE) != MPI_SUCCESS)
+      failure = path + ": write failed";
+    done += piece;
+  }
+  if (MPI_File_close(&file) != MPI_SUCCESS && failure.empty())
+    failure = path + ": write failed";
+  try {
+    exchange.agree(failure.empty() ? nullptr : &failure, 0);
+  } catch (const JobFailure&) {
+    if (exchange.rank() == 0)
+      std::remove(temporary.c_str());
+    throw;
+  }
+  if (exchange.rank() == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    failure = path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+  }
+  exchange.agree(failure.empty() ? nullptr : &failure, 0);
+}
+
+// Standard output: the slices pass through rank 0 in rank order.
+void writeStandardOutput(Exchange& exchange, const std::string& slice) {
+  const MPI_Comm comm = exchange.communicator();
+  if (exchange.rank() != 0) {
+    MPI_Send(slice.data(), static_cast<int>(slice.size()), MPI_CHAR, 0, 2, comm);
+    return;
+  }
+  std::fwrite(slice.data(), 1, slice.size(), stdout);
+  std::string other;
+  for (int r = 1; r < exchange.size(); ++r) {
+    MPI_Status status;
+    MPI_Probe(r, 2, comm, &status);
+    int length = 0;
+    MPI_Get_count(&status, MPI_CHAR, &length);
+    other.resize(static_cast<std::size_t>(length));
+    MPI_Recv(other.data(), length, MPI_CHAR, r, 2, comm, MPI_STATUS_IGNORE);
+    std::fwrite(other.data(), 1, other.size(), stdout);
+  }
+  std::fflush(stdout);
+}
+
+std::uint64_t peakMemoryBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+int run(Exchange& exchange, const Options& options) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  io::ReadOptions read;
+  read.header = options.header     ? io::HeaderRow::YES
+                : options.noHeader ? io::HeaderRow::NO
+                                   : io::HeaderRow::AUTO;
+  read.columns = options.columns;
+  if (!options.quiet && exchange.rank() == 0)
+    read.notice = [](const std::string& text) { std::cerr << "yelmora: " << text << '\n'; };
+  const DistributedGraph graph = readDistributedEdgeList(exchange, options.graphPath, read);
+  const auto readDone = Clock::now();
+  const std::uint64_t readRounds = exchange.rounds();
+  TreeComponentsCost cost;
+  const std::vector<std::uint64_t> values = treeComponents(exchange, graph, cost);
+  const auto computeDone = Clock::now();
+  const std::string slice = tableSlice(exchange, graph, values);
+  if (options.outputPath == "-")
+    writeStandardOutput(exchange, slice);
+  else
+    writeFile(exchange, options.outputPath, slice);
+  const auto end = Clock::now();
+  if (options.cost) {
+    const std::vector<std::uint64_t> bytes = exchange.gather(exchange.bytesSent());
+    const std::vector<std::uint64_t> memory = exchange.gather(peakMemoryBytes());
+    const std::uint64_t edgeEnds = exchange.sum(graph.neighbours.size());
+    if (exchange.rank() == 0) {
+      auto seconds = [](auto from, auto to) {
+        return std::chrono::duration<double>(to - from).count();
+      };
+      std::uint64_t totalBytes = 0, peak = 0;
+      for (std::size_t r = 0; r < bytes.size(); ++r) {
+        totalBytes += bytes[r];
+        peak = std::max(peak, memory[r]);
+      }
+      std::fprintf(stderr,
+                   "yelmora-mpi: ranks %d nodes %llu edges %llu core %llu; time %.3f s (read %.3f, "
+                   "compute %.3f, write %.3f); rounds %llu (read %llu, peel %llu, hooking %llu); "
+                   "bytes sent %llu; peak memory per rank max %.1f MiB\n",
+                   exchange.size(), static_cast<unsigned long long>(graph.nodes()),
+                   static_cast<unsigned long long>(edgeEnds / 2),
+                   static_cast<unsigned long long>(cost.coreNodes), seconds(start, end),
+                   seconds(start, readDone), seconds(readDone, computeDone),
+                   seconds(computeDone, end), static_cast<unsigned long long>(exchange.rounds()),
+                   static_cast<unsigned long long>(readRounds),
+                   static_cast<unsigned long long>(cost.peelRounds),
+                   static_cast<unsigned long long>(cost.hookingRounds),
+                   static_cast<unsigned long long>(totalBytes),
+                   static_cast<double>(peak) / (1024.0 * 1024.0));
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  int rank = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+
+  Options options;
+  CLI::App app{"The Connected Tree Component values of an edge list, on MPI ranks"};
+  app.require_subcommand(1);
+  CLI::App* runCommand = app.add_subcommand(
+      "run", "Apply the measure ALGORITHM to GRAPH and write one value per node");
+  runCommand->add_option("ALGORITHM", options.algorithm, "The measure: Connected Tree Component")
+      ->required();
+  runCommand->add_option("GRAPH", options.graphPath, "Edge-list file, readable by every rank")
+      ->required();
+  runCommand
+      ->add_option("-o,--output", options.outputPath, "Output TSV file, or - for standard output")
+      ->required();
+  runCommand->add_option("--columns", options.columns, "Tables: the two end columns, A,B")
+      ->delimiter(',')
+      ->expected(2);
+  runCommand->add_flag("--header", options.header, "Tables: the first row names the columns");
+  runCommand->add_flag("--no-header", options.noHeader, "Tables: the first row is an edge");
+  runCommand->add_flag("-q,--quiet", options.quiet, "No notices");
+  runCommand
+      ->add_option("--threads", options.threads,
+                   "Threads per rank (the computation uses one; kept for symmetry)")
+      ->check(CLI::PositiveNumber);
+  runCommand->add_flag("--cost", options.cost,
+                       "After the values, the rounds, bytes, times and memory on standard error");
+  int status = 0;
+  try {
+    app.parse(argc, argv);
+    if (options.algorithm != MEASURE)
+      throw CLI::ValidationError("ALGORITHM",
+                                 "yelmora-mpi computes \"" + std::string(MEASURE) + "\" only");
+    if (options.header && options.noHeader)
+      throw CLI::ValidationError("--header", "--header and --no-header contradict each other");
+  } catch (const CLI::CallForHelp&) {
+    if (rank == 0)
+      std::cout << app.help();
+    MPI_Finalize();
+    return 0;
+  } catch (const CLI::Error& error) {
+    if (rank == 0)
+      std::cerr << "yelmora: error: " << error.what() << " (see yelmora-mpi --help)\n";
+    MPI_Finalize();
+    return EXIT_USAGE;
+  }
+
+  Exchange exchange(MPI_COMM_WORLD);
+  try {
+    status = run(exchange, options);
+  } catch (const JobFailure& failure) {
+    if (rank == 0)
+      std::cerr << "yelmora: error: " << failure.message << '\n';
+    status = EXIT_JOB_FAILED;
+  } catch (const std::bad_alloc&) {
+    // One rank alone: the others wait in a collective call, so the job ends here.
+    std::cerr << "yelmora: error: out of memory on rank " << rank << '\n';
+    MPI_Abort(MPI_COMM_WORLD, EXIT_JOB_FAILED);
+  } catch (const std::exception& error) {
+    std::cerr << "yelmora: error: rank " << rank << ": " << error.what() << '\n';
+    MPI_Abort(MPI_COMM_WORLD, EXIT_JOB_FAILED);
+  }
+  MPI_Finalize();
+  return status;
+}
