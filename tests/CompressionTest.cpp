@@ -60,7 +60,7 @@ std::string randomBytes(std::size_t count) {
   return bytes;
 }
 
-std::string readFile(const fs::path& path) {
+[[maybe_unused]] std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
