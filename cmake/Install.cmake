@@ -2,10 +2,16 @@
 # Yelmora::core, the core library with both include roots, the framework
 # templates' and the core library's interface, merged into one folder. The
 # templates are not offered on their own: they call into the core library.
+# Plug-in authors also get yelmora_add_plugin, the plug-in folder variables,
+# a pkg-config file, the template project under share/yelmora/plugin-template
+# and the guide under share/doc/yelmora.
 include(CMakePackageConfigHelpers)
 
 install(DIRECTORY include/yelmora host/include/yelmora
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  PATTERN "*.in" EXCLUDE)
+install(FILES "${PROJECT_BINARY_DIR}/generated/include/yelmora/Version.h"
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/yelmora)
 install(TARGETS yelmora-core EXPORT YelmoraTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -15,9 +21,22 @@ install(EXPORT YelmoraTargets NAMESPACE Yelmora::
 
 configure_package_config_file(cmake/YelmoraConfig.cmake.in
   "${PROJECT_BINARY_DIR}/YelmoraConfig.cmake"
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Yelmora)
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Yelmora
+  PATH_VARS YELMORA_PLUGIN_SUBDIR)
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/YelmoraConfigVersion.cmake"
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/YelmoraConfig.cmake"
   "${PROJECT_BINARY_DIR}/YelmoraConfigVersion.cmake"
+  cmake/YelmoraPlugin.cmake
+  cmake/YelmoraPluginExports.map
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Yelmora)
+
+# The pkg-config file finds its prefix from its own folder, so that the
+# installed tree may be moved, as the CMake package may.
+file(RELATIVE_PATH YELMORA_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" YELMORA_PC_PREFIX "${YELMORA_PC_PREFIX}")
+configure_file(cmake/yelmora.pc.in "${PROJECT_BINARY_DIR}/yelmora.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/yelmora.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(DIRECTORY examples/plugin-template/ DESTINATION ${CMAKE_INSTALL_DATADIR}/yelmora/plugin-template)
+install(FILES docs/writing-a-plugin.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/yelmora)

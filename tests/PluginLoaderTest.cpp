@@ -1,7 +1,11 @@
-// The plug-in loader and registry: libraries that cannot be opened, that
-// register nothing, that register a name already taken or whose registration
-// throws, unsafe folders and libraries, dependency checks, and measures run
-// through the graph, including ones that fail or throw.
+// The plug-in loader and registry: libraries that cannot be opened (an
+// undefined symbol, the core library of another major release), that register
+// nothing, that register a name already taken, that were built for another
+// framework release or whose registration throws; the registration macro and
+// the export list of the plug-in helper; unsafe folders and libraries,
+// dependency checks, and measures run through the graph, including ones that
+// fail or throw; the command listing broken plug-ins and loading a library
+// named on its own.
 #include <yelmora/ConnectedComponent.h>
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Graph.h>
@@ -10,18 +14,30 @@
 #include <yelmora/PluginLoader.h>
 #include <yelmora/PluginProgress.h>
 
+#include <yelmora/Version.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +52,13 @@ std::string joined(const std::vector<std::string>& lines) {
   for (const std::string& line : lines)
     text += line + "\n";
   return text;
+}
+
+// The report line of a library in which no factory even tried to register.
+std::string noFactoryLine(const std::string& file) {
+  return file + ": registers no plug-in: it defines no factory object; add "
+                "YELMORA_PLUGIN(YourMeasureClass) (<yelmora/PluginSDK.h>) to one of its source "
+                "files";
 }
 
 TEST(PluginLoaderTest, FileThatIsNotALibrary) {
@@ -74,6 +97,26 @@ TEST(PluginLoaderTest, LibraryWithUnresolvedSymbol) {
   const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(file);
   EXPECT_FALSE(report.loaded);
   EXPECT_THAT(joined(report.errors), HasSubstr("yelmoraTestSymbolThatNothingDefines"));
+
+  // A C++ name is shown as it reads in the source, not mangled.
+  const std::string cxx = TEST_DIR + "/libloader-test-UnresolvedCxxSymbol.so";
+  const ymr::PluginLoadReport cxxReport = ymr::PluginLoader::loadPluginLibrary(cxx);
+  EXPECT_FALSE(cxxReport.loaded);
+  ASSERT_EQ(cxxReport.errors.size(), 1u);
+  EXPECT_EQ(cxxReport.errors[0], cxx + ": cannot be opened: " + cxx +
+                                     ": undefined symbol: yelmoraTest::helperThatNothingDefines("
+                                     "ymr::Graph const&)");
+}
+
+TEST(PluginLoaderTest, LibraryLinkedAgainstAnotherMajorCoreLibrary) {
+  const std::string file = TEST_DIR + "/libloader-test-LinkedToOtherMajor.so";
+  const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(file);
+  EXPECT_FALSE(report.loaded);
+  EXPECT_THAT(report.errors,
+              ElementsAre(file + ": cannot be opened: built for framework release 9 (it is "
+                                 "linked against libyelmora-core.so.9), but this is framework "
+                                 "release " YELMORA_VERSION " (another major release); rebuild "
+                                 "it against release " YELMORA_VERSION));
 }
 
 TEST(PluginLoaderTest, LibraryThatRegistersNothing) {
@@ -81,7 +124,139 @@ TEST(PluginLoaderTest, LibraryThatRegistersNothing) {
   const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(file);
   EXPECT_FALSE(report.loaded);
   EXPECT_TRUE(report.registered.empty());
-  EXPECT_THAT(report.errors, ElementsAre(file + ": registers no plug-in"));
+  EXPECT_THAT(report.errors, ElementsAre(noFactoryLine(file)));
+}
+
+TEST(PluginLoaderTest, FrameworkReleaseIsCheckedAtRegistration) {
+  static_assert(YELMORA_VERSION_MAJOR == 4 && YELMORA_VERSION_MINOR == 8,
+                "the releases of ReleaseRange.cpp are chosen around 4.8");
+  const std::string file = TEST_DIR + "/libloader-test-ReleaseRange.so";
+  const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(file);
+  EXPECT_TRUE(report.loaded);
+  // This major release at this or an older minor release is accepted.
+  EXPECT_THAT(report.registered, ElementsAre("Built For 4.0", "Built For 4.8", "Built For 4.8.0"));
+  const struct {
+    const char* release;
+    const char* which;
+  } refused[] = {
+      {"4.9", "an older minor release"}, {"4.10", "an older minor release"},
+      {"3.8", "another major release"},  {"5.0", "another major release"},
+      {"", "another major release"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& r : refused)
+    expected.push_back(file + ": plug-in \"Built For " + std::string(r.release) + "\" of " + file +
+                       " refused: built for framework release \"" + r.release +
+                       "\", but this is framework release 4.8 (" + r.which +
+                       "); rebuild it against release 4.8");
+  EXPECT_EQ(joined(report.errors), joined(expected));
+  EXPECT_FALSE(ymr::PluginLister::pluginExists("Built For 4.9"));
+
+  // A library whose only plug-in is refused registers nothing; the refusal
+  // is its reason, without the hint for a missing factory.
+  const std::string wrong = TEST_DIR + "/libloader-test-WrongRelease.so";
+  const ymr::PluginLoadReport wrongReport = ymr::PluginLoader::loadPluginLibrary(wrong);
+  EXPECT_FALSE(wrongReport.loaded);
+  EXPECT_THAT(wrongReport.errors,
+              ElementsAre(wrong + ": plug-in \"Built For 9.3\" of " + wrong +
+                              " refused: built for framework release \"9.3\", but this is "
+                              "framework release 4.8 (another major release); rebuild it "
+                              "against release 4.8",
+                          wrong + ": registers no plug-in"));
+}
+
+// The names of the symbols `file` defines for others (its dynamic symbol
+// table), demangled; a failure to read it is an empty set and a test failure.
+std::set<std::string> exportedSymbols(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::set<std::string> names;
+  Elf64_Ehdr header;
+  if (image.size() < sizeof header) {
+    ADD_FAILURE() << file << " is no ELF file";
+    return names;
+  }
+  std::memcpy(&header, image.data(), sizeof header);
+  auto section = [&image, &header](std::size_t index) {
+    Elf64_Shdr entry;
+    std::memcpy(&entry, image.data() + header.e_shoff + index * header.e_shentsize, sizeof entry);
+    return entry;
+  };
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr symbols = section(i);
+    if (symbols.sh_type != SHT_DYNSYM)
+      continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= symbols.sh_size; at += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol;
+      std::memcpy(&symbol, image.data() + symbols.sh_offset + at, sizeof symbol);
+      const unsigned char binding = ELF64_ST_BIND(symbol.st_info);
+      if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK))
+        continue;
+      const std::string name = image.data() + strings.sh_offset + symbol.st_name;
+      int status = 0;
+      char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+      names.insert(status == 0 ? std::string(plain) : name);
+      std::free(plain);
+    }
+  }
+  return names;
+}
+
+TEST(PluginLoaderTest, MacroMadeFactoryRegistersOncePerLoadAndIsAllThatIsExported) {
+  const std::string file = MACRO_MEASURE_PLUGIN;
+  EXPECT_EQ(std::filesystem::path(file).filename().string(),
+            "libloader-test-MacroMeasure-4.8.0.so");
+  // The helper's export list leaves the factory objects, at global and at
+  // namespace scope, and nothing else: no weak standard-library copies.
+  EXPECT_EQ(exportedSymbols(file),
+            (std::set<std::string>{"MacroMeasureFactoryInitializer",
+                                   "macrotest::NamespacedMeasureFactoryInitializer"}));
+
+  const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(file);
+  ASSERT_TRUE(report.loaded) << joined(report.errors);
+  EXPECT_TRUE(report.errors.empty()) << joined(report.errors);
+  EXPECT_THAT(report.registered, ElementsAre("Macro Measure", "Namespaced Macro Measure"));
+  // Each factory was asked once, for the information object; a second
+  // registration would have made another object, or been refused.
+  EXPECT_EQ(ymr::PluginLister::pluginInformation("Macro Measure")->info(), "1");
+  EXPECT_EQ(ymr::PluginLister::pluginInformation("Namespaced Macro Measure")->info(), "1");
+  EXPECT_EQ(ymr::PluginLister::pluginInformation("Macro Measure")->yelmoraRelease(),
+            YELMORA_VERSION);
+
+  // Opening it again registers nothing more; a copy at another path is a
+  // library of its own, whose factories find their names taken.
+  EXPECT_THAT(ymr::PluginLoader::loadPluginLibrary(file).errors,
+              ElementsAre(file + ": already loaded; not opened again"));
+  std::string pattern = (std::filesystem::temp_directory_path() / "yelmora-macro-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string copy = pattern + "/libcopy.so";
+  std::filesystem::copy_file(file, copy);
+  const ymr::PluginLoadReport copyReport = ymr::PluginLoader::loadPluginLibrary(copy);
+  std::filesystem::remove_all(pattern);
+  EXPECT_FALSE(copyReport.loaded);
+  EXPECT_THAT(copyReport.errors,
+              ElementsAre(copy + ": plug-in \"Macro Measure\" of " + copy +
+                              " refused: that name is already registered by " + file,
+                          copy + ": plug-in \"Namespaced Macro Measure\" of " + copy +
+                              " refused: that name is already registered by " + file,
+                          copy + ": registers no plug-in"));
+  EXPECT_EQ(ymr::PluginLister::pluginLibrary("Macro Measure"), file);
+  EXPECT_EQ(ymr::PluginLister::pluginInformation("Macro Measure")->info(), "1");
+
+  // The factory builds a new measure for every request, from the context.
+  std::unique_ptr<ymr::Graph> graph(ymr::newGraph());
+  std::vector<ymr::node> nodes;
+  graph->addNodes(3, &nodes);
+  graph->addEdge(nodes[0], nodes[1]);
+  graph->addEdge(nodes[1], nodes[1]);
+  ymr::DoubleProperty result(graph.get());
+  std::string message;
+  ASSERT_TRUE(graph->applyPropertyAlgorithm("Macro Measure", &result, message)) << message;
+  EXPECT_EQ(result.getNodeValue(nodes[0]), 1);
+  EXPECT_EQ(result.getNodeValue(nodes[1]), 3);
+  EXPECT_EQ(result.getNodeValue(nodes[2]), 0);
+  EXPECT_EQ(ymr::PluginLister::pluginInformation("Macro Measure")->info(), "2");
 }
 
 TEST(PluginLoaderTest, DuplicateNameIsRefusedNamingBothLibraries) {
@@ -153,7 +328,7 @@ protected:
 
 TEST_F(UnsafePluginsTest, WritableByEveryoneIsRefusedUnlessAllowed) {
   // A safe folder: the library is opened (and registers nothing).
-  EXPECT_EQ(load(false), library + " -> " + library + ": registers no plug-in\n");
+  EXPECT_EQ(load(false), library + " -> " + noFactoryLine(library) + "\n");
 
   ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
   EXPECT_EQ(load(false), folder + " -> " + folder +
@@ -162,14 +337,14 @@ TEST_F(UnsafePluginsTest, WritableByEveryoneIsRefusedUnlessAllowed) {
   // Sticky does not help the folder itself: anyone may still add a library.
   ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
   EXPECT_THAT(load(false), HasSubstr("refused: the plug-in folder is writable by every user"));
-  EXPECT_EQ(load(true), library + " -> " + library + ": registers no plug-in\n");
+  EXPECT_EQ(load(true), library + " -> " + noFactoryLine(library) + "\n");
 
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(library.c_str(), 0666), 0);
   EXPECT_EQ(load(false), library + " -> " + library +
                              ": refused: the library is writable by every user (mode 0666), so "
                              "anyone could change it\n");
-  EXPECT_EQ(load(true), library + " -> " + library + ": registers no plug-in\n");
+  EXPECT_EQ(load(true), library + " -> " + noFactoryLine(library) + "\n");
   // Group-writable is the owner's choice.
   ASSERT_EQ(::chmod(library.c_str(), 0775), 0);
   EXPECT_EQ(ymr::PluginLoader::unsafeReason(library), "");
@@ -183,7 +358,7 @@ TEST_F(UnsafePluginsTest, OwnedByAnotherUserIsRefused) {
   EXPECT_THAT(load(false), HasSubstr(library + ": refused: the library is owned by "));
   EXPECT_THAT(ymr::PluginLoader::unsafeReason(library),
               HasSubstr("(uid 65534), who is neither root nor the user running this"));
-  EXPECT_EQ(load(true), library + " -> " + library + ": registers no plug-in\n");
+  EXPECT_EQ(load(true), library + " -> " + noFactoryLine(library) + "\n");
 
   ASSERT_EQ(::chown(library.c_str(), 0, 0), 0);
   ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
@@ -293,5 +468,183 @@ TEST_F(ApplyTest, BadRequestsFailWithAMessage) {
   for (ymr::node n : nodes)
     EXPECT_EQ(result.getNodeValue(n), 5);
 }
+
+#ifdef YELMORA_EXE
+// The command as an author runs it on a plug-in of their own.
+class PluginCommandTest : public ::testing::Test {
+protected:
+  struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+  };
+
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "yelmora-plugin-command-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  static std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // `yelmora ARGS`, with YELMORA_DEBUG_PLUGINS unset unless `debug`.
+  Outcome run(const std::vector<std::string>& args, bool debug = false) {
+    const std::string out = (dir / "stdout").string();
+    const std::string err = (dir / "stderr").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (outFd < 0 || errFd < 0)
+        ::_exit(99);
+      ::dup2(outFd, 1);
+      ::dup2(errFd, 2);
+      if (debug)
+        ::setenv("YELMORA_DEBUG_PLUGINS", "1", 1);
+      else
+        ::unsetenv("YELMORA_DEBUG_PLUGINS");
+      ::unsetenv("YELMORA_PLUGIN_PATH");
+      std::string exe = YELMORA_EXE;
+      std::vector<std::string> copies(args);
+      std::vector<char*> argv{exe.data()};
+      for (std::string& arg : copies)
+        argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(98);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Outcome outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = readFile(out);
+    outcome.err = readFile(err);
+    return outcome;
+  }
+
+  // The lines of `text` that start with `prefix`.
+  static std::vector<std::string> linesStartingWith(const std::string& text,
+                                                    const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(prefix, 0) == 0)
+        lines.push_back(line);
+    return lines;
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(PluginCommandTest, BrokenPluginsInAFolderOfTheirOwnEachNameTheirReason) {
+  const std::filesystem::path folder = dir / "plugins";
+  std::filesystem::create_directory(folder);
+  const struct {
+    const char* library;
+    const char* copy;
+    std::string reason;
+  } cases[] = {
+      {"libloader-test-WrongRelease.so", "libwrong-release.so",
+       "refused: built for framework release \"9.3\", but this is framework release 4.8 "
+       "(another major release); rebuild it against release 4.8"},
+      {"libloader-test-LinkedToOtherMajor.so", "libother-major.so",
+       "cannot be opened: built for framework release 9 (it is linked against "
+       "libyelmora-core.so.9), but this is framework release 4.8 (another major release)"},
+      {"libloader-test-NoRegistration.so", "libno-registration.so",
+       "registers no plug-in: it defines no factory object; add YELMORA_PLUGIN("},
+      {"libloader-test-UnresolvedCxxSymbol.so", "libunresolved.so",
+       "undefined symbol: yelmoraTest::helperThatNothingDefines(ymr::Graph const&)"},
+      {"libloader-test-NameClash.so", "libname-clash.so",
+       "plug-in \"Connected Component\" of " + (folder / "libname-clash.so").string() +
+           " refused: that name is already registered by "},
+  };
+  for (const auto& c : cases)
+    std::filesystem::copy_file(TEST_DIR + "/" + c.library, folder / c.copy);
+
+  const Outcome listing = run({"plugins", "--plugin-path", folder.string()});
+  EXPECT_EQ(listing.status, 1);
+  EXPECT_EQ(listing.out, "");
+  EXPECT_EQ(listing.err.rfind("Failed to load:\n", 0), 0u) << listing.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copy);
+    const std::string file = (folder / c.copy).string();
+    const std::vector<std::string> lines = linesStartingWith(listing.err, "  " + file + ": ");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&c](const std::string& line) {
+      return line.find(c.reason) != std::string::npos;
+    })) << listing.err;
+  }
+  const std::string folderError = "yelmora: error: plug-in folder " + folder.string() +
+                                  " holds no plug-in that loads (5 libraries failed)\n";
+  ASSERT_GE(listing.err.size(), folderError.size());
+  EXPECT_EQ(listing.err.substr(listing.err.size() - folderError.size()), folderError);
+}
+
+TEST_F(PluginCommandTest, LibraryNamedOnItsOwnIsLoadedAndListedWithItsFrameworkRelease) {
+  const std::string plugin = MACRO_MEASURE_PLUGIN;
+  const Outcome listing = run({"plugins", "--plugin-path", plugin});
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  EXPECT_THAT(listing.out,
+              HasSubstr("  Macro Measure\n    group: Test, category: Measure, "
+                        "release: 1.0, framework: " YELMORA_VERSION ", real-valued\n    library: " +
+                        plugin + "\n"));
+  EXPECT_THAT(listing.out, HasSubstr("  " + plugin + "\n"));
+
+  // Any file name will do, and the measure runs from it.
+  const std::filesystem::path renamed = dir / "degree.plugin";
+  std::filesystem::copy_file(plugin, renamed);
+  std::ofstream(dir / "graph.txt") << "a b\nb c\nc c\n";
+  const Outcome measured =
+      run({"run", "Macro Measure", (dir / "graph.txt").string(), "--plugin-path", renamed});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  EXPECT_EQ(measured.out, "node\tvalue\na\t1\nb\t2\nc\t3\n");
+
+  // A named library that does not load is an error after its reasons.
+  const std::string broken = TEST_DIR + "/libloader-test-NoRegistration.so";
+  const Outcome failed = run({"plugins", "--plugin-path", broken});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "Failed to load:\n  " + noFactoryLine(broken) +
+                            "\nyelmora: error: plug-in library " + broken + " does not load\n");
+}
+
+TEST_F(PluginCommandTest, VerboseNamesEveryFileAndWhatBecameOfIt) {
+  const std::filesystem::path folder = dir / "plugins";
+  std::filesystem::create_directory(folder);
+  const std::string good = (folder / "libdegree.so").string();
+  const std::string none = (folder / "libnone.so").string();
+  const std::string notes = (folder / "notes.txt").string();
+  std::filesystem::copy_file(MACRO_MEASURE_PLUGIN, good);
+  std::filesystem::copy_file(TEST_DIR + "/libloader-test-NoRegistration.so", none);
+  std::ofstream(notes) << "not a library\n";
+  const std::vector<std::string> expected = {
+      "yelmora: skipped " + notes + ": not a regular file named *.so",
+      "yelmora: loading plug-in library " + good,
+      "yelmora: plug-in library " + good +
+          ": registered \"Macro Measure\", \"Namespaced Macro Measure\"",
+      "yelmora: loading plug-in library " + none,
+      "yelmora: plug-in library " + none + ": not loaded",
+  };
+  for (bool fromEnvironment : {false, true}) {
+    SCOPED_TRACE(fromEnvironment ? "YELMORA_DEBUG_PLUGINS=1" : "--verbose");
+    std::vector<std::string> args = {"plugins", "--plugin-path", folder.string()};
+    if (!fromEnvironment)
+      args.push_back("--verbose");
+    const Outcome outcome = run(args, fromEnvironment);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> told;
+    for (const std::string& line : linesStartingWith(outcome.err, "yelmora: "))
+      if (line.find(folder.string()) != std::string::npos)
+        told.push_back(line);
+    EXPECT_EQ(told, expected) << outcome.err;
+  }
+}
+#endif
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <yelmora/FactoryInterface.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/Streams.h>
+#include <yelmora/Version.h>
 
 #include <dlfcn.h>
 
@@ -44,6 +45,22 @@ std::string libraryOf(const void* address) {
   return "an unknown library";
 }
 
+// Why a plug-in built for framework release `built` ("X.Y", as its
+// yelmoraRelease() says) cannot run in this one; empty when it can. The
+// interface only grows within a major release, so an older minor release
+// is fine and a newer one may call what this library lacks.
+std::string releaseRefusal(const std::string& built) {
+  const int major = releaseMajor(built);
+  const int minor = releaseMinor(built);
+  if (major == YELMORA_VERSION_MAJOR && minor <= YELMORA_VERSION_MINOR)
+    return std::string();
+  const std::string here = YELMORA_VERSION;
+  return "built for framework release \"" + built + "\", but this is framework release " + here +
+         (major == YELMORA_VERSION_MAJOR ? " (an older minor release)"
+                                         : " (another major release)") +
+         "; rebuild it against release " + here;
+}
+
 void refuse(const std::string& message) {
   Registry& r = registry();
   if (r.record != nullptr)
@@ -77,6 +94,11 @@ void PluginLister::registerPlugin(FactoryInterface* factory) {
         return;
       }
       std::string name = information->name();
+      const std::string releaseProblem = releaseRefusal(information->yelmoraRelease());
+      if (!releaseProblem.empty()) {
+        refuse("plug-in \"" + name + "\" of " + library + " refused: " + releaseProblem);
+        return;
+      }
       auto found = r.plugins.find(name);
       if (found != r.plugins.end()) {
         refuse("plug-in \"" + name + "\" of " + library + " refused: that name is already " +

@@ -2,7 +2,9 @@
 #include <yelmora/PluginLoader.h>
 
 #include <yelmora/PluginLister.h>
+#include <yelmora/Version.h>
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -38,6 +42,51 @@ std::string octalMode(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned int>(mode & 07777));
   return text;
+}
+
+// `symbol` in source form ("ns::f(int)"), or as it is when it is no C++ name.
+std::string demangled(const std::string& symbol) {
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name != nullptr ? std::string(name.get()) : symbol;
+}
+
+// The release of the core library a library was linked against, when
+// dlerror()'s `reason` says that this one is missing ("libyelmora-core.so.9:
+// cannot open shared object file"): the soname carries the major release.
+// -1 when the reason is another one.
+int missingCoreMajor(const std::string& reason) {
+  static const std::string soname = "libyelmora-core.so.";
+  for (std::size_t at = reason.find(soname); at != std::string::npos;
+       at = reason.find(soname, at + 1)) {
+    std::size_t end = at + soname.size();
+    int major = 0;
+    while (end < reason.size() && reason[end] >= '0' && reason[end] <= '9' && major < 100000)
+      major = major * 10 + (reason[end++] - '0');
+    if (end > at + soname.size() && reason.compare(end, 2, ": ") == 0)
+      return major;
+  }
+  return -1;
+}
+
+// dlerror()'s text made plain: a core library of another major release named
+// as such, and an undefined C++ symbol in source form.
+std::string openFailure(const std::string& reason) {
+  const int major = missingCoreMajor(reason);
+  if (major >= 0 && major != YELMORA_VERSION_MAJOR)
+    return "built for framework release " + std::to_string(major) +
+           " (it is linked against libyelmora-core.so." + std::to_string(major) +
+           "), but this is framework release " YELMORA_VERSION
+           " (another major release); rebuild it against release " YELMORA_VERSION;
+  static const std::string undefined = "undefined symbol: ";
+  const std::size_t at = reason.find(undefined);
+  if (at == std::string::npos)
+    return reason;
+  const std::size_t begin = at + undefined.size();
+  const std::size_t end = std::min(reason.find_first_of(", \n", begin), reason.size());
+  return reason.substr(0, begin) + demangled(reason.substr(begin, end - begin)) +
+         reason.substr(end);
 }
 
 } // namespace
@@ -100,8 +149,8 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file,
   }
   if (handle == nullptr) {
     const char* reason = dlerror();
-    report.errors.push_back(
-        file + ": cannot be opened: " + (reason != nullptr ? reason : "unknown reason"));
+    report.errors.push_back(file + ": cannot be opened: " +
+                            (reason != nullptr ? openFailure(reason) : "unknown reason"));
     return report;
   }
 
@@ -111,7 +160,13 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file,
   if (record.reasonLost)
     report.errors.push_back(file + ": a plug-in registration failed for want of memory");
   if (record.registered.empty()) {
-    report.errors.push_back(file + ": registers no plug-in");
+    // With no refusal above, no factory even tried to register.
+    report.errors.push_back(
+        file + ": registers no plug-in" +
+        (record.refused.empty() && !record.reasonLost
+             ? ": it defines no factory object; add YELMORA_PLUGIN(YourMeasureClass) "
+               "(<yelmora/PluginSDK.h>) to one of its source files"
+             : ""));
     // Nothing of this library is referenced by the registry, so it may go.
     dlclose(handle);
     return report;
@@ -154,8 +209,11 @@ std::vector<PluginLoadReport> PluginLoader::loadPlugins(const std::string& folde
       files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
-  for (const std::string& file : files)
+  for (const std::string& file : files) {
     reports.push_back(loadPluginLibrary(file, options));
+    if (options.finished)
+      options.finished(reports.back());
+  }
   return reports;
 }
 

@@ -21,6 +21,8 @@
 #include <yelmora/PluginLister.h>
 #include <yelmora/PluginLoader.h>
 #include <yelmora/PluginProgress.h>
+#include <yelmora/PluginRegistration.h>
+#include <yelmora/PluginSDK.h>
 #include <yelmora/PropertyAlgorithm.h>
 #include <yelmora/PropertyInterface.h>
 #include <yelmora/PropertyTypes.h>
@@ -29,13 +31,24 @@
 #include <yelmora/Streams.h>
 #include <yelmora/TemplateAlgorithm.h>
 #include <yelmora/TypeInterface.h>
+#include <yelmora/Version.h>
 #include <yelmora/WithDependency.h>
 #include <yelmora/WithParameter.h>
 #include <yelmora/minmaxproperty.h>
 
 #include <iostream>
+#include <string>
 
 int main() {
+  // The generated release header agrees with the package that was found.
+  const std::string release = YELMORA_VERSION;
+  if (std::string(PACKAGE_VERSION).rfind(release + ".", 0) != 0 ||
+      release !=
+          std::to_string(YELMORA_VERSION_MAJOR) + "." + std::to_string(YELMORA_VERSION_MINOR)) {
+    std::cerr << "consumer: YELMORA_VERSION " << release << " does not match the package "
+              << PACKAGE_VERSION << "\n";
+    return 1;
+  }
   ymr::Graph* graph = ymr::newGraph();
   const ymr::node a = graph->addNode();
   const ymr::node b = graph->addNode();

@@ -21,6 +21,29 @@ std::string executableFolder() {
   return failure ? std::string() : self.parent_path().string();
 }
 
+// Verbose mode: what became of each library tried; its reasons for failing
+// are listed with the failures.
+void tellOutcome(const PluginLoadReport& report) {
+  std::string text = "yelmora: plug-in library " + report.file + ": ";
+  if (report.registered.empty())
+    text += "not loaded";
+  for (std::size_t i = 0; i < report.registered.size(); ++i)
+    text += (i == 0 ? "registered \"" : ", \"") + report.registered[i] + "\"";
+  std::cerr << text << std::endl;
+}
+
+// Verbose mode: the files of `folder` that the loader does not open.
+void tellSkipped(const std::string& folder) {
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entries(folder, failure), end;
+       !failure && entries != end; entries.increment(failure)) {
+    std::error_code typeFailure;
+    if (entries->path().extension() != ".so" || !entries->is_regular_file(typeFailure))
+      std::cerr << "yelmora: skipped " << entries->path().string()
+                << ": not a regular file named *.so" << std::endl;
+  }
+}
+
 } // namespace
 
 std::vector<PluginFolder> pluginFolders(const std::vector<std::string>& extraFolders) {
@@ -74,15 +97,30 @@ PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders,
     activity = std::make_unique<FatalSignalActivity>("loading plug-in library " + file);
   };
   loadOptions.afterOpen = [&activity](const std::string&) { activity.reset(); };
+  if (verbose)
+    loadOptions.finished = tellOutcome;
 
   for (const PluginFolder& folder : discovery.folders) {
     std::error_code failure;
+    if (folder.explicitlyNamed && std::filesystem::is_regular_file(folder.path, failure)) {
+      // A library named on its own: opened whatever its name, and an error
+      // when it does not load.
+      PluginLoadReport report = PluginLoader::loadPluginLibrary(folder.path, loadOptions);
+      if (verbose)
+        tellOutcome(report);
+      if (!report.loaded)
+        discovery.folderErrors.push_back("plug-in library " + folder.path + " does not load");
+      discovery.reports.push_back(std::move(report));
+      continue;
+    }
     if (!std::filesystem::is_directory(folder.path, failure)) {
       if (folder.explicitlyNamed)
         discovery.folderErrors.push_back("plug-in folder " + folder.path +
                                          " does not exist or is not a directory");
       continue;
     }
+    if (verbose)
+      tellSkipped(folder.path);
     std::vector<PluginLoadReport> reports = PluginLoader::loadPlugins(folder.path, loadOptions);
     const bool folderFailed =
         reports.size() == 1 && reports.front().file == folder.path && !reports.front().loaded;

@@ -9,12 +9,14 @@
 
 namespace ymr {
 
-/// One folder to load plug-ins from.
+/// One folder to load plug-ins from, or one library file.
 struct PluginFolder {
+  /// A folder (its "*.so" files are opened) or a library file (opened
+  /// whatever its name).
   std::string path;
   /// Named by the user (YELMORA_PLUGIN_PATH or --plugin-path): a folder that
-  /// is missing or holds no plug-in is then an error, while a missing default
-  /// folder is not.
+  /// is missing or holds no plug-in, or a library that does not load, is then
+  /// an error, while a missing default folder is not.
   bool explicitlyNamed = false;
 };
 
@@ -29,9 +31,9 @@ struct PluginDiscovery {
   /// One per library tried, and one per folder that was refused or could not
   /// be read, in load order; every reason a library failed is in `errors`.
   std::vector<PluginLoadReport> reports;
-  /// One line per explicitly named folder that is missing, refused as unsafe
-  /// or holds no plug-in that loads (the reasons of its libraries are in
-  /// `reports`).
+  /// One line per explicitly named folder or library that is missing,
+  /// refused as unsafe or holds no plug-in that loads (the reasons of its
+  /// libraries are in `reports`).
   std::vector<std::string> folderErrors;
   std::vector<PluginFolder> folders;
 };
@@ -41,8 +43,10 @@ struct PluginDiscoveryOptions {
   /// Load folders and libraries that PluginLoader::unsafeReason() refuses.
   bool allowUnsafeFolders = false;
   /// Name each library on standard error before it is opened, so that one
-  /// that hangs or crashes while loading is known; also switched on by the
-  /// environment variable YELMORA_DEBUG_PLUGINS=1.
+  /// that hangs or crashes while loading is known, then what became of it
+  /// (the plug-ins it registered, or that it failed); also name each file of
+  /// a plug-in folder that is not opened. Also switched on by the environment
+  /// variable YELMORA_DEBUG_PLUGINS=1.
   bool verbose = false;
 };
 

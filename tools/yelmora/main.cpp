@@ -130,6 +130,7 @@ int listPlugins(const std::vector<std::string>& extraFolders,
     text += "  " + name + "\n";
     text += "    group: " + information->group() + ", category: " + information->category() +
             ", release: " + information->release() +
+            ", framework: " + information->yelmoraRelease() +
             (isRealValuedMeasure(name) ? ", real-valued" : "") + "\n";
     const std::string library = PluginLister::pluginLibrary(name);
     if (!library.empty())
@@ -289,18 +290,18 @@ int main(int argc, char** argv) {
   app.footer("Exit status: 0 success, 1 failure, 2 bad usage.");
 
   std::vector<std::string> folders;
-  const std::string folderHelp =
-      "Also load the plug-ins of DIR (after the default folder and YELMORA_PLUGIN_PATH)";
+  const std::string folderHelp = "Also load the plug-ins of DIR, or the plug-in library FILE "
+                                 "(after the default folder and YELMORA_PLUGIN_PATH)";
 
   CLI::App* plugins = app.add_subcommand("plugins", "List the plug-ins that load, with their "
                                                     "dependencies and the libraries that failed");
-  plugins->add_option("--plugin-path", folders, folderHelp)->type_name("DIR");
+  plugins->add_option("--plugin-path", folders, folderHelp)->type_name("DIR|FILE");
   PluginDiscoveryOptions pluginOptions;
   const std::string unsafeHelp = "Load plug-in folders and libraries that others could have "
                                  "changed (writable by every user, or owned by another user "
                                  "than you or root); refused otherwise";
   const std::string verboseHelp = "Name each plug-in library on standard error before it is "
-                                  "opened (also YELMORA_DEBUG_PLUGINS=1)";
+                                  "opened and what became of it (also YELMORA_DEBUG_PLUGINS=1)";
   plugins->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders, unsafeHelp);
   plugins->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
 
@@ -350,7 +351,7 @@ int main(int argc, char** argv) {
   runCommand->add_flag("--text-form", run.textForm,
                        "Write values in the property's text form (6 significant digits) even "
                        "where that rounds a whole number from a million on");
-  runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR");
+  runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR|FILE");
   runCommand->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders,
                        unsafeHelp);
   runCommand->add_flag("--verbose", pluginOptions.verbose, verboseHelp);

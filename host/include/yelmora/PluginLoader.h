@@ -34,6 +34,10 @@ struct PluginLoadOptions {
   /// that crashes the process while it loads can then be named.
   std::function<void(const std::string& file)> beforeOpen;
   std::function<void(const std::string& file)> afterOpen;
+  /// Called by loadPlugins() with the report of each library it tried, as
+  /// soon as it is made (may be empty), so that a caller can tell what became
+  /// of each library as it happens.
+  std::function<void(const PluginLoadReport& report)> finished;
 };
 
 /// Opens plug-in libraries with dlopen(RTLD_NOW | RTLD_LOCAL); their static
