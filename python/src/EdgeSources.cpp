@@ -1,0 +1,246 @@
+// Edges read in place from NumPy columns, networkx adjacencies and igraph
+// edge lists.
+#include "EdgeSources.h"
+
+#include "ModuleErrors.h"
+
+#include <yelmora/io/GraphInput.h>
+#include <yelmora/io/MessageText.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace py = pybind11;
+
+namespace ymr::python {
+
+namespace {
+
+// The largest node number a graph holds: one below the most nodes.
+constexpr std::uint64_t LARGEST_NODE = io::MAX_GRAPH_ELEMENTS - 1;
+
+template <typename T>
+T at(const IndexColumn& column, std::size_t i) {
+  T value;
+  std::memcpy(&value, column.data + static_cast<std::ptrdiff_t>(i) * column.stride, sizeof value);
+  return value;
+}
+
+template <typename T>
+std::string numberText(T value) {
+  return std::to_string(value);
+}
+
+// The message for the first edge with a negative number or one not below
+// `bound`; only called once such an edge is known to exist.
+template <typename T>
+std::string firstBadEdge(const IndexColumn& sources, const IndexColumn& targets,
+                         std::uint64_t bound, std::optional<std::uint64_t> nodes) {
+  for (std::size_t i = 0; i < sources.count; ++i) {
+    const T ends[2] = {at<T>(sources, i), at<T>(targets, i)};
+    for (const T end : ends) {
+      std::string problem;
+      if constexpr (std::is_signed_v<T>)
+        if (end < 0)
+          problem = "node numbers start at 0";
+      if (problem.empty() && static_cast<std::uint64_t>(end) >= bound)
+        problem = nodes ? "node " + numberText(end) + " is not below n=" + std::to_string(*nodes)
+                        : "node " + numberText(end) + " is above the largest node number, " +
+                              std::to_string(LARGEST_NODE);
+      if (!problem.empty())
+        return "edge " + std::to_string(i) + " (" + numberText(ends[0]) + ", " +
+               numberText(ends[1]) + "): " + problem;
+    }
+  }
+  return "an edge names a node out of range";
+}
+
+template <typename T>
+NumberedGraph readColumns(const IndexColumn& sources, const IndexColumn& targets,
+                          std::optional<std::uint64_t> nodes) {
+  NumberedGraph graph;
+  const std::size_t count = sources.count;
+  graph.ends.resize(count);
+  // Range checks are folded into the copy (largest number and, for signed
+  // columns, the OR of all numbers, negative when any is); the first bad
+  // edge is looked up only when there is one.
+  using Unsigned = std::make_unsigned_t<T>;
+  Unsigned largest = 0;
+  T signs = 0;
+  const char* s = sources.data;
+  const char* t = targets.data;
+  for (std::size_t i = 0; i < count; ++i, s += sources.stride, t += targets.stride) {
+    T a;
+    T b;
+    std::memcpy(&a, s, sizeof a);
+    std::memcpy(&b, t, sizeof b);
+    if constexpr (std::is_signed_v<T>)
+      signs |= static_cast<T>(a | b);
+    largest = std::max({largest, static_cast<Unsigned>(a), static_cast<Unsigned>(b)});
+    graph.ends[i] = {node(static_cast<unsigned int>(a)), node(static_cast<unsigned int>(b))};
+  }
+  const std::uint64_t bound = nodes ? *nodes : LARGEST_NODE + 1;
+  bool negative = false;
+  if constexpr (std::is_signed_v<T>)
+    negative = signs < 0;
+  if (count != 0 && (negative || static_cast<std::uint64_t>(largest) >= bound))
+    throw BadInput(firstBadEdge<T>(sources, targets, bound, nodes));
+  graph.nodes = nodes ? *nodes : (count == 0 ? 0 : static_cast<std::uint64_t>(largest) + 1);
+  return graph;
+}
+
+// Calls f(key, value) for each item of `mapping`, holding both.
+template <typename F>
+void forEachItem(py::handle mapping, F&& f) {
+  if (PyDict_CheckExact(mapping.ptr())) {
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(mapping.ptr(), &position, &key, &value)) {
+      // A node type's own __eq__ may run below and change the graph; the
+      // references keep these two alive whatever it does.
+      const auto heldKey = py::reinterpret_borrow<py::object>(key);
+      const auto heldValue = py::reinterpret_borrow<py::object>(value);
+      f(heldKey, heldValue);
+    }
+    return;
+  }
+  for (const py::handle item : mapping.attr("items")()) {
+    const auto pair = py::reinterpret_borrow<py::tuple>(item);
+    f(pair[0], pair[1]);
+  }
+}
+
+std::size_t sizeOf(py::handle mapping) {
+  if (PyDict_CheckExact(mapping.ptr()))
+    return static_cast<std::size_t>(PyDict_GET_SIZE(mapping.ptr()));
+  return py::len(mapping);
+}
+
+std::string shownRepr(py::handle object) {
+  return io::shownText(py::repr(object).cast<std::string>());
+}
+
+void checkCounts(std::uint64_t nodes, std::uint64_t edges) {
+  if (nodes > io::MAX_GRAPH_ELEMENTS || edges > io::MAX_GRAPH_ELEMENTS)
+    throw BadInput("the graph has " + std::to_string(nodes) + " nodes and " +
+                   std::to_string(edges) + " edges; a graph holds at most " +
+                   std::to_string(io::MAX_GRAPH_ELEMENTS) + " of each");
+}
+
+} // namespace
+
+NumberedGraph numberedEdges(const IndexColumn& sources, const IndexColumn& targets,
+                            std::optional<std::uint64_t> nodes) {
+  checkCounts(nodes.value_or(0), sources.count);
+  if (sources.itemSize != targets.itemSize || sources.isSigned != targets.isSigned ||
+      sources.count != targets.count)
+    throw BadInput("the two columns of edge ends differ in type or length");
+  switch (sources.itemSize | (sources.isSigned ? 0x100 : 0)) {
+  case 1:
+    return readColumns<std::uint8_t>(sources, targets, nodes);
+  case 2:
+    return readColumns<std::uint16_t>(sources, targets, nodes);
+  case 4:
+    return readColumns<std::uint32_t>(sources, targets, nodes);
+  case 8:
+    return readColumns<std::uint64_t>(sources, targets, nodes);
+  case 0x101:
+    return readColumns<std::int8_t>(sources, targets, nodes);
+  case 0x102:
+    return readColumns<std::int16_t>(sources, targets, nodes);
+  case 0x104:
+    return readColumns<std::int32_t>(sources, targets, nodes);
+  case 0x108:
+    return readColumns<std::int64_t>(sources, targets, nodes);
+  default:
+    throw BadInput("node numbers must be integers of 1, 2, 4 or 8 bytes");
+  }
+}
+
+NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
+  const py::object adjacency = graph.attr("_adj");
+  NetworkxGraph result;
+  PyObject* const index = result.index.ptr();
+  std::size_t count = 0;
+  forEachItem(adjacency, [&](py::handle key, py::handle) {
+    const py::object number = py::int_(count++);
+    if (PyDict_SetItem(index, key.ptr(), number.ptr()) != 0)
+      throw py::error_already_set();
+  });
+  NumberedGraph& numbered = result.graph;
+  numbered.nodes = count;
+  EdgeEnds& ends = numbered.ends;
+
+  std::size_t from = 0;
+  forEachItem(adjacency, [&](py::handle source, py::handle neighbours) {
+    const node u(static_cast<unsigned int>(from));
+    forEachItem(neighbours, [&](py::handle target, py::handle data) {
+      PyObject* const found = PyDict_GetItemWithError(index, target.ptr());
+      if (found == nullptr) {
+        if (PyErr_Occurred() != nullptr)
+          throw py::error_already_set();
+        throw BadInput("networkx graph: node " + shownRepr(source) + " has the neighbour " +
+                       shownRepr(target) + ", which is not a node of the graph");
+      }
+      const std::size_t to = PyLong_AsSize_t(found);
+      // An undirected edge is in the adjacency of both its ends: it is taken
+      // from the first in node order, a loop from its one entry.
+      if (!directed && to < from)
+        return;
+      const std::size_t copies = multigraph ? sizeOf(data) : 1;
+      for (std::size_t c = 0; c < copies; ++c)
+        ends.emplace_back(u, node(static_cast<unsigned int>(to)));
+    });
+    ++from;
+  });
+  checkCounts(numbered.nodes, ends.size());
+  return result;
+}
+
+NumberedGraph pairEdges(py::handle pairs, std::uint64_t nodes) {
+  checkCounts(nodes, 0);
+  const auto sequence = py::reinterpret_steal<py::object>(
+      PySequence_Fast(pairs.ptr(), "the edge list must be a sequence of pairs"));
+  if (!sequence)
+    throw py::error_already_set();
+  const auto count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence.ptr()));
+  checkCounts(nodes, count);
+  PyObject** const items = PySequence_Fast_ITEMS(sequence.ptr());
+  NumberedGraph graph;
+  graph.nodes = nodes;
+  graph.ends.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    PyObject* const item = items[i];
+    long long ends[2] = {-1, -1};
+    if (PyTuple_CheckExact(item) && PyTuple_GET_SIZE(item) == 2) {
+      ends[0] = PyLong_AsLongLong(PyTuple_GET_ITEM(item, 0));
+      ends[1] = PyLong_AsLongLong(PyTuple_GET_ITEM(item, 1));
+    } else if (PySequence_Check(item) && PySequence_Size(item) == 2) {
+      const auto pair = py::reinterpret_borrow<py::sequence>(item);
+      ends[0] = PyLong_AsLongLong(py::object(pair[0]).ptr());
+      ends[1] = PyLong_AsLongLong(py::object(pair[1]).ptr());
+    } else {
+      PyErr_Clear();
+      throw BadInput("edge " + std::to_string(i) + " is " + shownRepr(py::handle(item)) +
+                     ", not a pair of node numbers");
+    }
+    if (PyErr_Occurred() != nullptr) {
+      PyErr_Clear();
+      throw BadInput("edge " + std::to_string(i) + " " + shownRepr(py::handle(item)) +
+                     ": node numbers must be integers");
+    }
+    for (const long long end : ends)
+      if (end < 0 || static_cast<unsigned long long>(end) >= nodes)
+        throw BadInput("edge " + std::to_string(i) + " (" + std::to_string(ends[0]) + ", " +
+                       std::to_string(ends[1]) + "): node " + std::to_string(end) +
+                       " is not from 0 to " + std::to_string(nodes) + " - 1");
+    graph.ends[i] = {node(static_cast<unsigned int>(ends[0])),
+                     node(static_cast<unsigned int>(ends[1]))};
+  }
+  return graph;
+}
+
+} // namespace ymr::python

@@ -1,0 +1,337 @@
+// yelmora._native: the extension behind the yelmora package. The package's
+// Python front end picks the route for each kind of graph; the work of every
+// route is here.
+#include "EdgeSources.h"
+#include "MeasureRun.h"
+#include "ModuleErrors.h"
+#include "PluginSession.h"
+
+#include "CoreSplit.h"
+#include "Summary.h"
+#include "ValueClasses.h"
+
+#include <yelmora/Plugin.h>
+#include <yelmora/PluginLister.h>
+#include <yelmora/io/Formats.h>
+#include <yelmora/io/InputBuffer.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace {
+
+using namespace ymr;
+using namespace ymr::python;
+
+void warn(const std::vector<std::string>& warnings) {
+  for (const std::string& text : warnings)
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 2) != 0)
+      throw py::error_already_set();
+}
+
+// The registry for the rest of a call, taken without the GIL (see
+// PluginSession), with the plug-ins loaded and the load failures warned of.
+std::unique_ptr<PluginSession> openSession(const std::vector<std::string>& pluginPath) {
+  std::unique_ptr<PluginSession> session;
+  {
+    const py::gil_scoped_release released;
+    session = std::make_unique<PluginSession>();
+  }
+  warn(session->load(pluginPath));
+  return session;
+}
+
+IndexColumn columnOf(const py::array& column) {
+  const py::dtype type = column.dtype();
+  if (column.ndim() != 1 || (type.kind() != 'i' && type.kind() != 'u'))
+    throw BadInput("edge ends must be one-dimensional integer arrays");
+  IndexColumn result;
+  result.data = static_cast<const char*>(column.data());
+  result.stride = column.strides(0);
+  result.count = static_cast<std::size_t>(column.shape(0));
+  result.itemSize = static_cast<std::size_t>(column.itemsize());
+  result.isSigned = type.kind() == 'i';
+  return result;
+}
+
+py::array_t<double> runColumns(const std::string& query, const py::array& sources,
+                               const py::array& targets, std::optional<std::uint64_t> nodes,
+                               const std::vector<std::string>& pluginPath,
+                               const py::object& progress, const std::string& source) {
+  const auto session = openSession(pluginPath);
+  const std::string name = session->resolve(query);
+  PhaseReporter reporter(progress);
+  const IndexColumn from = columnOf(sources);
+  const IndexColumn to = columnOf(targets);
+  // The arrays are read in place without the GIL: the references held by
+  // this call keep them alive, and NumPy refuses to resize a referenced array.
+  NumberedGraph graph;
+  {
+    const py::gil_scoped_release released;
+    reporter.report("reading", 0, from.count);
+    graph = numberedEdges(from, to, nodes);
+    reporter.report("reading", from.count, from.count);
+    reporter.checkpoint();
+  }
+  py::array_t<double> values(static_cast<py::ssize_t>(graph.nodes));
+  double* const out = values.mutable_data();
+  {
+    const py::gil_scoped_release released;
+    runMeasure(name, std::move(graph), out, reporter, source);
+  }
+  return values;
+}
+
+py::dict runNetworkx(const std::string& query, const py::object& graph, bool directed,
+                     bool multigraph, const std::vector<std::string>& pluginPath,
+                     const py::object& progress) {
+  const auto session = openSession(pluginPath);
+  const std::string name = session->resolve(query);
+  PhaseReporter reporter(progress);
+  reporter.report("reading", 0, 0);
+  NetworkxGraph input = networkxEdges(graph, directed, multigraph);
+  const std::size_t nodes = input.graph.nodes;
+  reporter.report("reading", nodes, nodes);
+  reporter.checkpoint();
+  std::vector<double> values(nodes);
+  {
+    const py::gil_scoped_release released;
+    runMeasure(name, std::move(input.graph), values.data(), reporter, "the networkx graph");
+  }
+  // The numbering dictionary has the graph's nodes in order: its values
+  // become the results, and no second dictionary is built.
+  PyObject* const index = input.index.ptr();
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* number = nullptr;
+  std::size_t i = 0;
+  while (PyDict_Next(index, &position, &key, &number)) {
+    const py::object value = py::float_(values[i++]);
+    if (PyDict_SetItem(index, key, value.ptr()) != 0)
+      throw py::error_already_set();
+  }
+  return std::move(input.index);
+}
+
+py::list runPairs(const std::string& query, const py::object& pairs, std::uint64_t nodes,
+                  const std::vector<std::string>& pluginPath, const py::object& progress) {
+  const auto session = openSession(pluginPath);
+  const std::string name = session->resolve(query);
+  PhaseReporter reporter(progress);
+  reporter.report("reading", 0, 0);
+  NumberedGraph graph = pairEdges(pairs, nodes);
+  reporter.report("reading", graph.ends.size(), graph.ends.size());
+  reporter.checkpoint();
+  std::vector<double> values(graph.nodes);
+  {
+    const py::gil_scoped_release released;
+    runMeasure(name, std::move(graph), values.data(), reporter, "the igraph graph");
+  }
+  py::list result(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i), PyFloat_FromDouble(values[i]));
+  return result;
+}
+
+// A label as Python text; bytes that are not UTF-8 (an edge list may hold
+// any) survive as surrogates, so that every label maps back to its bytes.
+py::object labelText(std::string_view label) {
+  PyObject* text =
+      PyUnicode_DecodeUTF8(label.data(), static_cast<Py_ssize_t>(label.size()), "surrogateescape");
+  if (text == nullptr)
+    throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(text);
+}
+
+py::tuple runFile(const std::string& query, const std::string& path,
+                  const std::vector<std::string>& pluginPath, const py::object& progress) {
+  const auto session = openSession(pluginPath);
+  const std::string name = session->resolve(query);
+  PhaseReporter reporter(progress);
+  std::vector<std::string> warnings;
+  std::optional<io::GraphInput> graph;
+  {
+    const py::gil_scoped_release released;
+    io::InputOptions inputOptions;
+    inputOptions.progress = [&reporter](std::size_t done, std::size_t total) {
+      reporter.report("reading", done, total);
+    };
+    auto input = std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path, inputOptions));
+    reporter.checkpoint();
+    io::ReadOptions readOptions;
+    readOptions.progress = [&reporter](std::size_t done, std::size_t total) {
+      reporter.report(done == total ? "building" : "reading", done, total);
+    };
+    readOptions.warning = [&warnings](const std::string& text) { warnings.push_back(text); };
+    const io::InputFormat& format = io::detectInputFormat(*input, path);
+    graph = format.read(input, readOptions);
+    input.reset();
+    reporter.checkpoint();
+  }
+  warn(warnings);
+  py::array_t<double> values(static_cast<py::ssize_t>(graph->labels.size()));
+  double* const out = values.mutable_data();
+  {
+    const py::gil_scoped_release released;
+    runMeasure(name, *graph->graph, out, reporter, path);
+  }
+  py::list labels(graph->labels.size());
+  for (std::size_t i = 0; i < graph->labels.size(); ++i)
+    PyList_SET_ITEM(labels.ptr(), static_cast<Py_ssize_t>(i),
+                    labelText(graph->labels[i]).release().ptr());
+  {
+    const py::gil_scoped_release released;
+    graph.reset();
+  }
+  return py::make_tuple(std::move(labels), std::move(values));
+}
+
+py::array_t<std::uint32_t> endsArray(const EdgeEnds& ends) {
+  py::array_t<std::uint32_t> array({static_cast<py::ssize_t>(ends.size()), py::ssize_t{2}});
+  std::uint32_t* out = array.mutable_data();
+  for (const auto& [source, target] : ends) {
+    *out++ = source.id;
+    *out++ = target.id;
+  }
+  return array;
+}
+
+py::tuple networkxEdgeArray(const py::object& graph, bool directed, bool multigraph) {
+  NetworkxGraph input = networkxEdges(graph, directed, multigraph);
+  return py::make_tuple(py::list(input.index), endsArray(input.graph.ends));
+}
+
+py::array_t<std::uint32_t> pairEdgeArray(const py::object& pairs, std::uint64_t nodes) {
+  return endsArray(pairEdges(pairs, nodes).ends);
+}
+
+// The number of nodes and the edges of a file, for its summary.
+py::tuple fileEdges(const std::string& path) {
+  std::optional<io::GraphInput> graph;
+  EdgeEnds ends;
+  {
+    const py::gil_scoped_release released;
+    auto input = std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path));
+    graph = io::detectInputFormat(*input, path).read(input, io::ReadOptions());
+    input.reset();
+    const Graph& g = *graph->graph;
+    ends.reserve(g.edges().size());
+    for (const edge e : g.edges())
+      ends.push_back(g.ends(e));
+  }
+  const std::size_t nodes = graph->labels.size();
+  {
+    const py::gil_scoped_release released;
+    graph.reset();
+  }
+  return py::make_tuple(nodes, endsArray(ends));
+}
+
+py::list listPlugins(const std::vector<std::string>& pluginPath) {
+  const auto session = openSession(pluginPath);
+  py::list plugins;
+  for (const std::string& name : PluginLister::availablePlugins()) {
+    const Plugin* information = PluginLister::pluginInformation(name);
+    if (information == nullptr)
+      continue;
+    py::list dependencies;
+    for (const Dependency& dependency : PluginLister::getPluginDependencies(name))
+      dependencies.append(py::dict(
+          py::arg("name") = dependency.pluginName, py::arg("release") = dependency.pluginRelease,
+          py::arg("satisfied") = PluginSession::dependencyMet(dependency)));
+    plugins.append(py::dict(py::arg("name") = name, py::arg("group") = information->group(),
+                            py::arg("category") = information->category(),
+                            py::arg("release") = information->release(),
+                            py::arg("framework") = information->yelmoraRelease(),
+                            py::arg("real_valued") = PluginSession::isRealValued(name),
+                            py::arg("library") = PluginLister::pluginLibrary(name),
+                            py::arg("dependencies") = std::move(dependencies)));
+  }
+  return plugins;
+}
+
+py::tuple summaryTexts(const std::string& query, const py::array& sources, const py::array& targets,
+                       std::uint64_t nodes,
+                       const py::array_t<double, py::array::c_style | py::array::forcecast>& values,
+                       const std::vector<std::string>& pluginPath) {
+  const auto session = openSession(pluginPath);
+  const std::string name = session->resolve(query);
+  if (values.ndim() != 1 || static_cast<std::uint64_t>(values.shape(0)) != nodes)
+    throw BadInput("the graph has " + std::to_string(nodes) + " nodes but " +
+                   std::to_string(values.ndim() == 1 ? values.shape(0) : values.size()) +
+                   " values were given");
+  const IndexColumn from = columnOf(sources);
+  const IndexColumn to = columnOf(targets);
+  std::string json;
+  std::string table;
+  {
+    const py::gil_scoped_release released;
+    NumberedGraph graph = numberedEdges(from, to, nodes);
+    const std::uint64_t edges = graph.ends.size();
+    const ValueClasses classes =
+        groupByValue(std::vector<double>(values.data(), values.data() + nodes));
+    std::optional<CoreSplit> split;
+    if (splitsIntoCoreAndForest(name))
+      split = splitCore(*buildGraph(std::move(graph)));
+    const Summary summary = summarize(name, edges, classes, split ? &*split : nullptr);
+    json = summaryJson(summary);
+    table = summaryTable(summary);
+  }
+  return py::make_tuple(json, table);
+}
+
+} // namespace
+
+PYBIND11_MODULE(_native, module) {
+  module.doc() = "The compiled half of the yelmora package; use the package's functions.";
+  module.attr("__version__") = YELMORA_PYTHON_VERSION;
+
+  py::register_exception_translator([](std::exception_ptr raised) {
+    try {
+      if (raised)
+        std::rethrow_exception(raised);
+    } catch (const io::InputError& error) {
+      PyErr_SetString(PyExc_ValueError, error.what());
+    } catch (const BadInput& error) {
+      PyErr_SetString(PyExc_ValueError, error.what());
+    } catch (const MeasureNotFound& error) {
+      PyErr_SetString(PyExc_LookupError, error.what());
+    } catch (const MeasureFailed& error) {
+      PyErr_SetString(PyExc_RuntimeError, error.what());
+    }
+  });
+
+  module.def(
+      "resolve",
+      [](const std::string& query, const std::vector<std::string>& pluginPath) {
+        return openSession(pluginPath)->resolve(query);
+      },
+      py::arg("algorithm"), py::arg("plugin_path"));
+  module.def("run_columns", &runColumns, py::arg("algorithm"), py::arg("sources"),
+             py::arg("targets"), py::arg("n"), py::arg("plugin_path"), py::arg("progress"),
+             py::arg("source"));
+  module.def("run_networkx", &runNetworkx, py::arg("algorithm"), py::arg("graph"),
+             py::arg("directed"), py::arg("multigraph"), py::arg("plugin_path"),
+             py::arg("progress"));
+  module.def("run_pairs", &runPairs, py::arg("algorithm"), py::arg("pairs"), py::arg("n"),
+             py::arg("plugin_path"), py::arg("progress"));
+  module.def("run_file", &runFile, py::arg("algorithm"), py::arg("path"), py::arg("plugin_path"),
+             py::arg("progress"));
+  module.def("networkx_edges", &networkxEdgeArray, py::arg("graph"), py::arg("directed"),
+             py::arg("multigraph"));
+  module.def("pair_edges", &pairEdgeArray, py::arg("pairs"), py::arg("n"));
+  module.def("file_edges", &fileEdges, py::arg("path"));
+  module.def("plugins", &listPlugins, py::arg("plugin_path"));
+  module.def("summary", &summaryTexts, py::arg("algorithm"), py::arg("sources"), py::arg("targets"),
+             py::arg("n"), py::arg("values"), py::arg("plugin_path"));
+}
