@@ -1,6 +1,8 @@
 // End-to-end tests of the yelmora command: the built executable is run on the
 // example graphs and on bad inputs, and its output, messages, exit status and
 // files are checked.
+#include "PythonScript.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -507,6 +511,268 @@ TEST_F(YelmoraCommand, TerminationRemovesTheTemporaryFile) {
   EXPECT_EQ(readFile(out), "previous result\n");
   for (const fs::path& name : filesIn(dir))
     EXPECT_NE(name.string().rfind(".result.tsv.", 0), 0u) << "left behind: " << name;
+}
+
+// Every example graph with its expected values beside it.
+std::vector<fs::path> exampleGraphs() {
+  std::vector<fs::path> graphs;
+  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".expected.") == std::string::npos && name.find('.') != std::string::npos &&
+        entry.is_regular_file())
+      graphs.push_back(entry.path());
+  }
+  return graphs;
+}
+
+std::vector<std::vector<std::string>> rows(const std::string& text, char separator) {
+  std::vector<std::vector<std::string>> table;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
+      fields.push_back(line.substr(start, at - start));
+    fields.push_back(line.substr(start));
+    table.push_back(fields);
+  }
+  return table;
+}
+
+// --part: the first two columns are the plain result; the part agrees with
+// the values (core components are numbered before any tree) and the class
+// size is the number of nodes with that value.
+TEST_F(YelmoraCommand, PartColumnsAgreeWithTheValues) {
+  const std::vector<fs::path> graphs = exampleGraphs();
+  ASSERT_GE(graphs.size(), 4u);
+  for (const fs::path& graph : graphs) {
+    for (const char separator : {'\t', ','}) {
+      const std::string format = separator == '\t' ? "tsv" : "csv";
+      const Outcome plain = run({"run", "ctc", graph.string(), "--output-format", format});
+      const Outcome parted =
+          run({"run", ALGORITHM, graph.string(), "--part", "--output-format", format});
+      ASSERT_EQ(parted.status, 0) << graph << ": " << parted.err;
+      const auto expected = rows(plain.out, separator);
+      const auto got = rows(parted.out, separator);
+      ASSERT_EQ(got.size(), expected.size()) << graph;
+      EXPECT_EQ(got[0], (std::vector<std::string>{"node", "value", "part", "class_size"}));
+      std::map<std::string, int> sizes;
+      double coreMax = -1, forestMin = 1e300;
+      for (std::size_t i = 1; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].size(), 4u) << graph << " line " << i;
+        EXPECT_EQ(std::vector<std::string>(got[i].begin(), got[i].begin() + 2), expected[i]);
+        ++sizes[got[i][1]];
+        const double value = std::stod(got[i][1]);
+        ASSERT_TRUE(got[i][2] == "core" || got[i][2] == "forest") << got[i][2];
+        if (got[i][2] == "core")
+          coreMax = std::max(coreMax, value);
+        else
+          forestMin = std::min(forestMin, value);
+      }
+      EXPECT_LT(coreMax, forestMin) << graph;
+      for (std::size_t i = 1; i < got.size(); ++i)
+        EXPECT_EQ(got[i][3], std::to_string(sizes[got[i][1]])) << graph << " " << got[i][0];
+    }
+  }
+}
+
+TEST_F(YelmoraCommand, PartColumnsInJsonAndGraphMLAsOtherToolsReadThem) {
+  if (!python::available())
+    GTEST_SKIP() << "no " << python::INTERPRETER;
+  const std::string graph = (fs::path(EXAMPLES_DIR) / "triangle-with-tail.graphml").string();
+  const std::string json = (dir / "out.json").string();
+  const std::string graphml = (dir / "out.graphml").string();
+  const std::string gexf = (dir / "out.gexf").string();
+  for (const std::string& out : {json, graphml, gexf})
+    ASSERT_EQ(run({"run", ALGORITHM, graph, "--part", "-o", out}).status, 0) << out;
+  python::ScratchFolder scratch;
+  ASSERT_EQ(python::run(scratch, R"(
+import json, sys
+try:
+    import networkx as nx
+except ImportError:
+    sys.exit(77)
+expected = {"A": ("core", 3), "B": ("core", 3), "C": ("core", 3), "D": ("forest", 2),
+            "E": ("forest", 3), "F": ("forest", 3), "G": ("forest", 2), "H": ("forest", 3)}
+values = json.load(open(")" + json + R"("))["values"]
+assert {v["node"]: (v["part"], v["class_size"]) for v in values} == expected, values
+for g in (nx.read_graphml(")" + graphml +
+                                     R"("), nx.read_gexf(")" + gexf + R"(")):
+    got = {n: (d["part"], int(d["class_size"])) for n, d in g.nodes(data=True)}
+    assert got == expected, got
+# The input's own data stays.
+assert nx.read_graphml(")" + graphml +
+                                     R"(").nodes["A"]["note"] == "first"
+)"),
+            0)
+      << python::readFile(scratch.file("stderr"));
+}
+
+TEST_F(YelmoraCommand, PartAndSummaryRefusalsAreUsageErrors) {
+  const std::string graph = (fs::path(EXAMPLES_DIR) / "two-cycles.txt").string();
+  const std::string out = (dir / "values.tsv").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"run", ALGORITHM, graph, "--part", "--output-format", "gml"}, "--part"},
+      {{"run", "Connected Component", graph, "--part"}, "does not"},
+      {{"run", ALGORITHM, graph, "--summary=json"}, "--summary-file"},
+      {{"run", ALGORITHM, graph, "--summary=xml", "-o", out}, "--summary"},
+      {{"run", ALGORITHM, graph, "-o", out, "--summary-file", out}, "--summary-file"},
+      {{"run", ALGORITHM, graph, "--summary-file", "-"}, "--summary-file"},
+      {{"draw", ALGORITHM, graph, "-o", (dir / "picture.gif").string()}, ".svg, .png or .pdf"},
+      {{"draw", ALGORITHM, graph}, "--output"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.args.back() << ": " << outcome.err;
+    EXPECT_TRUE(isErrorLine(outcome.err, c.message)) << c.args.back();
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(YelmoraCommand, SummaryGoesWhereItIsAsked) {
+  const std::string graph = (fs::path(EXAMPLES_DIR) / "two-cycles.txt").string();
+  const std::string out = (dir / "values.tsv").string();
+  const std::string expected = readFile(fs::path(EXAMPLES_DIR) / "two-cycles.expected.tsv");
+
+  // The table on standard error, the values untouched.
+  Outcome outcome = run({"run", ALGORITHM, graph, "-o", out, "--summary"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(readFile(out), expected);
+  EXPECT_EQ(outcome.out, "");
+  // Aligned: every value starts in one column, past the longest name.
+  const std::string pad(std::string("largest classes").size() + 2, ' ');
+  EXPECT_NE(outcome.err.find("\ncore" + pad.substr(4) + "8 nodes in 1 component, largest 8\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.err.find("\nforest" + pad.substr(6) + "9 nodes in 5 trees, largest 3\n"),
+            std::string::npos)
+      << outcome.err;
+
+  // JSON on standard output, or in a file of its own.
+  outcome = run({"run", "ctc", graph, "-o", out, "--summary=json"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(readFile(out), expected);
+  EXPECT_EQ(outcome.out.rfind("{\"algorithm\": \"Connected Tree Component\", \"nodes\": 17, "
+                              "\"edges\": 17, \"classes\": 6,",
+                              0),
+            0u)
+      << outcome.out;
+  const std::string json = (dir / "summary.json").string();
+  outcome = run({"run", ALGORITHM, graph, "--summary-file", json});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, expected);
+  EXPECT_NE(readFile(json).find("\"forest\": {\"nodes\": 9, \"trees\": 5, \"largest\": 3"),
+            std::string::npos)
+      << readFile(json);
+  // A measure that does not split the graph has no core or forest to give.
+  outcome = run({"run", "Connected Component", graph, "--summary-file", json});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(readFile(json).find("\"core\""), std::string::npos);
+  EXPECT_NE(readFile(json).find("\"classes\": 2,"), std::string::npos) << readFile(json);
+}
+
+TEST_F(YelmoraCommand, MeasureNamesByCasePrefixAndInitials) {
+  const std::string graph = (fs::path(EXAMPLES_DIR) / "forest.txt").string();
+  const std::string expected = readFile(fs::path(EXAMPLES_DIR) / "forest.expected.tsv");
+  for (const char* name :
+       {"Connected Tree Component", "connected TREE component", "Connected T", "ctc", "CTC"}) {
+    const Outcome outcome = run({"run", name, graph});
+    EXPECT_EQ(outcome.status, 0) << name << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, expected) << name;
+  }
+  const Outcome ambiguous = run({"run", "connected", graph});
+  EXPECT_EQ(ambiguous.status, 1);
+  EXPECT_TRUE(isErrorLine(ambiguous.err, "\"connected\" is ambiguous: it could be \"Connected "
+                                         "Component\", \"Connected Tree Component\"; available:"));
+  const Outcome unknown = run({"run", "xyz", graph});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(isErrorLine(unknown.err, "unknown algorithm \"xyz\"; available: \"Connected "
+                                       "Component\", \"Connected Tree Component\""));
+
+  // What shell completion offers.
+  Outcome names = run({"plugins", "--names"});
+  EXPECT_EQ(names.status, 0);
+  EXPECT_EQ(names.out, "Connected Component\nConnected Tree Component\n");
+  names = run({"plugins", "--names=output-formats"});
+  EXPECT_EQ(names.out, "tsv\ncsv\njson\ngraphml\ngexf\ngml\n");
+  names = run({"plugins", "--names=input-formats"});
+  for (const char* format : {"edgelist", "graphml", "dot", "gt"})
+    EXPECT_NE(("\n" + names.out).find(std::string("\n") + format + "\n"), std::string::npos)
+        << format << " not in\n"
+        << names.out;
+  EXPECT_EQ(run({"--help"}).out.find("--names"), std::string::npos);
+  EXPECT_EQ(run({"plugins", "--help"}).out.find("--names"), std::string::npos);
+}
+
+// draw: an SVG that parses, one node shape per graph node, one fill colour
+// per value class, circles for the core and boxes for the forest.
+TEST_F(YelmoraCommand, DrawingsHaveANodePerNodeAndAColourPerClass) {
+  if (!python::available())
+    GTEST_SKIP() << "no " << python::INTERPRETER;
+  const std::vector<fs::path> graphs = exampleGraphs();
+  for (const fs::path& graph : graphs) {
+    const std::string svg = (dir / "picture.svg").string();
+    const Outcome drawn = run({"draw", ALGORITHM, graph.string(), "-o", svg});
+    ASSERT_EQ(drawn.status, 0) << graph << ": " << drawn.err;
+    EXPECT_EQ(drawn.err, "");
+    const Outcome parted = run({"run", ALGORITHM, graph.string(), "--part"});
+    std::size_t nodes = 0, core = 0;
+    std::set<std::string> classes;
+    for (const auto& row : rows(parted.out, '\t'))
+      if (row[0] != "node") {
+        ++nodes;
+        core += row[2] == "core" ? 1 : 0;
+        classes.insert(row[1]);
+      }
+    python::ScratchFolder scratch;
+    ASSERT_EQ(python::run(scratch, R"(
+import xml.etree.ElementTree as ET
+ns = "{http://www.w3.org/2000/svg}"
+root = ET.parse(")" + svg + R"(").getroot()
+nodes = [g for g in root.iter(ns + "g") if g.get("class") == "node" and g.get("id").startswith("v")]
+shapes = [next(c for c in g if c.tag in (ns + "ellipse", ns + "polygon")) for g in nodes]
+print(len(nodes), len({s.get("fill") for s in shapes}),
+      sum(1 for s in shapes if s.tag == ns + "ellipse"),
+      sum(1 for g in root.iter(ns + "g") if g.get("id") == "legend"))
+)"),
+              0)
+        << python::readFile(scratch.file("stderr"));
+    EXPECT_EQ(python::readFile(scratch.file("stdout")), std::to_string(nodes) + " " +
+                                                            std::to_string(classes.size()) + " " +
+                                                            std::to_string(core) + " 1\n")
+        << graph;
+  }
+}
+
+TEST_F(YelmoraCommand, DrawingsPastTheNodeLimitShowOneNodePerClass) {
+  const std::string graph = (fs::path(EXAMPLES_DIR) / "two-cycles.txt").string();
+  const std::string svg = (dir / "quotient.svg").string();
+  const Outcome drawn = run({"draw", "ctc", graph, "-o", svg, "--max-nodes", "16"});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_NE(drawn.err.find("yelmora: notice: 17 nodes are more than the 16"), std::string::npos)
+      << drawn.err;
+  const std::string picture = readFile(svg);
+  std::size_t classNodes = 0;
+  for (std::size_t at = 0; (at = picture.find("<g id=\"c", at)) != std::string::npos; ++at)
+    ++classNodes;
+  EXPECT_EQ(classNodes, 6u);
+  EXPECT_EQ(picture.find("<g id=\"v"), std::string::npos);
+
+  // The format follows the extension; an existing file is replaced whole.
+  for (const char* name : {"p.png", "p.PDF"}) {
+    const std::string out = (dir / name).string();
+    writeFile(out, "old");
+    ASSERT_EQ(run({"draw", "ctc", graph, "-o", out}).status, 0) << name;
+    const std::string bytes = readFile(out);
+    EXPECT_EQ(bytes.substr(0, 4), std::string(name) == "p.png" ? "\x89PNG" : "%PDF") << name;
+  }
+  EXPECT_EQ(filesIn(dir).size(), 5u); // quotient.svg, p.png, p.PDF, stdout, stderr
 }
 
 } // namespace

@@ -1,11 +1,20 @@
-// yelmora: lists the measure plug-ins and applies one to a graph file.
+// yelmora: lists the measure plug-ins, applies one to a graph file and draws
+// the result.
 //
 // Exit status: 0 on success, 1 when the job fails (unreadable or malformed
-// input, unknown algorithm, unwritable output, ...), 2 on bad usage, 128 + N
+// input, unknown or ambiguous algorithm, a failed measure, unwritable
+// output, ...), 2 on bad usage (what the command line alone shows to be
+// wrong: unknown command or option, a bad option value, an output name of no
+// known format, options that contradict each other or the measure), 128 + N
 // when ended by signal N.
+#include "CoreSplit.h"
+#include "Drawing.h"
 #include "FatalSignal.h"
+#include "PartColumns.h"
 #include "PluginDiscovery.h"
+#include "Summary.h"
 #include "TerminalProgress.h"
+#include "ValueClasses.h"
 #include <yelmora/io/AtomicOutputFile.h>
 #include <yelmora/io/CompressedSink.h>
 #include <yelmora/io/EdgeListReader.h>
@@ -18,6 +27,7 @@
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
+#include <yelmora/PluginNames.h>
 
 #include <CLI/CLI.hpp>
 
@@ -43,6 +53,12 @@ constexpr int EXIT_USAGE = 2;
 
 // A failure of the job; main prints it as the one error line.
 struct Failure {
+  std::string message;
+};
+
+// Bad usage found once the plug-ins are known (--part with a measure that
+// does not split the graph); main prints it and exits with 2.
+struct UsageFailure {
   std::string message;
 };
 
@@ -87,6 +103,39 @@ bool isRealValuedMeasure(const std::string& name) {
   return dynamic_cast<const DoubleAlgorithm*>(information) != nullptr;
 }
 
+std::vector<std::string> realValuedMeasures() {
+  std::vector<std::string> names;
+  for (const std::string& name : PluginLister::availablePlugins())
+    if (isRealValuedMeasure(name))
+      names.push_back(name);
+  return names;
+}
+
+std::string quotedList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + quoted(name);
+  return text.empty() ? "none" : text;
+}
+
+// The measure `query` names: exactly, or but for case, or by a unique
+// prefix or its initials (matchPluginName). Throws Failure when no measure
+// or several fit, or when the name is a plug-in of another category.
+std::string resolveMeasure(const std::string& query) {
+  if (PluginLister::pluginExists(query) && !isRealValuedMeasure(query))
+    throw Failure{quoted(query) + " is an algorithm of category " +
+                  quoted(PluginLister::pluginInformation(query)->category()) +
+                  ", not a real-valued measure"};
+  const std::vector<std::string> names = realValuedMeasures();
+  const PluginNameMatch match = matchPluginName(query, names);
+  if (match.kind == NameMatchKind::AMBIGUOUS)
+    throw Failure{"algorithm " + quotedText(query) + " is ambiguous: it could be " +
+                  quotedList(match.candidates) + "; available: " + quotedList(names)};
+  if (!match.found())
+    throw Failure{"unknown algorithm " + quotedText(query) + "; available: " + quotedList(names)};
+  return match.name;
+}
+
 PluginDiscovery loadPlugins(const std::vector<std::string>& extraFolders, bool quiet,
                             const PluginDiscoveryOptions& pluginOptions) {
   PluginDiscovery discovery = discoverPlugins(extraFolders, pluginOptions);
@@ -108,6 +157,29 @@ std::string loadFailures(const PluginDiscovery& discovery) {
     for (const std::string& error : report.errors)
       text += "  " + error + "\n";
   return text.empty() ? text : "Failed to load:\n" + text;
+}
+
+// One name per line for shell completion: the real-valued measures (no
+// warnings, and whatever loaded even when a folder failed), or the input or
+// output formats.
+int listNames(const std::string& what, const std::vector<std::string>& extraFolders,
+              const PluginDiscoveryOptions& pluginOptions) {
+  std::string text;
+  if (what == "input-formats") {
+    for (const InputFormat& format : inputFormats())
+      text += std::string(format.name) + "\n";
+  } else if (what == "output-formats") {
+    for (const io::OutputFormat& format : outputFormats())
+      text += std::string(format.name) + "\n";
+  } else {
+    discoverPlugins(extraFolders, pluginOptions);
+    for (const std::string& name : realValuedMeasures())
+      text += name + "\n";
+  }
+  AtomicOutputFile out("-");
+  out.write(text);
+  out.commit();
+  return 0;
 }
 
 int listPlugins(const std::vector<std::string>& extraFolders,
@@ -160,7 +232,25 @@ struct RunOptions {
   bool header = false;
   bool noHeader = false;
   std::uint64_t maxInputSize = 0;
+  /// --part: the core/forest columns.
+  bool part = false;
+  /// --summary: "", "table" or "json"; --summary-file: where JSON goes.
+  std::string summary;
+  std::string summaryFile;
+  /// draw: past this many nodes, one node per class.
+  std::size_t maxNodes = 5000;
 };
+
+// What reading the graph and applying the measure gave.
+struct Computed {
+  std::string algorithm;
+  GraphInput graph;
+  std::vector<double> values;
+};
+
+bool namesStandardOutput(const std::string& path) {
+  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
 
 void notice(const std::string& message) {
   TerminalProgress::printLine("yelmora: notice: " + message);
@@ -175,34 +265,25 @@ std::vector<std::string> parseColumns(const std::string& text) {
   return {text.substr(0, comma), text.substr(comma + 1)};
 }
 
-int runAlgorithm(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
+// Loads the plug-ins and finds the measure: everything that can be refused
+// cheaply, before the input is read.
+std::string prepareMeasure(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
   loadPlugins(options.pluginFolders, options.quiet, pluginOptions);
-
-  // Everything that can be refused cheaply is checked before the input is read.
-  if (!PluginLister::pluginExists(options.algorithm)) {
-    std::string available;
-    for (const std::string& name : PluginLister::availablePlugins())
-      if (isRealValuedMeasure(name))
-        available += (available.empty() ? "" : ", ") + quoted(name);
-    throw Failure{"unknown algorithm " + quoted(options.algorithm) +
-                  "; available: " + (available.empty() ? "none" : available)};
-  }
-  if (!isRealValuedMeasure(options.algorithm))
-    throw Failure{quoted(options.algorithm) + " is an algorithm of category " +
-                  quoted(PluginLister::pluginInformation(options.algorithm)->category()) +
-                  ", not a real-valued measure"};
-  for (const Dependency& dependency : PluginLister::getPluginDependencies(options.algorithm))
+  const std::string algorithm = resolveMeasure(options.algorithm);
+  for (const Dependency& dependency : PluginLister::getPluginDependencies(algorithm))
     if (!dependencyMet(dependency))
-      throw Failure{quoted(options.algorithm) + " needs " + quoted(dependency.pluginName) +
-                    " release " + dependency.pluginRelease + ", which is not loaded"};
+      throw Failure{quoted(algorithm) + " needs " + quoted(dependency.pluginName) + " release " +
+                    dependency.pluginRelease + ", which is not loaded"};
+  if (options.part && !splitsIntoCoreAndForest(algorithm))
+    throw UsageFailure{"--part needs a measure that splits the graph into core and forest; " +
+                       quoted(algorithm) + " does not"};
+  return algorithm;
+}
 
-  const io::OutputFormat* outputFormat = !options.outputFormat.empty()
-                                             ? findOutputFormat(options.outputFormat)
-                                             : outputFormatForPath(options.outputPath);
-
-  TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
-  AtomicOutputFile output(options.outputPath);
-
+// Reads the graph and applies the measure, with the status line showing
+// each phase.
+Computed compute(const std::string& algorithm, const RunOptions& options,
+                 TerminalProgress& progress) {
   ReadOptions readOptions;
   readOptions.progress = [&progress](std::size_t done, std::size_t total) {
     if (done == total)
@@ -234,24 +315,67 @@ int runAlgorithm(const RunOptions& options, const PluginDiscoveryOptions& plugin
   const InputFormat& inputFormat = options.inputFormat.empty()
                                        ? detectInputFormat(*input, options.graphPath)
                                        : *findInputFormat(options.inputFormat);
-  GraphInput graph = inputFormat.read(input, readOptions);
+  Computed computed{algorithm, inputFormat.read(input, readOptions), {}};
   input.reset();
 
-  progress.phase("computing " + options.algorithm);
-  currentWork = "computing " + quoted(options.algorithm) + " on " + options.graphPath;
-  std::vector<double> values;
+  progress.phase("computing " + algorithm);
+  currentWork = "computing " + quoted(algorithm) + " on " + options.graphPath;
   {
-    DoubleProperty result(graph.graph.get());
+    const Graph& graph = *computed.graph.graph;
+    DoubleProperty result(computed.graph.graph.get());
     std::string message;
-    const FatalSignalActivity running("running measure " + quoted(options.algorithm) + " on " +
+    const FatalSignalActivity running("running measure " + quoted(algorithm) + " on " +
                                       options.graphPath);
-    if (!graph.graph->applyPropertyAlgorithm(options.algorithm, &result, message, &progress))
-      throw Failure{quoted(options.algorithm) + " failed on " + options.graphPath +
+    if (!computed.graph.graph->applyPropertyAlgorithm(algorithm, &result, message, &progress))
+      throw Failure{quoted(algorithm) + " failed on " + options.graphPath +
                     (message.empty() ? std::string() : ": " + message)};
-    values.resize(graph.labels.size());
-    for (const node n : graph.graph->nodes())
-      values[n.id] = result.getNodeValue(n);
+    computed.values.resize(computed.graph.labels.size());
+    for (const node n : graph.nodes())
+      computed.values[n.id] = result.getNodeValue(n);
   }
+  return computed;
+}
+
+// The groups and the split that --part, --summary and draw need, each
+// computed once and only when asked for.
+struct Analysis {
+  std::unique_ptr<ValueClasses> classes;
+  std::unique_ptr<CoreSplit> split;
+};
+
+Analysis analyse(const Computed& computed, TerminalProgress& progress) {
+  Analysis analysis;
+  progress.phase("grouping the values");
+  currentWork = "grouping the values of " + quoted(computed.algorithm);
+  analysis.classes = std::make_unique<ValueClasses>(groupByValue(computed.values));
+  if (splitsIntoCoreAndForest(computed.algorithm)) {
+    progress.phase("splitting core and forest");
+    currentWork = "splitting core and forest";
+    analysis.split = std::make_unique<CoreSplit>(splitCore(*computed.graph.graph));
+  }
+  return analysis;
+}
+
+void writeJsonFile(const std::string& path, const std::string& text) {
+  currentWork = "writing " + (namesStandardOutput(path) ? std::string("<stdout>") : path);
+  AtomicOutputFile out(path);
+  out.write(text);
+  out.commit();
+}
+
+int runAlgorithm(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
+  const std::string algorithm = prepareMeasure(options, pluginOptions);
+  const io::OutputFormat* outputFormat = !options.outputFormat.empty()
+                                             ? findOutputFormat(options.outputFormat)
+                                             : outputFormatForPath(options.outputPath);
+
+  TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
+  AtomicOutputFile output(options.outputPath);
+  Computed computed = compute(algorithm, options, progress);
+  const bool wantSummary = !options.summary.empty() || !options.summaryFile.empty();
+  Analysis analysis;
+  if (options.part || wantSummary)
+    analysis = analyse(computed, progress);
 
   // Standard output on a terminal, or through a pipe to a pager on it: the
   // status line goes before the first byte, and stays away.
@@ -266,13 +390,56 @@ int runAlgorithm(const RunOptions& options, const PluginDiscoveryOptions& plugin
   if (const Compression compression = compressionOfName(options.outputPath);
       compression != Compression::NONE)
     compressed = std::make_unique<CompressedSink>(output, compression, options.outputPath);
-  writeResult(
-      compressed ? static_cast<OutputSink&>(*compressed) : output, *outputFormat, graph, values,
-      options.algorithm,
-      [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
-      options.textForm ? ValueStyle::TEXT_FORM : ValueStyle::EXACT);
+  OutputSink& sink = compressed ? static_cast<OutputSink&>(*compressed) : output;
+  const auto writing = [&progress](std::size_t done, std::size_t total) {
+    progress.update(done, total);
+  };
+  const ValueStyle style = options.textForm ? ValueStyle::TEXT_FORM : ValueStyle::EXACT;
+  if (options.part)
+    writeResultWithParts(sink, *outputFormat, computed.graph, computed.values, algorithm,
+                         *analysis.split, *analysis.classes, writing, style);
+  else
+    writeResult(sink, *outputFormat, computed.graph, computed.values, algorithm, writing, style);
   if (compressed)
     compressed->finish();
+  output.commit();
+  progress.finish();
+
+  if (wantSummary) {
+    const Summary summary = summarize(algorithm, computed.graph.graph->numberOfEdges(),
+                                      *analysis.classes, analysis.split.get());
+    if (options.summary == "table") {
+      std::string table = summaryTable(summary);
+      table.pop_back();
+      TerminalProgress::printLine(table);
+    } else if (options.summary == "json") {
+      writeJsonFile("-", summaryJson(summary));
+    }
+    if (!options.summaryFile.empty())
+      writeJsonFile(options.summaryFile, summaryJson(summary));
+  }
+  return 0;
+}
+
+int drawPicture(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
+  const std::string algorithm = prepareMeasure(options, pluginOptions);
+  TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
+  AtomicOutputFile output(options.outputPath);
+  const Computed computed = compute(algorithm, options, progress);
+  const Analysis analysis = analyse(computed, progress);
+
+  DrawOptions drawOptions;
+  drawOptions.format = pictureFormatForPath(options.outputPath);
+  drawOptions.maxNodes = options.maxNodes;
+  drawOptions.phase = [&progress](const std::string& name) { progress.phase(name); };
+  if (!options.quiet)
+    drawOptions.notice = notice;
+  currentWork = "drawing " + options.outputPath;
+  const std::string picture =
+      drawResult(computed.graph, *analysis.classes, analysis.split.get(), algorithm, drawOptions);
+  progress.phase("writing");
+  currentWork = "writing " + options.outputPath;
+  output.write(picture);
   output.commit();
   progress.finish();
   return 0;
@@ -287,7 +454,11 @@ int main(int argc, char** argv) {
   CLI::App app{"Applies the measure plug-ins of Yelmora to graph files.", "yelmora"};
   app.set_version_flag("--version", "yelmora " YELMORA_VERSION);
   app.require_subcommand(1);
-  app.footer("Exit status: 0 success, 1 failure, 2 bad usage.");
+  app.footer("Exit status: 0 success; 1 when the job fails (the input cannot be read, the "
+             "algorithm is unknown, ambiguous or fails, the output cannot be written); 2 on "
+             "bad usage (unknown command or option, a bad option value, an output name of no "
+             "known format, options that contradict each other or the measure); 128 + N when "
+             "ended by signal N.");
 
   std::vector<std::string> folders;
   const std::string folderHelp = "Also load the plug-ins of DIR, or the plug-in library FILE "
@@ -304,72 +475,113 @@ int main(int argc, char** argv) {
                                   "opened and what became of it (also YELMORA_DEBUG_PLUGINS=1)";
   plugins->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders, unsafeHelp);
   plugins->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
+  // For shell completion, so not in the help: one name per line.
+  std::string namesOnly;
+  plugins->add_flag("--names{measures}", namesOnly, "")
+      ->check(CLI::IsMember({"measures", "input-formats", "output-formats"}))
+      ->group("");
 
   RunOptions run;
   CLI::App* runCommand = app.add_subcommand(
       "run", "Apply the real-valued measure ALGORITHM to GRAPH and write one value per node");
-  runCommand
-      ->add_option("ALGORITHM", run.algorithm, "Measure name, e.g. \"Connected Tree Component\"")
-      ->required();
-  runCommand->add_option("GRAPH", run.graphPath, "Graph file, or - for standard input")->required();
-  runCommand
-      ->add_option("-o,--output", run.outputPath,
-                   "Output file (default: standard output); replaced only when complete")
-      ->type_name("OUT");
+  CLI::App* drawCommand = app.add_subcommand(
+      "draw", "Apply ALGORITHM to GRAPH and draw the graph, each node coloured by its value");
   std::vector<std::string> inputNames;
   for (const InputFormat& format : inputFormats())
     inputNames.emplace_back(format.name);
   std::vector<std::string> outputNames;
   for (const io::OutputFormat& format : outputFormats())
     outputNames.emplace_back(format.name);
+  // What run and draw both take: the measure, the graph and how to read it,
+  // the plug-ins.
+  const auto addGraphOptions = [&](CLI::App* command) {
+    command
+        ->add_option("ALGORITHM", run.algorithm,
+                     "Measure name, e.g. \"Connected Tree Component\"; any case, a unique "
+                     "prefix or the initials (ctc) do")
+        ->required();
+    command->add_option("GRAPH", run.graphPath, "Graph file, or - for standard input")->required();
+    command
+        ->add_option("--input-format", run.inputFormat,
+                     "One of " + inputFormatNames() +
+                         " (default: found from the content, then the extension; plain text is "
+                         "an edge list)")
+        ->check(CLI::IsMember(inputNames));
+    command
+        ->add_option("--label-attribute", run.labelAttribute,
+                     "Node attribute written as the label (default: the format's label or name "
+                     "attribute where present; id keeps the ids)")
+        ->type_name("NAME");
+    command
+        ->add_option("--columns", run.columns,
+                     "Tables: the two columns that hold an edge's ends, by name or 1-based number")
+        ->type_name("A,B");
+    CLI::Option* headerFlag =
+        command->add_flag("--header", run.header, "Tables: the first row names the columns");
+    command
+        ->add_flag("--no-header", run.noHeader, "Tables: the first row is an edge, never a header")
+        ->excludes(headerFlag);
+    command->add_flag("-q,--quiet", run.quiet, "No progress display and no warnings");
+    command->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR|FILE");
+    command->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders, unsafeHelp);
+    command->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
+    command
+        ->add_option("--max-input-size", run.maxInputSize,
+                     "Refuse standard input, pipes, devices and decompressed input longer than "
+                     "SIZE bytes (K, M, G suffixes: powers of 1024; default: a quarter of the "
+                     "memory available)")
+        ->transform(CLI::AsSizeValue(false))
+        ->check(CLI::PositiveNumber)
+        ->type_name("SIZE");
+  };
+  addGraphOptions(runCommand);
   runCommand
-      ->add_option("--input-format", run.inputFormat,
-                   "One of " + inputFormatNames() +
-                       " (default: found from the content, then the extension; plain text is "
-                       "an edge list)")
-      ->check(CLI::IsMember(inputNames));
+      ->add_option("-o,--output", run.outputPath,
+                   "Output file (default: standard output); replaced only when complete")
+      ->type_name("OUT");
   runCommand
       ->add_option("--output-format", run.outputFormat,
                    "One of " + outputFormatNames() +
                        " (default: by the output's extension, else tsv)")
       ->check(CLI::IsMember(outputNames));
-  runCommand
-      ->add_option("--label-attribute", run.labelAttribute,
-                   "Node attribute written as the label (default: the format's label or name "
-                   "attribute where present; id keeps the ids)")
-      ->type_name("NAME");
-  runCommand
-      ->add_option("--columns", run.columns,
-                   "Tables: the two columns that hold an edge's ends, by name or 1-based number")
-      ->type_name("A,B");
-  CLI::Option* headerFlag =
-      runCommand->add_flag("--header", run.header, "Tables: the first row names the columns");
-  runCommand
-      ->add_flag("--no-header", run.noHeader, "Tables: the first row is an edge, never a header")
-      ->excludes(headerFlag);
-  runCommand->add_flag("-q,--quiet", run.quiet, "No progress display and no warnings");
   runCommand->add_flag("--text-form", run.textForm,
                        "Write values in the property's text form (6 significant digits) even "
                        "where that rounds a whole number from a million on");
-  runCommand->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR|FILE");
-  runCommand->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders,
-                       unsafeHelp);
-  runCommand->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
+  runCommand->add_flag("--part", run.part,
+                       "Add each node's part (core or forest) and the size of its class: "
+                       "columns part and class_size, or node attributes in graphml and gexf "
+                       "(not gml); only for a measure that splits the graph, such as "
+                       "\"Connected Tree Component\"");
   runCommand
-      ->add_option("--max-input-size", run.maxInputSize,
-                   "Refuse standard input, pipes, devices and decompressed input longer than "
-                   "SIZE bytes (K, M, G suffixes: powers of 1024; default: a quarter of the "
-                   "memory available)")
-      ->transform(CLI::AsSizeValue(false))
+      ->add_flag("--summary{table}", run.summary,
+                 "After the values, a summary on standard error: nodes, edges, value classes "
+                 "and the largest, class sizes in powers of two, the core and the forest; "
+                 "--summary=json writes it as JSON on standard output, which needs -o FILE")
+      ->check(CLI::IsMember({"table", "json"}).description(""))
+      ->type_name("[=json]");
+  runCommand
+      ->add_option("--summary-file", run.summaryFile,
+                   "Write the summary as JSON to FILE (replaced only when complete)")
+      ->type_name("FILE");
+  drawCommand
+      ->add_option("-o,--output", run.outputPath,
+                   "Picture file, .svg, .png or .pdf; replaced only when complete")
+      ->type_name("OUT")
+      ->required();
+  drawCommand
+      ->add_option("--max-nodes", run.maxNodes,
+                   "Past N nodes, draw one node per class, its area growing with the class "
+                   "(default: 5000)")
       ->check(CLI::PositiveNumber)
-      ->type_name("SIZE");
+      ->type_name("N");
+  addGraphOptions(drawCommand);
 
   // An unknown word where a command belongs is named, rather than reported
   // as a missing command.
   if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "plugins" &&
-      std::string(argv[1]) != "run") {
+      std::string(argv[1]) != "run" && std::string(argv[1]) != "draw") {
     std::cerr << "yelmora: error: unknown command \"" << shownText(argv[1])
-              << "\"; commands: plugins, run (see yelmora --help)\n";
+              << "\"; commands: plugins, run, draw (see yelmora --help)\n";
     return EXIT_USAGE;
   }
   try {
@@ -389,16 +601,42 @@ int main(int argc, char** argv) {
     else if (run.outputFormat.empty() && outputFormatForPath(run.outputPath) == nullptr)
       problem = "--output " + run.outputPath + ": the extension names no output format (" +
                 outputFormatNames() + "; .txt or none means tsv); use --output-format";
+    else if (run.part &&
+             !canWritePartColumns(run.outputFormat.empty() ? *outputFormatForPath(run.outputPath)
+                                                           : *findOutputFormat(run.outputFormat)))
+      problem = "--part: the part columns need tsv, csv, json, graphml or gexf output";
+    // Values and JSON summary cannot share standard output: neither could be
+    // read from the mix.
+    else if (run.summary == "json" && namesStandardOutput(run.outputPath))
+      problem = "--summary=json writes to standard output, where the values go: give -o FILE, "
+                "or use --summary-file FILE";
+    else if (!run.summaryFile.empty() &&
+             (run.summaryFile == run.outputPath ||
+              (namesStandardOutput(run.summaryFile) &&
+               (namesStandardOutput(run.outputPath) || run.summary == "json"))))
+      problem =
+          "--summary-file " + run.summaryFile + ": the values or the summary already go there";
     if (!problem.empty()) {
       std::cerr << "yelmora: error: " << problem << " (see yelmora --help)\n";
       return EXIT_USAGE;
     }
   }
+  if (drawCommand->parsed() && pictureFormatForPath(run.outputPath).empty()) {
+    std::cerr << "yelmora: error: --output " << shownText(run.outputPath)
+              << ": a picture is written as .svg, .png or .pdf (see yelmora --help)\n";
+    return EXIT_USAGE;
+  }
 
   try {
     if (plugins->parsed())
-      return listPlugins(folders, pluginOptions);
+      return namesOnly.empty() ? listPlugins(folders, pluginOptions)
+                               : listNames(namesOnly, folders, pluginOptions);
+    if (drawCommand->parsed())
+      return drawPicture(run, pluginOptions);
     return runAlgorithm(run, pluginOptions);
+  } catch (const UsageFailure& failure) {
+    std::cerr << "yelmora: error: " << failure.message << " (see yelmora --help)\n";
+    return EXIT_USAGE;
   } catch (const Failure& failure) {
     std::cerr << "yelmora: error: " << failure.message << '\n';
   } catch (const InputError& error) {
