@@ -43,12 +43,11 @@ std::string inQuotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-std::string availableMeasures() {
-  std::string available;
-  for (const std::string& name : PluginLister::availablePlugins())
-    if (PluginSession::isRealValued(name))
-      available += (available.empty() ? "" : ", ") + inQuotes(name);
-  return available.empty() ? "none" : available;
+std::string quotedList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + inQuotes(name);
+  return text.empty() ? "none" : text;
 }
 
 struct Folder {
@@ -143,29 +142,26 @@ std::vector<std::string> PluginSession::load(const std::vector<std::string>& ext
 }
 
 std::string PluginSession::resolve(const std::string& query) const {
-  const std::list<std::string> registered = PluginLister::availablePlugins();
-  const std::vector<std::string> names(registered.begin(), registered.end());
+  if (PluginLister::pluginExists(query) && !isRealValued(query))
+    throw MeasureNotFound(inQuotes(query) + " is an algorithm of category " +
+                          inQuotes(PluginLister::pluginInformation(query)->category()) +
+                          ", not a real-valued measure");
+  std::vector<std::string> names;
+  for (const std::string& name : PluginLister::availablePlugins())
+    if (isRealValued(name))
+      names.push_back(name);
   const PluginNameMatch match = matchPluginName(query, names);
-  if (match.kind == NameMatchKind::AMBIGUOUS) {
-    std::string candidates;
-    for (const std::string& name : match.candidates)
-      candidates += (candidates.empty() ? "" : ", ") + inQuotes(name);
-    throw MeasureNotFound("algorithm " + io::quotedText(query) + " is ambiguous: it fits " +
-                          candidates + "; available: " + availableMeasures());
-  }
+  if (match.kind == NameMatchKind::AMBIGUOUS)
+    throw MeasureNotFound("algorithm " + io::quotedText(query) + " is ambiguous: it could be " +
+                          quotedList(match.candidates) + "; available: " + quotedList(names));
   if (!match.found())
     throw MeasureNotFound("unknown algorithm " + io::quotedText(query) +
-                          "; available: " + availableMeasures());
-  const std::string& name = match.name;
-  if (!isRealValued(name))
-    throw MeasureNotFound(inQuotes(name) + " is an algorithm of category " +
-                          inQuotes(PluginLister::pluginInformation(name)->category()) +
-                          ", not a real-valued measure; available: " + availableMeasures());
-  for (const Dependency& dependency : PluginLister::getPluginDependencies(name))
+                          "; available: " + quotedList(names));
+  for (const Dependency& dependency : PluginLister::getPluginDependencies(match.name))
     if (!dependencyMet(dependency))
-      throw MeasureNotFound(inQuotes(name) + " needs " + inQuotes(dependency.pluginName) +
+      throw MeasureNotFound(inQuotes(match.name) + " needs " + inQuotes(dependency.pluginName) +
                             " release " + dependency.pluginRelease + ", which is not loaded");
-  return name;
+  return match.name;
 }
 
 } // namespace ymr::python

@@ -33,11 +33,13 @@ public:
   /// per library that failed, for the caller to show as warnings.
   std::vector<std::string> load(const std::vector<std::string>& extra);
 
-  /// The registered real-valued measure that `query` names: exactly, else
-  /// ignoring case, else as the start of one name, else as its initials
-  /// (ymr::matchPluginName). Throws MeasureNotFound with the available
-  /// measures when none or several fit, when the one found is no real-valued
-  /// measure, and when a dependency it declares is not loaded.
+  /// The registered real-valued measure that `query` names, as the command
+  /// finds it: among the real-valued measures, exactly, else ignoring case,
+  /// else as the start of one name, else as its initials
+  /// (ymr::matchPluginName). Throws MeasureNotFound, with the available
+  /// measures, when none or several fit; also when `query` is exactly the
+  /// name of a plug-in of another kind, and when a dependency of the measure
+  /// found is not loaded.
   std::string resolve(const std::string& query) const;
 
   /// Whether the registered plug-in `name` is a real-valued measure.

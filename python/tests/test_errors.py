@@ -1,0 +1,119 @@
+"""Each kind of failure raises its own Python exception with the command's
+message, and the process goes on as before."""
+
+import resource
+import subprocess
+
+import numpy
+import pytest
+
+from conftest import COMMAND, FAULTY_MEASURES, MEASURE
+
+BAD_INPUTS = {
+    "edges.txt": "a b\nb c\n*Vertices 3\n",
+    "graph.graphml": ('<?xml version="1.0"?>\n'
+                      '<graphml xmlns="http://graphml.graphdrawing.org/xmlns">\n'
+                      '<graph edgedefault="undirected">\n<node id="a"/>\n'
+                      '<edge source="a" target="b"/>\n</graph>\n</graphml>\n'),
+    "huge.net": "*Vertices 4000000000\n",
+}
+
+
+@pytest.mark.parametrize("name", sorted(BAD_INPUTS))
+def test_bad_input_raises_value_error_with_the_commands_message(yelmora, tmp_path, name):
+    path = tmp_path / name
+    path.write_text(BAD_INPUTS[name])
+    if not COMMAND.exists():
+        pytest.skip("the command is not built")
+    failed = subprocess.run([str(COMMAND), "run", "-q", MEASURE, str(path)],
+                            capture_output=True, text=True)
+    assert failed.returncode == 1
+    message = failed.stderr.strip().removeprefix("yelmora: error: ")
+    assert message.startswith(str(path) + ":")
+    with pytest.raises(ValueError) as raised:
+        yelmora.run(MEASURE, path)
+    assert str(raised.value) == message
+
+
+def test_a_missing_file_raises_value_error_naming_it(yelmora, tmp_path):
+    with pytest.raises(ValueError, match=str(tmp_path / "nowhere.txt")):
+        yelmora.run(MEASURE, tmp_path / "nowhere.txt")
+
+
+def test_an_unknown_measure_raises_lookup_error_listing_the_available_ones(yelmora):
+    with pytest.raises(LookupError) as raised:
+        yelmora.run("PageRank", [(0, 1)])
+    assert str(raised.value) == ('unknown algorithm "PageRank"; available: '
+                                 '"Connected Component", "Connected Tree Component"')
+    with pytest.raises(LookupError, match='"conn" is ambiguous: it could be "Connected '
+                                          'Component", "Connected Tree Component"'):
+        yelmora.run("conn", [(0, 1)])
+
+
+def test_names_match_exactly_then_by_case_prefix_and_initials(yelmora):
+    edges = [(0, 1), (1, 2), (2, 0), (2, 3)]
+    expected = list(yelmora.run(MEASURE, edges))
+    for query in ("connected tree component", "CONNECTED T", "Connected Tree", "ctc", "CTC"):
+        assert list(yelmora.run(query, edges)) == expected, query
+    assert list(yelmora.run("cc", edges)) == [0, 0, 0, 0]
+
+
+@pytest.fixture
+def faulty(yelmora):
+    if not FAULTY_MEASURES.exists():
+        pytest.skip("the test plug-ins are not built")
+    return str(FAULTY_MEASURES)
+
+
+@pytest.mark.parametrize("measure, reason", [
+    ("Failing Measure", "the test measure fails on purpose"),
+    ("Throwing Measure", '"Throwing Measure" failed: an exception that is not a std::exception'),
+])
+def test_a_failed_measure_raises_runtime_error(yelmora, faulty, measure, reason):
+    with pytest.raises(RuntimeError) as raised:
+        yelmora.run(measure, numpy.array([[0, 1]]), plugin_path=faulty)
+    assert str(raised.value) == '"%s" failed on the edge array: %s' % (measure, reason)
+
+
+def test_a_named_plugin_folder_that_is_missing_raises_value_error(yelmora, tmp_path):
+    with pytest.raises(ValueError, match="plug-in folder .*nothing does not exist"):
+        yelmora.run(MEASURE, [(0, 1)], plugin_path=tmp_path / "nothing")
+    (tmp_path / "empty").mkdir()
+    with pytest.raises(ValueError, match="holds no plug-in"):
+        yelmora.plugins(plugin_path=[tmp_path / "empty"])
+
+
+def test_a_graph_of_no_known_kind_raises_type_error(yelmora):
+    with pytest.raises(TypeError, match="cannot measure a dict"):
+        yelmora.run(MEASURE, {0: [1]})
+    with pytest.raises(TypeError, match="n= is for edge arrays"):
+        yelmora.run(MEASURE, "graph.txt", n=3)
+
+
+def resident_mib():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * resource.getpagesize() / 2**20
+
+
+def test_failures_leave_nothing_behind(yelmora, tmp_path, faulty):
+    """Each failure below happens after the module allocated what the edges
+    need (a graph, for the failing measure); repeated, a leak would add up."""
+    edges = numpy.stack([numpy.arange(100_000), numpy.arange(1, 100_001)], axis=1)
+    bad = edges.copy()
+    bad[-1, 1] = -1
+    (tmp_path / "bad.txt").write_text("a b\n" * 20_000 + "*Vertices 3\n")
+
+    def fail_every_way():
+        for call, error in ((lambda: yelmora.run(MEASURE, bad), ValueError),
+                            (lambda: yelmora.run(MEASURE, tmp_path / "bad.txt"), ValueError),
+                            (lambda: yelmora.run("Failing Measure", edges, plugin_path=faulty),
+                             RuntimeError)):
+            with pytest.raises(error):
+                call()
+
+    fail_every_way()
+    before = resident_mib()
+    for _ in range(30):
+        fail_every_way()
+    assert resident_mib() - before < 20
+    assert list(yelmora.run(MEASURE, [(0, 1), (1, 2), (2, 0)])) == [0, 0, 0]

@@ -1,0 +1,185 @@
+"""Every input kind gives the command's answer: exact values on the examples
+and on files the other tools write, the same partition on random multigraphs
+rendered by networkx, igraph and graph-tool."""
+
+import re
+
+import numpy
+import pytest
+
+from conftest import (EXAMPLES, MEASURE, command_values, partition, random_multigraph,
+                      write_edge_list)
+
+EDGE_LIST_EXAMPLES = ["forest.txt", "two-cycles.txt", "loops-and-parallel.csv"]
+
+
+def parse_edge_list(path):
+    """Labels in order of first appearance and edges by label number."""
+    labels, number, edges = [], {}, []
+
+    def node(label):
+        if label not in number:
+            number[label] = len(labels)
+            labels.append(label)
+        return number[label]
+
+    for line in open(path, encoding="utf-8"):
+        tokens = [t for t in re.split(r"[ \t,\r\n]+", line.strip()) if t]
+        if not tokens or tokens[0][0] in "#%":
+            continue
+        if len(tokens) == 1:
+            node(tokens[0])
+        else:
+            edges.append((node(tokens[0]), node(tokens[1])))
+    return labels, edges
+
+
+def renderings(nodes, edges):
+    """The multigraph of `edges` on nodes 0 .. nodes - 1 as each kind of input,
+    with a function that turns each result into values in node order."""
+    import graph_tool
+    import igraph
+    import networkx
+
+    array = numpy.array(edges, dtype=numpy.int64).reshape(-1, 2)
+    multigraph = networkx.MultiGraph()
+    multigraph.add_nodes_from(range(nodes))
+    multigraph.add_edges_from(edges)
+    arcs = networkx.MultiDiGraph()
+    arcs.add_nodes_from(range(nodes))
+    arcs.add_edges_from(edges)
+    tool = graph_tool.Graph(directed=False)
+    tool.add_vertex(nodes)
+    tool.add_edge_list(array)
+    return {
+        "array": (array, list),
+        "pairs": (list(edges), list),
+        "networkx MultiGraph": (multigraph, lambda r: [r[v] for v in range(nodes)]),
+        "networkx MultiDiGraph": (arcs, lambda r: [r[v] for v in range(nodes)]),
+        "igraph": (igraph.Graph(n=nodes, edges=edges), list),
+        "graph-tool": (tool, lambda r: list(r.a)),
+    }
+
+
+@pytest.mark.parametrize("example", EDGE_LIST_EXAMPLES)
+def test_examples_give_the_commands_values_through_every_input_kind(yelmora, example):
+    path = EXAMPLES / example
+    expected_labels, expected = command_values(path)
+    labels, values = yelmora.run(MEASURE, path)
+    assert labels == expected_labels
+    assert values.dtype == numpy.float64 and list(values) == expected
+    parsed_labels, edges = parse_edge_list(path)
+    assert parsed_labels == expected_labels
+    for kind, (graph, values_of) in renderings(len(parsed_labels), edges).items():
+        n = {"n": len(parsed_labels)} if kind in ("array", "pairs") else {}
+        assert values_of(yelmora.run(MEASURE, graph, **n)) == expected, kind
+
+
+def test_graphml_example_through_the_file_and_through_networkx(yelmora):
+    import networkx
+
+    path = EXAMPLES / "triangle-with-tail.graphml"
+    expected_labels, expected = command_values(path)
+    labels, values = yelmora.run(MEASURE, str(path))
+    assert (labels, list(values)) == (expected_labels, expected)
+    graph = networkx.read_graphml(path)
+    result = yelmora.run(MEASURE, graph)
+    assert list(result) == list(graph.nodes)
+    assert list(result.values()) == expected
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_random_multigraphs_give_the_commands_partition_in_every_rendering(
+        yelmora, tmp_path, seed):
+    import random
+
+    rng = random.Random(seed)
+    nodes = rng.randrange(1, 400)
+    edges = random_multigraph(rng, nodes)
+    write_edge_list(tmp_path / "g.txt", nodes, edges)
+    _, expected = command_values(tmp_path / "g.txt")
+    for kind, (graph, values_of) in renderings(nodes, edges).items():
+        n = {"n": nodes} if kind in ("array", "pairs") else {}
+        assert partition(values_of(yelmora.run(MEASURE, graph, **n))) == partition(expected), kind
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_simple_and_directed_networkx_graphs_count_what_the_command_counts(
+        yelmora, tmp_path, seed):
+    """A Graph keeps one edge per pair, a DiGraph one arc per ordered pair
+    (u -> v and v -> u are two edges), as the same edge lists do in a file."""
+    import random
+
+    import networkx
+
+    rng = random.Random(100 + seed)
+    nodes = rng.randrange(2, 300)
+    edges = random_multigraph(rng, nodes)
+    for graph_type, key in ((networkx.Graph, frozenset), (networkx.DiGraph, tuple)):
+        graph = graph_type()
+        graph.add_nodes_from(range(nodes))
+        graph.add_edges_from(edges)
+        kept = list({key((u, v)): (u, v) for u, v in edges}.values())
+        write_edge_list(tmp_path / "g.txt", nodes, kept)
+        _, expected = command_values(tmp_path / "g.txt")
+        result = yelmora.run(MEASURE, graph)
+        assert partition([result[v] for v in range(nodes)]) == partition(expected), graph_type
+
+
+def test_networkx_nodes_of_any_hashable_kind_keep_their_order(yelmora):
+    import networkx
+
+    graph = networkx.MultiGraph()
+    graph.add_nodes_from(["lonely", (1, 2), 3.5])
+    graph.add_edges_from([("a", "b"), ("b", "c"), ("c", "a"), ("c", (1, 2)), (3.5, 3.5)])
+    result = yelmora.run(MEASURE, graph)
+    assert list(result) == list(graph.nodes)
+    number = {node: i for i, node in enumerate(graph.nodes)}
+    edges = [(number[u], number[v]) for u, v in graph.edges()]
+    assert list(result.values()) == list(yelmora.run(MEASURE, edges, n=len(number)))
+
+
+def test_networkx_subgraph_views_are_read_through_their_filters(yelmora):
+    import networkx
+
+    graph = networkx.cycle_graph(6)
+    graph.add_edge(0, 10)
+    view = graph.subgraph([0, 1, 2, 10])
+    direct = networkx.Graph(view)
+    assert yelmora.run(MEASURE, view) == yelmora.run(MEASURE, direct)
+
+
+def test_filtered_graph_tool_views_measure_the_vertices_they_show(yelmora):
+    import graph_tool
+
+    graph = graph_tool.Graph(directed=False)
+    graph.add_vertex(5)
+    graph.add_edge_list([(0, 1), (1, 2), (2, 0), (2, 3), (3, 4)])
+    hidden = graph.new_vertex_property("bool", vals=[True, True, True, False, True])
+    view = graph_tool.GraphView(graph, vfilt=hidden)
+    result = yelmora.run(MEASURE, view)
+    assert result.value_type() == "double"
+    assert list(result.fa) == list(yelmora.run(MEASURE, [(0, 1), (1, 2), (2, 0)], n=4))
+
+
+@pytest.mark.parametrize("symmetric", [True, False])
+def test_sparse_matrices_give_the_values_of_their_matrix_market_files(
+        yelmora, tmp_path, symmetric):
+    import scipy.io
+    import scipy.sparse
+
+    rng = numpy.random.default_rng(7)
+    nodes = 200
+    matrix = scipy.sparse.random(nodes, nodes, density=0.006, random_state=rng, format="coo")
+    matrix.data[:] = 1
+    if symmetric:
+        matrix = (matrix + matrix.T).tocoo()
+    matrix.setdiag(0)
+    matrix.eliminate_zeros()
+    matrix = matrix.tocoo()
+    scipy.io.mmwrite(tmp_path / "m.mtx", matrix)
+    written = (tmp_path / "m.mtx").read_text()
+    assert ("symmetric" in written.splitlines()[0]) == symmetric
+    _, expected = command_values(tmp_path / "m.mtx")
+    for form in (matrix, matrix.tocsr(), scipy.sparse.csc_array(matrix)):
+        assert list(yelmora.run(MEASURE, form)) == expected
