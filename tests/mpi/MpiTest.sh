@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# yelmora-mpi against yelmora run: byte-identical TSV for P = 1..4 on every
+# edge-list example and on generated graphs, the same error text and exit
+# status for a refused line, and an output left alone by a failed run.
+# Usage: MpiTest.sh YELMORA YELMORA_MPI EXAMPLES_DIR
+set -euo pipefail
+yelmora=$1
+mpi=$2
+examples=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+measure="Connected Tree Component"
+failures=0
+
+ranks() {
+  local p=$1
+  shift
+  timeout 300 mpirun --oversubscribe -np "$p" "$mpi" "$@"
+}
+
+# compare NAME FILE [options...]: the values for every P.
+compare() {
+  local name=$1 file=$2
+  shift 2
+  "$yelmora" run "$measure" "$file" -o "$work/expected.tsv" -q "$@"
+  for p in 1 2 3 4; do
+    if ! ranks "$p" run "$measure" "$file" -o "$work/got.tsv" -q "$@" ||
+      ! cmp -s "$work/expected.tsv" "$work/got.tsv"; then
+      echo "FAIL: $name with $p ranks differs from yelmora run"
+      diff "$work/expected.tsv" "$work/got.tsv" | head -5 || true
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+# refused NAME FILE [options...]: the same one error line and a failed status
+# for every P, and the output file left as it was.
+refused() {
+  local name=$1 file=$2 status=0
+  shift 2
+  "$yelmora" run "$measure" "$file" -o "$work/out.tsv" -q "$@" 2>"$work/expected.err" || status=$?
+  [ "$status" != 0 ] || { echo "FAIL: $name: yelmora run accepts it"; failures=$((failures + 1)); }
+  for p in 1 2 3 4; do
+    echo keep >"$work/out.tsv"
+    local got=0
+    # mpirun adds its own account of the failed job; the command's is the line
+    # it prints.
+    ranks "$p" run "$measure" "$file" -o "$work/out.tsv" -q "$@" 2>"$work/mpirun.err" || got=$?
+    grep '^yelmora' "$work/mpirun.err" >"$work/got.err" || true
+    if [ "$got" != "$status" ] || ! cmp -s "$work/expected.err" "$work/got.err" ||
+      [ "$(cat "$work/out.tsv")" != keep ] || ls "$work"/out.tsv.* >/dev/null 2>&1; then
+      echo "FAIL: $name with $p ranks: status $got (want $status), stderr:"
+      cat "$work/got.err"
+      echo "want:"
+      cat "$work/expected.err"
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+for file in "$examples"/*.txt "$examples"/*.csv; do
+  [ -e "$file" ] && compare "$(basename "$file")" "$file"
+done
+
+/usr/bin/python3 - "$work" <<'PY'
+import random, sys
+work = sys.argv[1]
+rng = random.Random(17)
+
+def write(name, lines, prefix=""):
+    with open(f"{work}/{name}", "w", newline="") as f:
+        f.write(prefix)
+        for line in lines:
+            f.write(line + "\n")
+
+def mixed(n):
+    # cycles with trees and paths hanging off them, lone trees, isolated
+    # nodes, loops and parallel edges, in a shuffled edge order
+    edges, nxt = [], 0
+    def new():
+        nonlocal nxt
+        nxt += 1
+        return nxt - 1
+    while nxt < n:
+        kind = rng.random()
+        if kind < 0.4:
+            cycle = [new() for _ in range(rng.randint(1, 6))]
+            for i, u in enumerate(cycle):
+                edges.append((u, cycle[(i + 1) % len(cycle)]))
+            for _ in range(rng.randint(0, 8)):
+                at = rng.choice(cycle)
+                for _ in range(rng.randint(1, 30)):
+                    v = new()
+                    edges.append((at, v))
+                    at = v if rng.random() < 0.7 else at
+        elif kind < 0.7:
+            tree = [new()]
+            for _ in range(rng.randint(0, 20)):
+                v = new()
+                edges.append((rng.choice(tree), v))
+                tree.append(v)
+        elif kind < 0.85:
+            u, v = new(), new()
+            edges += [(u, v), (u, v)]
+            edges.append((v, new()))
+        else:
+            edges.append((new(), None))
+    rng.shuffle(edges)
+    names = list(range(nxt))
+    rng.shuffle(names)
+    return [f"n{names[u]}" if v is None else f"n{names[u]} n{names[v]}" for u, v in edges]
+
+write("mixed.txt", mixed(3000))
+write("mixed-small.txt", mixed(40))
+write("path.txt", [f"{i} {i + 1}" for i in range(5000)])
+order = list(range(3000))
+rng.shuffle(order)
+write("path-shuffled.txt", [f"p{order[i]}\tp{order[i + 1]}" for i in range(2999)])
+write("star.txt", [f"hub {i}" for i in range(2000)] + ["hub hub"])
+write("gnm.txt", [f"{rng.randrange(1500)} {rng.randrange(1500)}" for _ in range(1600)])
+# Every component has a node in each quarter of the file.
+write("straddle.txt", [f"c{k % 7}_{k // 7} c{k % 7}_{k // 7 + 1}" for k in range(7 * 400)]
+      + [f"c{j}_0 c{j}_400" for j in range(0, 7, 2)])
+write("two-lines.txt", ["a b", "b c"])
+write("one-line.txt", ["x x"])
+write("comments-only.txt", ["# nothing", "", "% here"])
+open(f"{work}/empty.txt", "w").close()
+write("bom-header.csv", ["source,target,weight", '"a, b",c,1', 'c,"say ""hi""",2',
+                         "", "# comment", "c,d,3", "d,\"a, b\",4", "e,,5"], prefix="\ufeff")
+write("pandas.csv", [",from,to"] + [f"{i},{rng.randrange(50)},{rng.randrange(50)}" for i in range(200)])
+write("crlf.txt", [f"{i} {(i * 7) % 300}\r" for i in range(300)])
+lines = [f"{i} {i + 1}" for i in range(999)]
+write("bad-late.txt", lines[:900] + ["<graph>"] + lines[900:])
+write("bad-two.txt", lines[:100] + ["a -> b"] + lines[100:800] + ["graph ["] + lines[800:])
+write("bad-quote.csv", ["a,b"] * 500 + ['c,"d'] + ["e,f"] * 10)
+write("bad-header.csv", ["name,weight,colour", "a,1,red"])
+write("tab-label.csv", ["a,b", '"x\ty",c'])
+PY
+
+for name in mixed mixed-small path path-shuffled star gnm straddle two-lines one-line \
+  comments-only empty crlf; do
+  compare "$name" "$work/$name.txt"
+done
+compare bom-header "$work/bom-header.csv"
+compare pandas "$work/pandas.csv"
+compare no-header "$work/pandas.csv" --no-header
+compare columns "$work/pandas.csv" --columns to,from
+for name in bad-late.txt bad-two.txt bad-quote.csv tab-label.csv missing.txt; do
+  refused "$name" "$work/$name"
+done
+refused bad-header "$work/bad-header.csv" --header
+
+# Standard output gives the same bytes.
+"$yelmora" run "$measure" "$work/mixed.txt" -o - -q >"$work/expected.tsv"
+ranks 3 run "$measure" "$work/mixed.txt" -o - -q >"$work/got.tsv"
+cmp -s "$work/expected.tsv" "$work/got.tsv" || {
+  echo "FAIL: standard output differs"
+  failures=$((failures + 1))
+}
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "all outputs identical"
