@@ -194,6 +194,10 @@ std::set<std::string> exportedSymbols(const std::string& file) {
       if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK))
         continue;
       const std::string name = image.data() + strings.sh_offset + symbol.st_name;
+      // AddressSanitizer's one-definition-rule markers shadow the exported
+      // objects; they belong to the instrumentation, not to the library.
+      if (name.rfind("__odr_asan", 0) == 0)
+        continue;
       int status = 0;
       char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
       names.insert(status == 0 ? std::string(plain) : name);
