@@ -118,9 +118,10 @@ private:
     return static_cast<std::size_t>((std::uint64_t(id) * 0x9E3779B97F4A7C15ull) >> 32) &
            (capacity - 1);
   }
-  // The slot holding `id`, or `capacity` when absent.
+  // The slot holding `id`, or `capacity` when absent; the empty marker
+  // itself is never held (it would match an empty slot).
   std::size_t slotOf(unsigned int id) const {
-    if (count == 0)
+    if (count == 0 || id == EMPTY)
       return capacity;
     for (std::size_t s = home(id);; s = (s + 1) & (capacity - 1)) {
       if (entries[s].first == id)
