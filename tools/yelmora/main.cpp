@@ -452,7 +452,7 @@ int main(int argc, char** argv) {
   installFatalSignalHandlers();
 
   CLI::App app{"Applies the measure plug-ins of Yelmora to graph files.", "yelmora"};
-  app.set_version_flag("--version", "yelmora " YELMORA_VERSION);
+  app.set_version_flag("--version", "yelmora " YELMORA_COMMAND_VERSION);
   app.require_subcommand(1);
   app.footer("Exit status: 0 success; 1 when the job fails (the input cannot be read, the "
              "algorithm is unknown, ambiguous or fails, the output cannot be written); 2 on "
