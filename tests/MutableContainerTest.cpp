@@ -974,8 +974,9 @@ TEST_F(AllocationFailure, SetThatConvertsKeepsEveryValueOnFailure) {
 }
 
 TEST_F(AllocationFailure, RealAllocationFailuresInConversionsChangeNothing) {
-  // Every allocation of a conversion (the new deque or map, its buckets,
-  // each node) fails in turn; the double container must come out unchanged.
+  // Every allocation of a conversion (the new deque, or the sparse form's
+  // table and whatever else it takes) fails in turn; the double container
+  // must come out unchanged.
   MutableContainer<double> c;
   for (unsigned int id = 0; id < 60; id += 4)
     c.set(id, id + 0.5);
@@ -1006,7 +1007,8 @@ TEST_F(AllocationFailure, RealAllocationFailuresInConversionsChangeNothing) {
       for (unsigned int id = 0; id < 60; ++id)
         ASSERT_EQ(c.get(id), id % 4 == 0 ? id + 0.5 : 0.0) << "id " << id;
     }
-    EXPECT_GE(failures, 3) << "round " << round;
+    // At least the new storage itself and one more allocation were refused.
+    EXPECT_GE(failures, 2) << "round " << round;
     EXPECT_EQ(Access<double>::isDense(c), round == 1);
   }
   EXPECT_EQ(c.get(56), 56.5);
