@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libexpat1-dev libxml2-dev libgraphviz-dev zlib1g-dev
-          libbz2-dev liblzma-dev libzstd-dev)
+          libbz2-dev liblzma-dev libzstd-dev libopenmpi-dev openmpi-bin)
 if [ "${1:-}" = "--ci" ]; then
   # Fuzzing, sanitizer runtimes for clang, memory checking, formatting and tidy
   # checks, the man page, the command-line tools and Python libraries whose files
