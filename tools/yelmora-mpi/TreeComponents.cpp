@@ -48,6 +48,11 @@ public:
     for (const std::uint64_t v : ghosts)
       requests.put(graph.ownerOf(v), v);
     const std::vector<std::uint64_t> asked = exchange.swap(requests, &askedFrom);
+    ghostStart.assign(static_cast<std::size_t>(exchange.size()) + 1, 0);
+    for (const std::uint64_t v : ghosts)
+      ++ghostStart[static_cast<std::size_t>(graph.ownerOf(v)) + 1];
+    for (std::size_t r = 0; r + 1 < ghostStart.size(); ++r)
+      ghostStart[r + 1] += ghostStart[r];
     wanted.resize(asked.size());
     for (std::size_t k = 0; k < asked.size(); ++k)
       wanted[k] = static_cast<std::uint32_t>(asked[k] - first);
@@ -71,26 +76,56 @@ public:
     std::copy(in.begin(), in.end(), values.begin() + static_cast<std::ptrdiff_t>(count));
   }
 
-  /// For every owned node in `nodes`, the value that `values` has for id
-  /// `targets[i]` (owned anywhere). Two rounds.
+  /// As refresh, for values that only fall, sending only the values that
+  /// changed since the last call: `sent` holds what each asking rank has
+  /// (initially the owned ids, as `label` starts). One round.
+  void refreshChanges(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& sent) {
+    std::vector<std::vector<Hook>> changes(static_cast<std::size_t>(exchange.size()));
+    for (std::size_t r = 0, k = 0; r < askedFrom.size(); ++r)
+      for (std::size_t j = 0; j < askedFrom[r]; ++j, ++k) {
+        const std::uint64_t v = values[wanted[k]];
+        if (v != sent[k]) {
+          sent[k] = v;
+          changes[r].push_back({j, v});
+        }
+      }
+    std::vector<std::size_t> from;
+    const std::vector<Hook> in = exchange.swap(Outbox(changes), &from);
+    for (std::size_t r = 0, k = 0; r < from.size(); ++r)
+      for (std::size_t j = 0; j < from[r]; ++j, ++k)
+        values[count + ghostStart[r] + in[k].target] = in[k].value;
+  }
+
+  /// For every i, the value that `values` (owned values, anywhere) has for
+  /// id `targets[i]`. Two rounds; each remote id is asked once however many
+  /// targets name it (most name a few roots once labels settle), at the cost
+  /// of sorting the remote targets.
   template <class T>
   std::vector<T> fetch(const std::vector<std::uint64_t>& targets, const std::vector<T>& values) {
     std::vector<T> result(targets.size());
-    Outbox<std::uint64_t> requests(exchange.size());
-    for (const std::uint64_t t : targets)
-      if (t < first || t >= first + count)
-        requests.count(graph.ownerOf(t));
-    requests.allocate();
-    std::vector<std::size_t> order(requests.items.size());
+    std::vector<std::pair<std::uint64_t, std::size_t>> remote;
     for (std::size_t i = 0; i < targets.size(); ++i) {
       const std::uint64_t t = targets[i];
-      if (t >= first && t < first + count) {
+      if (t >= first && t < first + count)
         result[i] = values[t - first];
-      } else {
-        const int owner = graph.ownerOf(t);
-        order[requests.next[static_cast<std::size_t>(owner)]] = i;
-        requests.put(owner, t);
-      }
+      else
+        remote.emplace_back(t, i);
+    }
+    std::sort(remote.begin(), remote.end());
+    // Sorted ids are grouped by owner in rank order, so the requests are put
+    // in the order they travel.
+    Outbox<std::uint64_t> requests(exchange.size());
+    for (std::size_t j = 0; j < remote.size(); ++j)
+      if (j == 0 || remote[j].first != remote[j - 1].first)
+        requests.count(graph.ownerOf(remote[j].first));
+    requests.allocate();
+    std::vector<std::size_t> request(remote.size());
+    for (std::size_t j = 0, k = 0; j < remote.size(); ++j) {
+      if (j > 0 && remote[j].first != remote[j - 1].first)
+        ++k;
+      if (j == 0 || remote[j].first != remote[j - 1].first)
+        requests.put(graph.ownerOf(remote[j].first), remote[j].first);
+      request[j] = k;
     }
     std::vector<std::size_t> from;
     const std::vector<std::uint64_t> asked = exchange.swap(requests, &from);
@@ -100,8 +135,8 @@ public:
     for (std::size_t k = 0; k < asked.size(); ++k)
       replies.items[k] = values[asked[k] - first];
     const std::vector<T> answers = exchange.swap(replies, nullptr);
-    for (std::size_t k = 0; k < answers.size(); ++k)
-      result[order[k]] = answers[k];
+    for (std::size_t j = 0; j < remote.size(); ++j)
+      result[remote[j].second] = answers[request[j]];
     return result;
   }
 
@@ -120,10 +155,13 @@ public:
       if (group[u] != 0)
         members.push_back(u);
     const int ranks = exchange.size();
+    std::vector<std::uint64_t> sent(wanted.size());
+    for (std::size_t k = 0; k < wanted.size(); ++k)
+      sent[k] = first + wanted[k];
     for (bool moved = true; moved;) {
       ++rounds;
       moved = false;
-      refresh(label);
+      refreshChanges(label, sent);
       std::vector<std::vector<Hook>> hooks(static_cast<std::size_t>(ranks));
       for (const std::uint32_t u : members) {
         std::uint64_t least = label[u];
@@ -187,6 +225,7 @@ public:
   std::vector<std::uint32_t> adjacency; ///< graph.neighbours as slots
   std::vector<std::size_t> askedFrom;   ///< per rank: how many of `wanted` it asked for
   std::vector<std::uint32_t> wanted;    ///< owned nodes that other ranks copy, by rank
+  std::vector<std::size_t> ghostStart;  ///< per rank: its first ghost
 };
 
 } // namespace
