@@ -1,0 +1,85 @@
+"""The summary, the plug-in listing and the progress reports."""
+
+import json
+import subprocess
+
+import pytest
+
+from conftest import COMMAND, EXAMPLES, FAULTY_MEASURES, MEASURE, random_multigraph, write_edge_list
+
+
+def command_summary(path):
+    """(JSON figures, table) as the command gives them for `path`."""
+    if not COMMAND.exists():
+        pytest.skip("the command is not built")
+    figures = subprocess.run([str(COMMAND), "run", "-q", "--summary=json", "-o", "/dev/null",
+                              MEASURE, str(path)], check=True, capture_output=True, text=True)
+    table = subprocess.run([str(COMMAND), "run", "-q", "--summary", "-o", "/dev/null", MEASURE,
+                            str(path)], check=True, capture_output=True, text=True)
+    return json.loads(figures.stdout), table.stderr
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_summary_gives_the_commands_figures_for_every_input_kind(yelmora, tmp_path, seed):
+    import random
+
+    import igraph
+    import networkx
+
+    rng = random.Random(seed)
+    nodes = rng.randrange(50, 500)
+    edges = random_multigraph(rng, nodes)
+    path = tmp_path / "g.txt"
+    write_edge_list(path, nodes, edges)
+    figures, table = command_summary(path)
+    multigraph = networkx.MultiGraph()
+    multigraph.add_nodes_from(range(nodes))
+    multigraph.add_edges_from(edges)
+    for graph in (path, edges, multigraph, igraph.Graph(n=nodes, edges=edges)):
+        n = {"n": nodes} if graph is edges else {}
+        result = yelmora.summary(graph, yelmora.run(MEASURE, graph, **n), **n)
+        assert result == figures
+        assert str(result) == table
+
+
+def test_summary_of_a_measure_that_does_not_split_has_no_core_or_forest(yelmora):
+    edges = [(0, 1), (1, 2), (3, 4)]
+    result = yelmora.summary(edges, yelmora.run("Connected Component", edges),
+                             algorithm="Connected Component")
+    assert result["classes"] == 2 and "core" not in result
+
+
+def test_summary_refuses_values_that_do_not_fit_the_graph(yelmora):
+    with pytest.raises(ValueError, match="3 nodes but 2 values"):
+        yelmora.summary([(0, 1), (1, 2)], [0.0, 1.0])
+
+
+def test_plugins_are_listed_with_their_dependencies(yelmora):
+    listed = {plugin["name"]: plugin for plugin in yelmora.plugins()}
+    measure = listed[MEASURE]
+    assert measure["real_valued"] and measure["category"] == "Measure"
+    assert measure["library"].endswith(".so")
+    assert measure["dependencies"] == [
+        {"name": "Connected Component", "release": "1.0", "satisfied": True}]
+    if FAULTY_MEASURES.exists():
+        named = {plugin["name"] for plugin in yelmora.plugins(plugin_path=FAULTY_MEASURES)}
+        assert {"Failing Measure", "Throwing Measure"} <= named
+
+
+def test_progress_sees_the_phases_in_order_and_counts_up_to_their_totals(yelmora):
+    seen = []
+    edges = [(i, i + 1) for i in range(1000)]
+    yelmora.run(MEASURE, edges, progress=lambda *report: seen.append(report))
+    phases = [phase for phase, _, _ in seen]
+    assert sorted(set(phases), key=phases.index) == ["reading", "building", "computing",
+                                                     "collecting"]
+    for phase, done, total in seen:
+        assert 0 <= done <= total or total == 0
+    assert ("collecting", 1001, 1001) in seen
+
+
+def test_progress_true_draws_tqdm_bars(yelmora, capsys):
+    pytest.importorskip("tqdm")
+    values = yelmora.run(MEASURE, str(EXAMPLES / "two-cycles.txt"), progress=True)[1]
+    assert len(values) == 17
+    assert "computing" in capsys.readouterr().err
