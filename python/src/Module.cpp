@@ -296,6 +296,8 @@ PYBIND11_MODULE(_native, module) {
   module.doc() = "The compiled half of the yelmora package; use the package's functions.";
   module.attr("__version__") = YELMORA_PYTHON_VERSION;
 
+  // pybind11's translator type takes the pointer by value.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   py::register_exception_translator([](std::exception_ptr raised) {
     try {
       if (raised)
