@@ -84,24 +84,53 @@ std::size_t rangeStart(std::string_view text, int r, int ranks) {
 }
 
 // The labels of a range in first-appearance order, and its edges between them.
+// Rows wait in a batch while their labels' table slots are prefetched, so that
+// the cache misses of a random label order overlap; the batch is interned in
+// row order, which keeps first appearance.
 struct RangeSink final : io::EdgeListRowSink {
   io::LabelTable table;
   std::vector<std::uint64_t> firstOccurrence; // per label: its first occurrence in the range
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   std::uint64_t occurrences = 0;
 
-  std::uint32_t intern(std::string_view label) {
+  struct Pending {
+    std::string_view first, second;
+    std::int64_t firstNumber, secondNumber;
+  };
+  static constexpr std::size_t BATCH = 64;
+  Pending batch[BATCH];
+  std::size_t pending = 0;
+
+  std::uint32_t intern(std::string_view label, std::int64_t number) {
     bool isNew = false;
-    const std::uint32_t index = table.intern(label, isNew);
+    const std::uint32_t index = table.intern(label, number, isNew);
     if (isNew)
       firstOccurrence.push_back(occurrences);
     ++occurrences;
     return index;
   }
   void row(std::string_view first, std::string_view second, std::uint64_t) override {
-    const std::uint32_t u = intern(first);
-    if (!second.empty())
-      edges.emplace_back(u, intern(second));
+    Pending& record = batch[pending];
+    record.first = first;
+    record.second = second;
+    record.firstNumber = io::LabelTable::canonicalNumber(first);
+    table.prefetch(record.firstNumber);
+    record.secondNumber = -1;
+    if (!second.empty()) {
+      record.secondNumber = io::LabelTable::canonicalNumber(second);
+      table.prefetch(record.secondNumber);
+    }
+    if (++pending == BATCH)
+      flush();
+  }
+  void flush() {
+    for (std::size_t i = 0; i < pending; ++i) {
+      const Pending& record = batch[i];
+      const std::uint32_t u = intern(record.first, record.firstNumber);
+      if (!record.second.empty())
+        edges.emplace_back(u, intern(record.second, record.secondNumber));
+    }
+    pending = 0;
   }
 };
 
@@ -132,6 +161,24 @@ struct Storage {
 int DistributedGraph::ownerOf(std::uint64_t id) const {
   return static_cast<int>(std::upper_bound(starts.begin(), starts.end() - 1, id) - starts.begin()) -
          1;
+}
+
+std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,
+                                        const std::vector<std::uint64_t>& values) {
+  auto holderOf = [&](std::uint64_t id) {
+    return static_cast<int>(
+               std::upper_bound(graph.labelStarts.begin(), graph.labelStarts.end() - 1, id) -
+               graph.labelStarts.begin()) -
+           1;
+  };
+  // Owned ids are consecutive and so are their holders: one pass counts them.
+  Outbox<std::uint64_t> out(exchange.size());
+  for (std::uint64_t i = 0; i < values.size(); ++i)
+    out.count(holderOf(graph.first() + i));
+  out.allocate();
+  for (std::uint64_t i = 0; i < values.size(); ++i)
+    out.put(holderOf(graph.first() + i), values[i]);
+  return exchange.swap(out, nullptr);
 }
 
 DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
@@ -167,6 +214,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     const io::EdgeListShape shape = io::edgeListShape(text, path, shapeOptions);
     sink.table.setInputSize(to - from);
     io::readEdgeListRows(text, from, to, firstLine, shape, path, storage->unquoted, sink);
+    sink.flush();
   } catch (const io::InputError& error) {
     failure = error.what();
     // "FILE:LINE: ...": the line orders the faults of the ranks.
@@ -271,8 +319,16 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
       graph.labels.push_back(localLabels[i]);
     }
   const std::uint64_t firstId = exchange.exclusiveSum(graph.labels.size());
-  graph.starts = exchange.gather(firstId);
-  graph.starts.push_back(exchange.sum(graph.labels.size()));
+  graph.labelStarts = exchange.gather(firstId);
+  const std::uint64_t nodes = exchange.sum(graph.labels.size());
+  graph.labelStarts.push_back(nodes);
+  // The nodes first seen early in the file are many more than those first
+  // seen late: the computation takes even shares instead.
+  graph.starts.resize(static_cast<std::size_t>(ranks) + 1);
+  for (std::size_t r = 0; r < graph.starts.size(); ++r)
+    graph.starts[r] = static_cast<std::uint64_t>(nodes / static_cast<std::uint64_t>(ranks) * r +
+                                                 nodes % static_cast<std::uint64_t>(ranks) * r /
+                                                     static_cast<std::uint64_t>(ranks));
 
   // Round 3: the ids back to the owners, then to every rank that sent the label.
   Outbox<std::uint64_t> ids(ranks);
@@ -333,10 +389,11 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   const auto incoming = exchange.swap(ends, nullptr);
   ends = Outbox<EdgeEnd>(ranks);
   const std::uint64_t count = graph.count();
+  const std::uint64_t firstOwned = graph.first();
   graph.offsets.assign(count + 1, 0);
   for (const auto& [u, v] : incoming) {
     static_cast<void>(v);
-    ++graph.offsets[u - firstId + 1];
+    ++graph.offsets[u - firstOwned + 1];
   }
   for (std::uint64_t i = 0; i < count; ++i)
     graph.offsets[i + 1] += graph.offsets[i];
@@ -344,7 +401,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   {
     std::vector<std::uint64_t> next(graph.offsets.begin(), graph.offsets.end() - 1);
     for (const auto& [u, v] : incoming)
-      graph.neighbours[next[u - firstId]++] = v;
+      graph.neighbours[next[u - firstOwned]++] = v;
   }
   graph.storage = storage;
   return graph;

@@ -16,15 +16,18 @@
 namespace ymr::mpi {
 
 /// This rank's share of a graph. Node ids are global, 0.. in order of first
-/// appearance in the file; rank r owns the ids from `starts[r]` to
-/// `starts[r + 1]`, which are the nodes first seen in its byte range, so that
-/// writing the ranks' shares in rank order gives the file's node order.
+/// appearance in the file. For the computation, rank r owns the ids from
+/// `starts[r]` to `starts[r + 1]`, an even share. Its `labels` are those of
+/// the ids from `labelStarts[r]` to `labelStarts[r + 1]`, the nodes first
+/// seen in its byte range, so that writing the ranks' label slices in rank
+/// order gives the file's node order.
 struct DistributedGraph {
-  std::vector<std::uint64_t> starts;     ///< per rank, and the node count last
-  std::vector<std::string_view> labels;  ///< of the owned nodes, by id
-  std::vector<std::uint64_t> offsets;    ///< CSR: owned node i's ends from offsets[i]
-  std::vector<std::uint64_t> neighbours; ///< one per edge end: a loop gives two
-  std::shared_ptr<const void> storage;   ///< keeps the labels' text alive
+  std::vector<std::uint64_t> starts;      ///< per rank, and the node count last
+  std::vector<std::uint64_t> labelStarts; ///< per rank, and the node count last
+  std::vector<std::string_view> labels;   ///< of the ids from labelStarts[rank], by id
+  std::vector<std::uint64_t> offsets;     ///< CSR: owned node i's ends from offsets[i]
+  std::vector<std::uint64_t> neighbours;  ///< one per edge end: a loop gives two
+  std::shared_ptr<const void> storage;    ///< keeps the labels' text alive
 
   std::uint64_t first() const { return starts[rank]; }
   std::uint64_t count() const { return starts[rank + 1] - starts[rank]; }
@@ -34,6 +37,12 @@ struct DistributedGraph {
 
   std::size_t rank = 0;
 };
+
+/// Values of the owned ids (by `starts`), moved to the ranks that hold their
+/// labels (by `labelStarts`): the result is by id from labelStarts[rank].
+/// Collective, one round of 8 bytes per node.
+std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,
+                                        const std::vector<std::uint64_t>& values);
 
 /// Reads the edge list at `path` as readEdgeList reads it (byte-order mark,
 /// comments, layouts, header rows, refused lines), each rank parsing the

@@ -79,7 +79,7 @@ std::string tableSlice(Exchange& exchange, const DistributedGraph& graph,
     const std::string_view label = graph.labels[i];
     if (failure.empty() && label.find_first_of("\t\r\n") != std::string_view::npos) {
       failure = refusedLabel(label);
-      failedAt = graph.first() + i;
+      failedAt = graph.labelStarts[graph.rank] + i;
     }
     text += label;
     text += '\t';
@@ -173,7 +173,8 @@ int run(Exchange& exchange, const Options& options) {
   const auto readDone = Clock::now();
   const std::uint64_t readRounds = exchange.rounds();
   TreeComponentsCost cost;
-  const std::vector<std::uint64_t> values = treeComponents(exchange, graph, cost);
+  const std::vector<std::uint64_t> values =
+      toLabelOrder(exchange, graph, treeComponents(exchange, graph, cost));
   const auto computeDone = Clock::now();
   const std::string slice = tableSlice(exchange, graph, values);
   if (options.outputPath == "-")
