@@ -10,6 +10,10 @@ examples=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 measure="Connected Tree Component"
+# Under the sanitizers: Open MPI's allocations in the components it unloads
+# are reported as leaks of unknown modules, which no suppression can name;
+# other faults still fail the ranks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 failures=0
 
 ranks() {
