@@ -263,11 +263,25 @@ inline void MutableContainer<TYPE>::vectset(unsigned int i, const Value& value) 
     return;
   }
   // Growth at either end is all-or-nothing, and the bounds move only once
-  // the new default slots are in place.
+  // the new slots are in place. The range grows in one step to reach `i`:
+  // the common next id joins with its value, and a wider gap at the back is
+  // filled by one resize rather than a general insert.
   if (maxIndex < i) {
-    vData->insert(vData->end(), static_cast<std::size_t>(i - maxIndex), defaultValue);
+    if (i - maxIndex == 1) {
+      vData->push_back(value);
+      maxIndex = i;
+      ++elementInserted;
+      return;
+    }
+    vData->resize(vData->size() + static_cast<std::size_t>(i - maxIndex), defaultValue);
     maxIndex = i;
   } else if (minIndex > i) {
+    if (minIndex - i == 1) {
+      vData->push_front(value);
+      minIndex = i;
+      ++elementInserted;
+      return;
+    }
     vData->insert(vData->begin(), static_cast<std::size_t>(minIndex - i), defaultValue);
     minIndex = i;
   }
