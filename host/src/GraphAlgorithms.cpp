@@ -52,11 +52,13 @@ bool Graph::applyPropertyAlgorithm(const std::string& algorithm, PropertyInterfa
   try {
     DataSet dataSet = parameters != nullptr ? *parameters : DataSet();
     const std::string category = information->category();
-    if (category == DOUBLE_ALGORITHM_CATEGORY) {
+    // By the class, not the category text, which integer measures share.
+    if (PluginLister::isRealValuedMeasure(algorithm)) {
       auto* doubleResult = dynamic_cast<DoubleProperty*>(result);
       if (doubleResult == nullptr) {
-        errorMessage = "\"" + algorithm + "\" is of category \"" + category +
-                       "\" and needs a DoubleProperty as result, got a property of type \"" +
+        errorMessage = "\"" + algorithm +
+                       "\" is a real-valued measure and needs a DoubleProperty as result, got a "
+                       "property of type \"" +
                        result->getTypename() + "\"";
         return false;
       }

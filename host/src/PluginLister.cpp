@@ -1,6 +1,7 @@
 // The plug-in registry.
 #include <yelmora/PluginLister.h>
 
+#include <yelmora/DoubleAlgorithm.h>
 #include <yelmora/FactoryInterface.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/Streams.h>
@@ -163,16 +164,27 @@ std::list<Dependency> PluginLister::getPluginDependencies(const std::string& nam
   return information != nullptr ? information->dependencies() : std::list<Dependency>();
 }
 
+bool PluginLister::dependencyMet(const Dependency& dependency) {
+  const Plugin* needed = pluginInformation(dependency.pluginName);
+  return needed != nullptr && needed->major() == releaseMajor(dependency.pluginRelease) &&
+         needed->minor() == releaseMinor(dependency.pluginRelease);
+}
+
+bool PluginLister::isRealValuedMeasure(const std::string& name) {
+  return dynamic_cast<const DoubleAlgorithm*>(pluginInformation(name)) != nullptr;
+}
+
 std::vector<std::string> PluginLister::checkDependencies() {
   std::vector<std::string> problems;
   for (const auto& [name, entry] : registry().plugins) {
     for (const Dependency& dependency : entry.information->dependencies()) {
+      if (dependencyMet(dependency))
+        continue;
       const Plugin* needed = pluginInformation(dependency.pluginName);
       if (needed == nullptr) {
         problems.push_back("plug-in \"" + name + "\" needs \"" + dependency.pluginName +
                            "\" release " + dependency.pluginRelease + ", which is not registered");
-      } else if (needed->major() != releaseMajor(dependency.pluginRelease) ||
-                 needed->minor() != releaseMinor(dependency.pluginRelease)) {
+      } else {
         problems.push_back("plug-in \"" + name + "\" needs \"" + dependency.pluginName +
                            "\" release " + dependency.pluginRelease + ", but release " +
                            needed->release() + " is registered");

@@ -2,7 +2,6 @@
 // command matches them.
 #include "PluginSession.h"
 
-#include <yelmora/DoubleAlgorithm.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
 #include <yelmora/PluginLoader.h>
@@ -97,14 +96,11 @@ void loadFolder(const Folder& folder, std::vector<std::string>& warnings) {
 PluginSession::PluginSession() : lock(registryMutex()) {}
 
 bool PluginSession::isRealValued(const std::string& name) {
-  return dynamic_cast<const DoubleAlgorithm*>(PluginLister::pluginInformation(name)) != nullptr;
+  return PluginLister::isRealValuedMeasure(name);
 }
 
 bool PluginSession::dependencyMet(const Dependency& dependency) {
-  const Plugin* information = PluginLister::pluginInformation(dependency.pluginName);
-  return information != nullptr &&
-         releaseMajor(information->release()) == releaseMajor(dependency.pluginRelease) &&
-         releaseMinor(information->release()) == releaseMinor(dependency.pluginRelease);
+  return PluginLister::dependencyMet(dependency);
 }
 
 std::vector<std::string> PluginSession::load(const std::vector<std::string>& extra) {

@@ -1,5 +1,5 @@
-// Plug-in folders relative to the executable, from the environment and from
-// the command line.
+// Plug-in folders: the core library's own, from the environment and from the
+// command line.
 #include "PluginDiscovery.h"
 
 #include "FatalSignal.h"
@@ -14,12 +14,6 @@
 namespace ymr {
 
 namespace {
-
-std::string executableFolder() {
-  std::error_code failure;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-  return failure ? std::string() : self.parent_path().string();
-}
 
 // Verbose mode: what became of each library tried; its reasons for failing
 // are listed with the failures.
@@ -48,10 +42,10 @@ void tellSkipped(const std::string& folder) {
 
 std::vector<PluginFolder> pluginFolders(const std::vector<std::string>& extraFolders) {
   std::vector<PluginFolder> candidates;
-  const std::string bin = executableFolder();
-  if (!bin.empty())
-    candidates.push_back(
-        {(std::filesystem::path(bin).parent_path() / YELMORA_PLUGIN_SUBDIR).string(), false});
+  // Beside the core library rather than the executable, so that every program
+  // loading the library finds the same plug-ins.
+  if (const std::string builtIn = PluginLoader::defaultPluginFolder(); !builtIn.empty())
+    candidates.push_back({builtIn, false});
   if (const char* path = std::getenv("YELMORA_PLUGIN_PATH")) {
     const std::string list = path;
     std::size_t start = 0;

@@ -20,8 +20,9 @@ struct PluginFolder {
   bool explicitlyNamed = false;
 };
 
-/// In load order: the plug-in folder beside the executable (build tree or
-/// install tree: <bin>/../<plug-in subdir>), then each non-empty entry of the
+/// In load order: the core library's plug-in folder
+/// (PluginLoader::defaultPluginFolder(), <libdir>/<plug-in subdir> in the build
+/// tree as in an installation), then each non-empty entry of the
 /// colon-separated YELMORA_PLUGIN_PATH, then each of `extraFolders`. A folder
 /// that names the same directory as an earlier one is dropped.
 std::vector<PluginFolder> pluginFolders(const std::vector<std::string>& extraFolders);

@@ -23,7 +23,6 @@
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/ResultWriter.h>
 
-#include <yelmora/DoubleAlgorithm.h>
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
@@ -91,22 +90,10 @@ std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-bool dependencyMet(const Dependency& dependency) {
-  const Plugin* information = PluginLister::pluginInformation(dependency.pluginName);
-  return information != nullptr &&
-         releaseMajor(information->release()) == releaseMajor(dependency.pluginRelease) &&
-         releaseMinor(information->release()) == releaseMinor(dependency.pluginRelease);
-}
-
-bool isRealValuedMeasure(const std::string& name) {
-  const Plugin* information = PluginLister::pluginInformation(name);
-  return dynamic_cast<const DoubleAlgorithm*>(information) != nullptr;
-}
-
 std::vector<std::string> realValuedMeasures() {
   std::vector<std::string> names;
   for (const std::string& name : PluginLister::availablePlugins())
-    if (isRealValuedMeasure(name))
+    if (PluginLister::isRealValuedMeasure(name))
       names.push_back(name);
   return names;
 }
@@ -122,7 +109,7 @@ std::string quotedList(const std::vector<std::string>& names) {
 // prefix or its initials (matchPluginName). Throws Failure when no measure
 // or several fit, or when the name is a plug-in of another category.
 std::string resolveMeasure(const std::string& query) {
-  if (PluginLister::pluginExists(query) && !isRealValuedMeasure(query))
+  if (PluginLister::pluginExists(query) && !PluginLister::isRealValuedMeasure(query))
     throw Failure{quoted(query) + " is an algorithm of category " +
                   quoted(PluginLister::pluginInformation(query)->category()) +
                   ", not a real-valued measure"};
@@ -203,13 +190,13 @@ int listPlugins(const std::vector<std::string>& extraFolders,
     text += "    group: " + information->group() + ", category: " + information->category() +
             ", release: " + information->release() +
             ", framework: " + information->yelmoraRelease() +
-            (isRealValuedMeasure(name) ? ", real-valued" : "") + "\n";
+            (PluginLister::isRealValuedMeasure(name) ? ", real-valued" : "") + "\n";
     const std::string library = PluginLister::pluginLibrary(name);
     if (!library.empty())
       text += "    library: " + library + "\n";
     for (const Dependency& dependency : PluginLister::getPluginDependencies(name))
       text += "    needs: " + dependency.pluginName + " " + dependency.pluginRelease +
-              (dependencyMet(dependency) ? " (satisfied)" : " (MISSING)") + "\n";
+              (PluginLister::dependencyMet(dependency) ? " (satisfied)" : " (MISSING)") + "\n";
   }
   text += loadFailures(discovery);
   AtomicOutputFile out("-");
@@ -271,7 +258,7 @@ std::string prepareMeasure(const RunOptions& options, const PluginDiscoveryOptio
   loadPlugins(options.pluginFolders, options.quiet, pluginOptions);
   const std::string algorithm = resolveMeasure(options.algorithm);
   for (const Dependency& dependency : PluginLister::getPluginDependencies(algorithm))
-    if (!dependencyMet(dependency))
+    if (!PluginLister::dependencyMet(dependency))
       throw Failure{quoted(algorithm) + " needs " + quoted(dependency.pluginName) + " release " +
                     dependency.pluginRelease + ", which is not loaded"};
   if (options.part && !splitsIntoCoreAndForest(algorithm))

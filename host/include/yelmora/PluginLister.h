@@ -54,6 +54,14 @@ public:
   /// The dependencies plug-in `name` declares; empty when unknown.
   static std::list<Dependency> getPluginDependencies(const std::string& name);
 
+  /// Whether `dependency` is met: its plug-in is registered at the same major
+  /// and minor release numbers. The one rule every caller applies.
+  static bool dependencyMet(const Dependency& dependency);
+  /// Whether plug-in `name` is a real-valued measure, decided by its class
+  /// (a DoubleAlgorithm) since its category text is shared with integer
+  /// measures; false when unknown.
+  static bool isRealValuedMeasure(const std::string& name);
+
   /// One line per unmet dependency of every registered plug-in: a needed
   /// plug-in that is not registered, or one registered at another release
   /// (major and minor numbers compared). Empty when all are met.
