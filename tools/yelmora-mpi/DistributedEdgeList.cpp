@@ -178,7 +178,7 @@ std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGra
   out.allocate();
   for (std::uint64_t i = 0; i < values.size(); ++i)
     out.put(holderOf(graph.first() + i), values[i]);
-  return exchange.swap(out, nullptr);
+  return exchange.trade(out, nullptr);
 }
 
 DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
@@ -251,8 +251,8 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     bytes.next[o] += localLabels[i].size();
   }
   std::vector<std::size_t> recordsFrom, bytesFrom;
-  const std::vector<LabelRecord> received = exchange.swap(records, &recordsFrom);
-  const std::vector<char> receivedBytes = exchange.swap(bytes, &bytesFrom);
+  const std::vector<LabelRecord> received = exchange.trade(records, &recordsFrom);
+  const std::vector<char> receivedBytes = exchange.trade(bytes, &bytesFrom);
   records = Outbox<LabelRecord>(ranks);
   bytes = Outbox<char>(ranks);
 
@@ -296,7 +296,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     positions.put(holder, leastPosition[d]);
   }
   std::vector<std::size_t> positionsFrom;
-  const std::vector<std::uint64_t> firstPositions = exchange.swap(positions, &positionsFrom);
+  const std::vector<std::uint64_t> firstPositions = exchange.trade(positions, &positionsFrom);
   positions = Outbox<std::uint64_t>(ranks);
 
   // The holder numbers the labels first seen in its range, in range order.
@@ -340,7 +340,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
       for (std::size_t j = 0; j < positionsFrom[source]; ++j, ++k)
         ids.put(static_cast<int>(source), firstId + idOfLocal[localOfFirst[k]]);
   }
-  const std::vector<std::uint64_t> idsOfSent = exchange.swap(ids, nullptr);
+  const std::vector<std::uint64_t> idsOfSent = exchange.trade(ids, nullptr);
   std::vector<std::uint64_t> idOfDistinct(leastPosition.size());
   for (std::size_t k = 0; k < idsOfSent.size(); ++k)
     idOfDistinct[sentDistinct[k]] = idsOfSent[k];
@@ -353,7 +353,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
       for (std::size_t j = 0; j < recordsFrom[source]; ++j, ++k)
         ids.put(static_cast<int>(source), idOfDistinct[distinctOf[k]]);
   }
-  const std::vector<std::uint64_t> idsBack = exchange.swap(ids, nullptr);
+  const std::vector<std::uint64_t> idsBack = exchange.trade(ids, nullptr);
   // Labels went out grouped by owner, in range order within a group.
   std::vector<std::uint64_t> globalOfLocal(localCount);
   {
@@ -386,7 +386,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     ends.put(graph.ownerOf(v), {v, u});
   }
   std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(sink.edges);
-  const auto incoming = exchange.swap(ends, nullptr);
+  const auto incoming = exchange.trade(ends, nullptr);
   ends = Outbox<EdgeEnd>(ranks);
   const std::uint64_t count = graph.count();
   const std::uint64_t firstOwned = graph.first();

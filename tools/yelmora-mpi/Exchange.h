@@ -73,7 +73,7 @@ public:
   /// how many came from each rank. One round; throws std::length_error when a
   /// rank pair would carry 2^31 messages or more. T must be trivially copyable.
   template <class T>
-  std::vector<T> swap(const Outbox<T>& out, std::vector<std::size_t>* fromCounts = nullptr) {
+  std::vector<T> trade(const Outbox<T>& out, std::vector<std::size_t>* fromCounts = nullptr) {
     static_assert(std::is_trivially_copyable_v<T>, "messages travel as bytes");
     const auto n = static_cast<std::size_t>(ranks);
     std::vector<int> sendCounts(n), recvCounts(n), sendOffsets(n), recvOffsets(n);

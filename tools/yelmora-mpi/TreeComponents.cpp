@@ -47,7 +47,7 @@ public:
     requests.allocate();
     for (const std::uint64_t v : ghosts)
       requests.put(graph.ownerOf(v), v);
-    const std::vector<std::uint64_t> asked = exchange.swap(requests, &askedFrom);
+    const std::vector<std::uint64_t> asked = exchange.trade(requests, &askedFrom);
     ghostStart.assign(static_cast<std::size_t>(exchange.size()) + 1, 0);
     for (const std::uint64_t v : ghosts)
       ++ghostStart[static_cast<std::size_t>(graph.ownerOf(v)) + 1];
@@ -72,7 +72,7 @@ public:
     out.items.resize(wanted.size());
     for (std::size_t k = 0; k < wanted.size(); ++k)
       out.items[k] = values[wanted[k]];
-    const std::vector<T> in = exchange.swap(out, nullptr);
+    const std::vector<T> in = exchange.trade(out, nullptr);
     std::copy(in.begin(), in.end(), values.begin() + static_cast<std::ptrdiff_t>(count));
   }
 
@@ -90,7 +90,7 @@ public:
         }
       }
     std::vector<std::size_t> from;
-    const std::vector<Hook> in = exchange.swap(Outbox(changes), &from);
+    const std::vector<Hook> in = exchange.trade(Outbox(changes), &from);
     for (std::size_t r = 0, k = 0; r < from.size(); ++r)
       for (std::size_t j = 0; j < from[r]; ++j, ++k)
         values[count + ghostStart[r] + in[k].target] = in[k].value;
@@ -128,13 +128,13 @@ public:
       request[j] = k;
     }
     std::vector<std::size_t> from;
-    const std::vector<std::uint64_t> asked = exchange.swap(requests, &from);
+    const std::vector<std::uint64_t> asked = exchange.trade(requests, &from);
     Outbox<T> replies(exchange.size());
     replies.counts = from;
     replies.items.resize(asked.size());
     for (std::size_t k = 0; k < asked.size(); ++k)
       replies.items[k] = values[asked[k] - first];
-    const std::vector<T> answers = exchange.swap(replies, nullptr);
+    const std::vector<T> answers = exchange.trade(replies, nullptr);
     for (std::size_t j = 0; j < remote.size(); ++j)
       result[remote[j].second] = answers[request[j]];
     return result;
@@ -181,7 +181,7 @@ public:
         label[u] = least;
         moved = true;
       }
-      for (const auto& [target, value] : exchange.swap(Outbox(hooks), nullptr)) {
+      for (const auto& [target, value] : exchange.trade(Outbox(hooks), nullptr)) {
         std::uint64_t& l = label[target - first];
         if (value < l) {
           l = value;
@@ -270,7 +270,7 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedG
       else
         tell[static_cast<std::size_t>(graph.ownerOf(path[u]))].push_back(path[u]);
     }
-    for (const std::uint64_t root : exchange.swap(Outbox(tell), nullptr))
+    for (const std::uint64_t root : exchange.trade(Outbox(tell), nullptr))
       hasLeaf[root - first] = 1;
     std::vector<std::uint64_t> roots;
     std::vector<std::uint64_t> members;

@@ -111,7 +111,8 @@ void writeFile(Exchange& exchange, const std::string& path, const std::string& s
   constexpr std::size_t PIECE = std::size_t{1} << 30;
   for (std::size_t done = 0; done < slice.size() && failure.empty();) {
     const std::size_t piece = std::min(PIECE, slice.size() - done);
-    if (MPI_File_write_at(file, static_cast<MPI_Offset>(offset + done), slice.data() + done,
+    const std::uint64_t at = offset + done;
+    if (MPI_File_write_at(file, static_cast<MPI_Offset>(at), slice.data() + done,
                           static_cast<int>(piece), MPI_CHAR, MPI_STATUS_IGNORE) != MPI_SUCCESS)
       failure = path + ": write failed";
     done += piece;
@@ -216,8 +217,9 @@ int run(Exchange& exchange, const Options& options) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
+namespace {
+
+int start(int argc, char** argv) {
   int rank = 0;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
 
@@ -282,4 +284,18 @@ int main(int argc, char** argv) {
   }
   MPI_Finalize();
   return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  try {
+    return start(argc, argv);
+  } catch (...) {
+    // Setting up the command line failed: nothing is reported more usefully.
+    std::cerr << "yelmora: error: unexpected failure\n";
+    MPI_Abort(MPI_COMM_WORLD, EXIT_JOB_FAILED);
+  }
+  return EXIT_JOB_FAILED;
 }
