@@ -1,3 +1,6 @@
+// DoubleProperty: the real-valued property, its typed setters that keep the
+// min/max cache current, and its text reading; the value store and the cache
+// templates are instantiated here for it.
 #include <yelmora/DoubleProperty.h>
 
 #include <istream>

@@ -1,3 +1,5 @@
+// NumericProperty: the orderings of nodes and edges by their values (and by
+// their ends' values), NaN sorted last.
 #include <yelmora/NumericProperty.h>
 
 #include <yelmora/Graph.h>

@@ -1,3 +1,5 @@
+// PropertyInterface: the type-erased property's name and graph, and sending
+// its events to the listeners.
 #include <yelmora/PropertyInterface.h>
 
 namespace ymr {

@@ -1,3 +1,5 @@
+// The value types' text forms: reading reals, including the texts the standard
+// insertion writes for infinities and NaN.
 #include <yelmora/PropertyTypes.h>
 
 #include <cmath>

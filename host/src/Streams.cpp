@@ -1,3 +1,5 @@
+// The framework's diagnostic streams, error() and warning(), and redirecting
+// them.
 #include <yelmora/Streams.h>
 
 #include <iostream>
