@@ -232,6 +232,20 @@ void Graph::removeNodeDeep(node n) {
   for (std::size_t i = 0; i < subGraphs.size(); ++i)
     if (subGraphs[i]->containsNode(n))
       subGraphs[i]->removeNodeDeep(n);
+  // No sub-graph holds `n` any more, so none holds one of its edges; with no
+  // listener to see the events in between, the store takes the edges and
+  // the node in one sweep, in the order of the general path below.
+  if (!hasListeners()) {
+    edge e;
+    while (store.leaveLastEdge(n, e))
+      if (isRoot())
+        edgeEnds[e.id] = NO_ENDS;
+    if (store.containsNode(n)) {
+      store.leaveNode(n);
+      store.compactIfSparse();
+    }
+    return;
+  }
   detail::IncidenceStore::Incidence last;
   unsigned int index = 0;
   while (store.lastIncidence(n, last, index))

@@ -328,17 +328,42 @@ bool IncidenceStore::leaveEdge(edge e, node end, node other, unsigned int index)
   const std::pair<node, node> p = endsFromEntry(e, *slot, end, other, index);
   removeIncidence(p.first, slot->srcPos);
   removeIncidence(p.second, slot->tgtPos); // srcPos removal may have moved it
-  if (slot->pos + 1 == edgeList.size()) {
+  dropEdgeRecord(e, *slot);
+  return true;
+}
+
+void IncidenceStore::dropEdgeRecord(edge e, const EdgeSlot& slot) {
+  if (slot.pos + 1 == edgeList.size()) {
     edgeList.pop_back();
   } else {
-    edgeList[slot->pos] = edge();
-    if (edgeGaps++ == 0 || slot->pos < firstEdgeGap)
-      firstEdgeGap = slot->pos;
+    edgeList[slot.pos] = edge();
+    if (edgeGaps++ == 0 || slot.pos < firstEdgeGap)
+      firstEdgeGap = slot.pos;
   }
   edgeSlots.erase(e.id);
   // Gaps never outweigh the elements by much, whether edges() is asked or not.
   if (edgeGaps > edgeList.size() / 2 + 4096)
     closeEdgeGaps();
+}
+
+bool IncidenceStore::leaveLastEdge(node n, edge& e) {
+  NodeSlot* slot = nodeSlots.find(n.id);
+  if (slot == nullptr || slot->size == 0)
+    return false;
+  const unsigned int index = slot->size - 1;
+  const Incidence entry = adjacency[slot->offset + index];
+  e = entry.e;
+  if (entry.other == n) // both entries of a loop are in this block
+    return leaveEdge(e, n, n, index);
+  // The entry is `n`'s last, so taking it out moves nothing in this block;
+  // only the other end's block closes up, as removeIncidence would.
+  const EdgeSlot* edgeSlot = edgeSlots.find(e.id);
+  const bool nIsSource =
+      edgeSlot->srcPos == index && (edgeSlot->tgtPos != index || endsOf(e).first == n);
+  --slot->size;
+  --adjacencyEntries;
+  removeIncidence(entry.other, nIsSource ? edgeSlot->tgtPos : edgeSlot->srcPos);
+  dropEdgeRecord(e, *edgeSlot);
   return true;
 }
 

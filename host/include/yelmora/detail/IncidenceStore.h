@@ -135,6 +135,12 @@ public:
   /// `other` (a hint that no longer holds is ignored). The entry of a node's
   /// last incidence moves into the freed place.
   bool leaveEdge(edge e, node end = node(), node other = node(), unsigned int index = 0);
+  /// Removes the edge of `n`'s last incidence, as leaveEdge given that entry
+  /// would, and names it in `e`; false (and nothing changes) when `n` is
+  /// absent or has no incident edge. Calling it until false and then
+  /// leaveNode(n) removes a node and its edges in the order in which
+  /// lastIncidence and leaveEdge would, with one look-up of `n` per edge.
+  bool leaveLastEdge(node n, edge& e);
   /// Removes `n`, which must be present without incident edges.
   void leaveNode(node n);
   /// Squeezes the holes out of the arena once they outweigh the entries
@@ -179,6 +185,7 @@ private:
   void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
   unsigned int appendIncidence(node n, edge e, node other);
   void removeIncidence(node n, unsigned int index);
+  void dropEdgeRecord(edge e, const EdgeSlot& slot);
   std::pair<node, node> endsFromEntry(edge e, const EdgeSlot& slot, node end, node other,
                                       unsigned int index) const;
 
