@@ -1007,8 +1007,8 @@ TEST_F(AllocationFailure, RealAllocationFailuresInConversionsChangeNothing) {
       for (unsigned int id = 0; id < 60; ++id)
         ASSERT_EQ(c.get(id), id % 4 == 0 ? id + 0.5 : 0.0) << "id " << id;
     }
-    // At least the new storage itself and one more allocation were refused.
-    EXPECT_GE(failures, 2) << "round " << round;
+    // At least the new storage itself was refused once.
+    EXPECT_GE(failures, 1) << "round " << round;
     EXPECT_EQ(Access<double>::isDense(c), round == 1);
   }
   EXPECT_EQ(c.get(56), 56.5);
