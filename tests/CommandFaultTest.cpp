@@ -33,8 +33,8 @@
 extern char** environ;
 
 // Set by the build to the command's path when the command is built.
-#ifndef YELMORA_COMMAND
-#define YELMORA_COMMAND ""
+#ifndef YELMORA_EXE
+#define YELMORA_EXE ""
 #endif
 
 namespace {
@@ -99,17 +99,25 @@ public:
   Command(const std::vector<std::string>& args, const fs::path& logs, std::string out = "",
           const std::vector<std::string>& environment = {})
       : errPath(logs / "stderr.txt"), outPath(out.empty() ? logs / "stdout.txt" : fs::path(out)) {
-    std::vector<std::string> argv = {YELMORA_COMMAND};
+    std::vector<std::string> argv = {YELMORA_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv)
       cargv.push_back(a.data());
     cargv.push_back(nullptr);
 
+    // An added entry replaces the inherited one of the same name: the first
+    // of two is the one getenv finds.
+    const auto replaced = [&environment](const std::string& entry) {
+      for (const std::string& added : environment)
+        if (entry.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0)
+          return true;
+      return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
       if (std::string(*e).rfind("YELMORA_PLUGIN_PATH=", 0) != 0 &&
-          std::string(*e).rfind("YELMORA_DEBUG_PLUGINS=", 0) != 0)
+          std::string(*e).rfind("YELMORA_DEBUG_PLUGINS=", 0) != 0 && !replaced(*e))
         env.emplace_back(*e);
     env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> cenv;
@@ -159,7 +167,7 @@ std::vector<std::string> run(const fs::path& input, std::vector<std::string> ext
 class CommandFaultTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (std::string(YELMORA_COMMAND).empty())
+    if (std::string(YELMORA_EXE).empty())
       GTEST_SKIP() << "the yelmora command is not built";
     // A triangle with a tail: core 0, 1, 2 (value 0), forest 3, 4 (value 1).
     writeFile(dir.path / "graph.txt", "0 1\n1 2\n2 0\n2 3\n3 4\n");

@@ -1,3 +1,0 @@
-add_dependencies(ConnectedAndTreeComponentBenchmark connectedandtreecomponent-4.8.0)
-target_compile_definitions(ConnectedAndTreeComponentBenchmark PRIVATE
-  CONNECTED_TREE_COMPONENT_PLUGIN="$<TARGET_FILE:connectedandtreecomponent-4.8.0>")

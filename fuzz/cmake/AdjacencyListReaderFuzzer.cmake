@@ -1,2 +1,0 @@
-# The readers and writers of the command line, without the command itself.
-target_link_libraries(AdjacencyListReaderFuzzer PRIVATE yelmora-io)

@@ -1,4 +1,0 @@
-# The readers and writers of the command line, without the command itself,
-# and libxml2 as the second parser that reads the writer's output.
-find_package(LibXml2 REQUIRED)
-target_link_libraries(GraphMLReaderFuzzer PRIVATE yelmora-io LibXml2::LibXml2)

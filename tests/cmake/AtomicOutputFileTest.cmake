@@ -1,2 +1,0 @@
-# The runner's readers and writers live in the yelmora-io library.
-target_link_libraries(AtomicOutputFileTest PRIVATE yelmora-io)

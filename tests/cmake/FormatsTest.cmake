@@ -1,2 +1,0 @@
-# Detection lives in the yelmora-io library.
-target_link_libraries(FormatsTest PRIVATE yelmora-io)

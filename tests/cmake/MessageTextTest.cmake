@@ -1,1 +1,0 @@
-target_link_libraries(MessageTextTest PRIVATE yelmora-io)
