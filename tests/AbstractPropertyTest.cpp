@@ -8,6 +8,7 @@
 #include <yelmora/Graph.h>
 
 #include "PropertyTestSupport.h"
+#include "support/Drain.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,6 @@ static_assert(std::has_virtual_destructor<Iterator<node>>::value &&
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-template <typename T>
-std::vector<unsigned int> drain(Iterator<T>* it) {
-  std::unique_ptr<Iterator<T>> owned(it);
-  std::vector<unsigned int> ids;
-  while (owned->hasNext())
-    ids.push_back(owned->next().id);
-  return ids;
-}
 
 std::vector<unsigned int> sorted(std::vector<unsigned int> ids) {
   std::sort(ids.begin(), ids.end());
@@ -217,7 +209,7 @@ TYPED_TEST(PropertyStore, StoringTheDefaultMakesAnElementDefaultAgain) {
   EXPECT_EQ(prop.numberOfNonDefaultValuatedNodes(), 2u);
   prop.setNodeValue(n[1], 0.0);
   EXPECT_EQ(prop.numberOfNonDefaultValuatedNodes(), 1u);
-  EXPECT_EQ(drain(prop.getNonDefaultValuatedNodes()), (std::vector<unsigned int>{n[2].id}));
+  EXPECT_EQ(drainIds(prop.getNonDefaultValuatedNodes()), (std::vector<unsigned int>{n[2].id}));
   prop.erase(e[1]);
   EXPECT_EQ(prop.numberOfNonDefaultValuatedEdges(), 0u);
 
@@ -226,7 +218,7 @@ TYPED_TEST(PropertyStore, StoringTheDefaultMakesAnElementDefaultAgain) {
     EXPECT_EQ(prop.getNodeValue(v), -1.5);
   EXPECT_EQ(prop.getNodeDefaultValue(), -1.5);
   EXPECT_EQ(prop.numberOfNonDefaultValuatedNodes(), 0u);
-  EXPECT_TRUE(drain(prop.getNonDefaultValuatedNodes()).empty());
+  EXPECT_TRUE(drainIds(prop.getNonDefaultValuatedNodes()).empty());
   EXPECT_EQ(prop.getEdgeDefaultValue(), 0.0) << "the other kind is untouched";
 }
 
@@ -312,8 +304,8 @@ TYPED_TEST(PropertyStore, AssignmentOnTheSameGraph) {
   EXPECT_EQ(prop.getNodeDefaultValue(), 1.0);
   EXPECT_EQ(prop.getEdgeDefaultValue(), 2.0);
   EXPECT_EQ(prop.getNodeValue(n[0]), 1.0);
-  EXPECT_EQ(sorted(drain(prop.getNonDefaultValuatedNodes())),
-            sorted(drain(source.getNonDefaultValuatedNodes())));
+  EXPECT_EQ(sorted(drainIds(prop.getNonDefaultValuatedNodes())),
+            sorted(drainIds(source.getNonDefaultValuatedNodes())));
   for (node v : n)
     EXPECT_EQ(prop.getNodeValue(v), source.getNodeValue(v)) << v.id;
   for (edge x : e)
@@ -427,11 +419,11 @@ TYPED_TEST(PropertyStore, EnumerationFollowsNameAndGraph) {
       prop.setNodeValue(node(id), id + 1.0);
     for (unsigned int id = 0; id < 5; ++id)
       prop.setEdgeValue(edge(id), id + 1.0);
-    EXPECT_EQ(sorted(drain(prop.getNonDefaultValuatedNodes(g))), c.listed);
+    EXPECT_EQ(sorted(drainIds(prop.getNonDefaultValuatedNodes(g))), c.listed);
     // Counting with a null graph is the stored count, whatever the name.
     EXPECT_EQ(prop.numberOfNonDefaultValuatedNodes(g), g == nullptr ? all.size() : c.listed.size());
     // Edges: sub holds e1 e2, other holds e4.
-    const size_t edges = drain(prop.getNonDefaultValuatedEdges(g)).size();
+    const size_t edges = drainIds(prop.getNonDefaultValuatedEdges(g)).size();
     const size_t expectedEdges = c.listed.size() == 6 ? 5 : c.listed.size() == 3 ? 2 : 1;
     EXPECT_EQ(edges, expectedEdges);
     EXPECT_EQ(prop.numberOfNonDefaultValuatedEdges(g), g == nullptr ? 5u : expectedEdges);
@@ -528,14 +520,16 @@ TEST_F(PropertyGraph, SortsOrderByValueWithNaNLast) {
     prop.setNodeValue(n[i], values[i]);
   for (int i = 0; i < 5; ++i)
     prop.setEdgeValue(e[i], -values[i + 1]);
-  EXPECT_EQ(drain(prop.getSortedNodes()), (std::vector<unsigned int>{2, 4, 5, 0, 3, 1}));
-  EXPECT_EQ(drain(prop.getSortedNodes(sub)), (std::vector<unsigned int>{2, 3, 1}));
-  EXPECT_EQ(drain(prop.getSortedEdges()), (std::vector<unsigned int>{2, 4, 3, 1, 0}));
+  EXPECT_EQ(drainIds(prop.getSortedNodes()), (std::vector<unsigned int>{2, 4, 5, 0, 3, 1}));
+  EXPECT_EQ(drainIds(prop.getSortedNodes(sub)), (std::vector<unsigned int>{2, 3, 1}));
+  EXPECT_EQ(drainIds(prop.getSortedEdges()), (std::vector<unsigned int>{2, 4, 3, 1, 0}));
   // Edge i runs from node i to node i+1.
-  EXPECT_EQ(drain(prop.getSortedEdgesBySourceValue()), (std::vector<unsigned int>{2, 4, 0, 3, 1}));
-  EXPECT_EQ(drain(prop.getSortedEdgesByTargetValue()), (std::vector<unsigned int>{1, 3, 4, 2, 0}));
+  EXPECT_EQ(drainIds(prop.getSortedEdgesBySourceValue()),
+            (std::vector<unsigned int>{2, 4, 0, 3, 1}));
+  EXPECT_EQ(drainIds(prop.getSortedEdgesByTargetValue()),
+            (std::vector<unsigned int>{1, 3, 4, 2, 0}));
   prop.setNodeValue(n[1], 3.0);
-  EXPECT_EQ(drain(prop.getSortedEdgesByExtremitiesValues()),
+  EXPECT_EQ(drainIds(prop.getSortedEdgesByExtremitiesValues()),
             (std::vector<unsigned int>{2, 4, 1, 3, 0}));
 }
 

@@ -4,6 +4,8 @@
 #include <yelmora/DoubleProperty.h>
 #include <yelmora/Graph.h>
 
+#include "support/Drain.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <vector>
 
 using namespace ymr;
+using ymr::test::drain;
 
 namespace {
 
@@ -38,14 +41,6 @@ private:
   bool* deleted;
   unsigned int* pulled;
 };
-
-template <typename T>
-std::vector<T> drain(Iterator<T>& it) {
-  std::vector<T> out;
-  while (it.hasNext())
-    out.push_back(it.next());
-  return out;
-}
 
 // root: nodes 0..7 and edges i: i -> i+1; members: nodes 2 5 7 and edges 5 6,
 // which bring node 6 along.

@@ -3,6 +3,9 @@
 #include <yelmora/Graph.h>
 #include <yelmora/Streams.h>
 
+#include "support/Drain.h"
+#include "support/ErrorCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,13 +118,11 @@ std::vector<Record> normalised(std::vector<Record> rs) {
   return rs;
 }
 
+// The ids an owned iterator yields, as the model keeps them: order aside.
 template <typename T>
-std::multiset<unsigned int> drain(Iterator<T>* it) {
-  std::multiset<unsigned int> out;
-  while (it->hasNext())
-    out.insert(it->next().id);
-  delete it;
-  return out;
+std::multiset<unsigned int> drainIdSet(Iterator<T>* it) {
+  const std::vector<unsigned int> ids = test::drainIds(it);
+  return std::multiset<unsigned int>(ids.begin(), ids.end());
 }
 
 /// The reference: plain sets per graph, the hierarchy as indices.
@@ -138,7 +139,6 @@ struct ModelGraph {
 class GraphModelTest : public ::testing::TestWithParam<unsigned int> {
 protected:
   void SetUp() override {
-    setErrorOutput(errors);
     rng.seed(GetParam());
     addModelGraph(newGraph(), -1);
   }
@@ -151,7 +151,6 @@ protected:
         EXPECT_EQ(m.rec->countObserved(), 0u);
       }
     }
-    setErrorOutput(std::cerr);
   }
 
   int addModelGraph(Graph* g, int parent) {
@@ -217,7 +216,7 @@ protected:
   std::vector<ModelGraph> model;
   std::map<unsigned int, std::pair<unsigned int, unsigned int>> ends; // root edges
   unsigned int nextNode = 0, nextEdge = 0;
-  std::ostringstream errors;
+  test::ErrorCapture errors;
 };
 
 void GraphModelTest::step() {
@@ -429,9 +428,9 @@ void GraphModelTest::check(const std::string& where) {
     m.expected.clear();
     ASSERT_EQ(g->numberOfNodes(), m.nodes.size());
     ASSERT_EQ(g->numberOfEdges(), m.edges.size());
-    std::multiset<unsigned int> listed = drain(g->allNodes());
+    std::multiset<unsigned int> listed = drainIdSet(g->allNodes());
     ASSERT_EQ(listed, std::multiset<unsigned int>(m.nodes.begin(), m.nodes.end()));
-    std::multiset<unsigned int> listedEdges = drain(g->allEdges());
+    std::multiset<unsigned int> listedEdges = drainIdSet(g->allEdges());
     ASSERT_EQ(listedEdges, std::multiset<unsigned int>(m.edges.begin(), m.edges.end()));
     // nodes() and allNodes() walk the same sequence
     auto* it = g->allNodes();
@@ -464,8 +463,8 @@ void GraphModelTest::check(const std::string& where) {
     for (unsigned int n : m.nodes) {
       ASSERT_TRUE(g->containsNode(node(n)));
       ASSERT_EQ(g->degreeOf(node(n)), degree[n]) << "node " << n;
-      ASSERT_EQ(drain(g->neighbourNodes(node(n))), nbrs[n]) << "node " << n;
-      ASSERT_EQ(drain(g->incidentEdges(node(n))), incs[n]) << "node " << n;
+      ASSERT_EQ(drainIdSet(g->neighbourNodes(node(n))), nbrs[n]) << "node " << n;
+      ASSERT_EQ(drainIdSet(g->incidentEdges(node(n))), incs[n]) << "node " << n;
       // the allocation-free walks agree with the iterators, entry for entry
       std::vector<unsigned int> viaIt, viaWalk, viaNbrIt, viaNbrWalk;
       Iterator<edge>* ie = g->incidentEdges(node(n));
@@ -698,8 +697,7 @@ TEST(GraphHierarchyTest, InducedSubGraphUnderAnotherParentFillsItsAncestors) {
 }
 
 TEST(GraphMisuseTest, ReportsOneLineAndChangesNothing) {
-  std::ostringstream out;
-  setErrorOutput(out);
+  test::ErrorCapture out;
   std::unique_ptr<Graph> root(newGraph()), other(newGraph());
   root->addNodes(3);
   root->addEdge(node(0), node(1));
@@ -729,7 +727,7 @@ TEST(GraphMisuseTest, ReportsOneLineAndChangesNothing) {
        [&] { root->inducedSubGraph(std::set<node>{node(0)}, other.get()); }},
   };
   for (const Case& c : cases) {
-    out.str("");
+    out.clear();
     c.call();
     std::string text = out.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.what << ": " << text;
@@ -748,7 +746,6 @@ TEST(GraphMisuseTest, ReportsOneLineAndChangesNothing) {
   Iterator<node>* none = sg->neighbourNodes(node(1));
   EXPECT_FALSE(none->hasNext());
   delete none;
-  setErrorOutput(std::cerr);
 }
 
 /// A listener that reads its graph when told of the graph's destruction.

@@ -5,6 +5,7 @@
 #include <yelmora/StableIterator.h>
 
 #include "AllocationBudget.h"
+#include "support/Drain.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 using ymr::Iterator;
 using ymr::StableIterator;
 using ymr::UINTIterator;
+using ymr::test::drain;
 
 /// What happened to a Source, kept outside it so that it survives deletion.
 struct SourceLog {
@@ -48,14 +50,6 @@ private:
   std::size_t position = 0;
   SourceLog& log;
 };
-
-template <typename T>
-std::vector<T> drain(Iterator<T>& it) {
-  std::vector<T> out;
-  while (it.hasNext())
-    out.push_back(it.next());
-  return out;
-}
 
 // ---------------------------------------------------------------------------
 // StableIterator

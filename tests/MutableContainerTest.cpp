@@ -6,6 +6,8 @@
 #include <yelmora/Streams.h>
 
 #include "AllocationBudget.h"
+#include "support/Drain.h"
+#include "support/ErrorCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,8 @@ namespace {
 using ymr::Iterator;
 using ymr::MutableContainer;
 using ymr::StoredType;
+using ymr::test::drain;
+using ymr::test::ErrorCapture;
 
 constexpr unsigned int NO_INDEX = 4294967295u;
 
@@ -115,30 +119,6 @@ template <typename TYPE>
 bool same(TYPE a, TYPE b) {
   return StoredType<TYPE>::equal(a, b) || (a != a && b != b);
 }
-
-/// Drains and deletes `it`, keeping the order.
-std::vector<unsigned int> drain(Iterator<unsigned int>* it) {
-  std::vector<unsigned int> ids;
-  if (it == nullptr)
-    return ids;
-  while (it->hasNext())
-    ids.push_back(it->next());
-  delete it;
-  return ids;
-}
-
-/// Captures ymr::error() for the lifetime of the object.
-class ErrorCapture {
-public:
-  ErrorCapture() { ymr::setErrorOutput(text); }
-  ~ErrorCapture() { ymr::setErrorOutput(std::cerr); }
-  ErrorCapture(const ErrorCapture&) = delete;
-  ErrorCapture& operator=(const ErrorCapture&) = delete;
-  std::string str() const { return text.str(); }
-
-private:
-  std::ostringstream text;
-};
 
 // ---------------------------------------------------------------------------
 // Behaviour shared by every element type.
