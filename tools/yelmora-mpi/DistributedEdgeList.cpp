@@ -212,7 +212,9 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     if (me != 0)
       shapeOptions.notice = nullptr;
     const io::EdgeListShape shape = io::edgeListShape(text, path, shapeOptions);
-    sink.table.setInputSize(to - from);
+    // Numbered labels of a range spread over the whole file's values: sized
+    // by its range, the array would send most of them to the slower hash.
+    sink.table.setInputSize(text.size());
     io::readEdgeListRows(text, from, to, firstLine, shape, path, storage->unquoted, sink);
     sink.flush();
   } catch (const io::InputError& error) {
@@ -258,6 +260,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
 
   // The owner keeps each label's least position.
   io::LabelTable owned;
+  owned.setInputSize(text.size());
   std::vector<std::uint64_t> leastPosition;
   std::vector<std::uint32_t> distinctOf(received.size());
   {
