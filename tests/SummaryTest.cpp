@@ -55,7 +55,8 @@ TEST(CoreSplit, MatchesAReferencePeelOnRandomMultigraphs) {
     const unsigned nodes = 1 + random() % 40;
     // From sparse (mostly forest) to dense (mostly core), with loops and
     // parallel edges.
-    const unsigned edgeCount = random() % (nodes * 2);
+    const auto edgeCount =
+        static_cast<unsigned>(random() % (static_cast<std::mt19937::result_type>(nodes) * 2));
     std::vector<std::pair<unsigned, unsigned>> edges;
     std::unique_ptr<Graph> graph(newGraph());
     std::vector<node> created;

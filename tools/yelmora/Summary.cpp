@@ -144,7 +144,7 @@ std::string summaryTable(const Summary& summary) {
     width = std::max(width, row.first.size());
   std::string text;
   for (const auto& [name, value] : rows)
-    text += name + std::string(width + 2 - name.size(), ' ') + value + "\n";
+    text.append(name).append(width + 2 - name.size(), ' ').append(value).append("\n");
   return text;
 }
 

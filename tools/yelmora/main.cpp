@@ -256,7 +256,8 @@ std::vector<std::string> parseColumns(const std::string& text) {
 // cheaply, before the input is read.
 std::string prepareMeasure(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
   loadPlugins(options.pluginFolders, options.quiet, pluginOptions);
-  const std::string algorithm = resolveMeasure(options.algorithm);
+  std::string resolved = resolveMeasure(options.algorithm);
+  const std::string& algorithm = resolved;
   for (const Dependency& dependency : PluginLister::getPluginDependencies(algorithm))
     if (!PluginLister::dependencyMet(dependency))
       throw Failure{quoted(algorithm) + " needs " + quoted(dependency.pluginName) + " release " +
@@ -264,7 +265,7 @@ std::string prepareMeasure(const RunOptions& options, const PluginDiscoveryOptio
   if (options.part && !splitsIntoCoreAndForest(algorithm))
     throw UsageFailure{"--part needs a measure that splits the graph into core and forest; " +
                        quoted(algorithm) + " does not"};
-  return algorithm;
+  return resolved;
 }
 
 // Reads the graph and applies the measure, with the status line showing
