@@ -236,6 +236,8 @@ public:
 
 private:
   friend Graph* newGraph();
+  // The built-in component numbering walks the store's arrays directly.
+  friend class ConnectedComponent;
 
   Graph(Graph* superGraph, const std::string& name);
 

@@ -78,6 +78,39 @@ bool IncidenceStore::lastIncidence(node n, Incidence& entry, unsigned int& index
   return true;
 }
 
+unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& component,
+                                              std::vector<unsigned int>& frontier) const {
+  constexpr unsigned int UNNUMBERED = 4294967295u;
+  const std::vector<node>& list = nodes();
+  component.assign(list.size(), UNNUMBERED);
+  frontier.resize(list.size());
+  // The frontier holds node positions; each node enters it once, so one
+  // array of the node count serves every component in turn. A neighbour's
+  // slot gives its position, and loops need no test: their other end is
+  // numbered already.
+  unsigned int components = 0;
+  for (std::size_t start = 0; start < list.size(); ++start) {
+    if (component[start] != UNNUMBERED)
+      continue;
+    component[start] = components;
+    frontier[0] = static_cast<unsigned int>(start);
+    std::size_t tail = 1;
+    for (std::size_t head = 0; head < tail; ++head) {
+      const NodeSlot* slot = nodeSlots.find(list[frontier[head]].id);
+      const Incidence* block = adjacency.data() + slot->offset;
+      for (unsigned int i = 0; i < slot->size; ++i) {
+        const unsigned int pos = nodeSlots.find(block[i].other.id)->pos;
+        if (component[pos] == UNNUMBERED) {
+          component[pos] = components;
+          frontier[tail++] = pos;
+        }
+      }
+    }
+    ++components;
+  }
+  return components;
+}
+
 // ---------------------------------------------------------------------------
 // Joining
 

@@ -105,6 +105,14 @@ public:
       f(block[i].other, block[i].e);
     }
   }
+  /// Numbers the connected components, edge directions ignored: afterwards
+  /// `component[i]` is the number of the component of nodes()[i], components
+  /// numbered 0, 1, ... by their first node in node order. `frontier` is
+  /// working space; both vectors are resized to numberOfNodes() and keep
+  /// their capacity, so that a caller may reuse them. Returns the number of
+  /// components. O(nodes + incidences), no allocation beyond the two vectors.
+  unsigned int numberComponents(std::vector<unsigned int>& component,
+                                std::vector<unsigned int>& frontier) const;
   /// New iterators, owned by the caller, over the other ends (the edges) of
   /// the forEachIncidence() walk; empty for an absent node. They must not be
   /// used after the store changes.
