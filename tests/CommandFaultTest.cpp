@@ -6,6 +6,8 @@
 // measures that fail, throw or crash. In every case the command must report
 // the fault, never claim success, and never leave a partial or temporary file
 // or damage an earlier result.
+#include "support/CommandRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,13 +26,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 // Set by the build to the command's path when the command is built.
 #ifndef YELMORA_EXE
@@ -89,73 +88,31 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
   return lines;
 }
 
-// The command, started with posix_spawn; standard output goes to `out` ("" :
-// a file in `logs`), standard error to a file in `logs`, standard input is
-// empty. YELMORA_PLUGIN_PATH and YELMORA_DEBUG_PLUGINS are cleared so that
-// only the build tree's plug-in folder and the folders given are searched, in
-// silence; `environment` adds NAME=VALUE entries.
-class Command {
+// The command with standard input empty and standard output to `out` ("" : a
+// file in `logs`). YELMORA_PLUGIN_PATH and YELMORA_DEBUG_PLUGINS are left out
+// so that only the build tree's plug-in folder and the folders given are
+// searched, in silence; `environment` adds NAME=VALUE entries.
+class Command : public ymr::test::CommandRun {
 public:
   Command(const std::vector<std::string>& args, const fs::path& logs, std::string out = "",
           const std::vector<std::string>& environment = {})
-      : errPath(logs / "stderr.txt"), outPath(out.empty() ? logs / "stdout.txt" : fs::path(out)) {
-    std::vector<std::string> argv = {YELMORA_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv)
-      cargv.push_back(a.data());
-    cargv.push_back(nullptr);
+      : CommandRun(YELMORA_EXE, args, logs, setup(std::move(out), environment)) {}
 
-    // An added entry replaces the inherited one of the same name: the first
-    // of two is the one getenv finds.
-    const auto replaced = [&environment](const std::string& entry) {
-      for (const std::string& added : environment)
-        if (entry.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0)
-          return true;
-      return false;
-    };
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-      if (std::string(*e).rfind("YELMORA_PLUGIN_PATH=", 0) != 0 &&
-          std::string(*e).rfind("YELMORA_DEBUG_PLUGINS=", 0) != 0 && !replaced(*e))
-        env.emplace_back(*e);
-    env.insert(env.end(), environment.begin(), environment.end());
-    std::vector<char*> cenv;
-    for (std::string& e : env)
-      cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-      throw std::runtime_error(std::string("posix_spawn failed: ") + std::strerror(rc));
-  }
-
-  /// The wait status.
-  int wait() {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-  }
   /// Exit code, or -1 when ended by a signal.
   int exitCode() {
-    const int status = wait();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int raw = wait();
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
-  std::string err() const { return readFile(errPath); }
-  std::string out() const { return readFile(outPath); }
 
-  pid_t pid = -1;
-  fs::path errPath;
-  fs::path outPath;
+private:
+  static ymr::test::CommandSetup setup(std::string out,
+                                       const std::vector<std::string>& environment) {
+    ymr::test::CommandSetup how;
+    how.output = std::move(out);
+    how.environment = environment;
+    how.unset = {"YELMORA_PLUGIN_PATH", "YELMORA_DEBUG_PLUGINS"};
+    return how;
+  }
 };
 
 std::vector<std::string> run(const fs::path& input, std::vector<std::string> extra = {}) {
@@ -278,13 +235,13 @@ TEST_F(CommandFaultTest, SignalWhileWritingLeavesNoPartialOrTemporaryFile) {
           if (entry.path() != target && entry.file_size(ignored) > 0)
             writing = true;
         int status = 0;
-        if (!writing && ::waitpid(command.pid, &status, WNOHANG) == command.pid)
+        if (!writing && ::waitpid(command.processId(), &status, WNOHANG) == command.processId())
           FAIL() << "the command ended before it could be interrupted, status " << status;
         if (!writing)
           std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
       ASSERT_TRUE(writing) << "no temporary output appeared";
-      ASSERT_EQ(::kill(command.pid, signo), 0);
+      ASSERT_EQ(::kill(command.processId(), signo), 0);
       const int status = command.wait();
 
       // Documented: exit status 128 + N when ended by signal N.

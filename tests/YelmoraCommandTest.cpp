@@ -587,7 +587,7 @@ TEST_F(YelmoraCommand, PartColumnsInJsonAndGraphMLAsOtherToolsReadThem) {
   for (const std::string& out : {json, graphml, gexf})
     ASSERT_EQ(run({"run", ALGORITHM, graph, "--part", "-o", out}).status, 0) << out;
   python::ScratchFolder scratch;
-  ASSERT_EQ(python::run(scratch, R"(
+  const int status = python::run(scratch, R"(
 import json, sys
 try:
     import networkx as nx
@@ -597,16 +597,17 @@ expected = {"A": ("core", 3), "B": ("core", 3), "C": ("core", 3), "D": ("forest"
             "E": ("forest", 3), "F": ("forest", 3), "G": ("forest", 2), "H": ("forest", 3)}
 values = json.load(open(")" + json + R"("))["values"]
 assert {v["node"]: (v["part"], v["class_size"]) for v in values} == expected, values
-for g in (nx.read_graphml(")" + graphml +
-                                     R"("), nx.read_gexf(")" + gexf + R"(")):
+for g in (nx.read_graphml(")" + graphml + R"("), nx.read_gexf(")" +
+                                              gexf + R"(")):
     got = {n: (d["part"], int(d["class_size"])) for n, d in g.nodes(data=True)}
     assert got == expected, got
 # The input's own data stays.
 assert nx.read_graphml(")" + graphml +
-                                     R"(").nodes["A"]["note"] == "first"
-)"),
-            0)
-      << python::readFile(scratch.file("stderr"));
+                                              R"(").nodes["A"]["note"] == "first"
+)");
+  if (status == python::MISSING)
+    GTEST_SKIP() << "networkx is not installed";
+  ASSERT_EQ(status, 0) << python::readFile(scratch.file("stderr"));
 }
 
 TEST_F(YelmoraCommand, PartAndSummaryRefusalsAreUsageErrors) {

@@ -1,0 +1,172 @@
+// Running the built command as a user does, as a separate process: its
+// arguments, environment, standard input and output, a file-size limit, and
+// how it ended. The one harness of the command-level tests.
+#ifndef YELMORA_TESTS_SUPPORT_COMMANDRUNNER_H
+#define YELMORA_TESTS_SUPPORT_COMMANDRUNNER_H
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ymr::test {
+
+/// What a run is given besides its arguments.
+struct CommandSetup {
+  /// Standard input: a file (or FIFO) opened for reading.
+  std::string input = "/dev/null";
+  /// Standard output: a file opened for writing; empty: one in the log folder,
+  /// read back as the outcome's `out`.
+  std::string output;
+  /// NAME=VALUE entries; each replaces an inherited entry of the same name.
+  std::vector<std::string> environment;
+  /// Names of inherited entries left out.
+  std::vector<std::string> unset;
+  /// RLIMIT_FSIZE of the command.
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+/// How a run ended.
+struct CommandOutcome {
+  /// The exit code, or 128 + the number of the signal that ended it.
+  int status = -1;
+  /// Standard output when it went to the log folder, else empty.
+  std::string out;
+  std::string err;
+};
+
+/// One run of `program`, started by the constructor; standard error goes to a
+/// file in `logs` (as does standard output unless the setup names a file), so
+/// runs sharing a log folder must not overlap. The destructor kills and reaps
+/// a run that was not waited for. Throws std::runtime_error when the process
+/// cannot be started.
+class CommandRun {
+public:
+  CommandRun(const std::string& program, const std::vector<std::string>& args,
+             const std::filesystem::path& logs, const CommandSetup& setup = {})
+      : errPath(logs / "stderr.txt"),
+        outPath(setup.output.empty() ? logs / "stdout.txt" : std::filesystem::path(setup.output)),
+        outToLogs(setup.output.empty()) {
+    // Everything the child needs is made before fork: it only opens, sets
+    // its limit and executes.
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv)
+      cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    const auto dropped = [&](const std::string& entry) {
+      const std::string name = nameOf(entry);
+      for (const std::string& added : setup.environment)
+        if (nameOf(added) == name)
+          return true;
+      for (const std::string& gone : setup.unset)
+        if (gone == name)
+          return true;
+      return false;
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!dropped(*e))
+        env.emplace_back(*e);
+    env.insert(env.end(), setup.environment.begin(), setup.environment.end());
+    std::vector<char*> cenv;
+    for (std::string& e : env)
+      cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    const std::string in = setup.input, out = outPath.string(), err = errPath.string();
+    const rlim_t limit = setup.fileSizeLimit;
+    pid = ::fork();
+    if (pid < 0)
+      throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    if (pid == 0) {
+      const int inFd = ::open(in.c_str(), O_RDONLY);
+      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (inFd < 0 || outFd < 0 || errFd < 0)
+        ::_exit(99);
+      ::dup2(inFd, STDIN_FILENO);
+      ::dup2(outFd, STDOUT_FILENO);
+      ::dup2(errFd, STDERR_FILENO);
+      if (limit != RLIM_INFINITY) {
+        const struct rlimit fileSize = {limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+      }
+      ::execve(cargv[0], cargv.data(), cenv.data());
+      ::_exit(98);
+    }
+  }
+  ~CommandRun() {
+    if (!waited && pid > 0) {
+      ::kill(pid, SIGKILL);
+      wait();
+    }
+  }
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+
+  pid_t processId() const { return pid; }
+  /// The wait status; waits on the first call only.
+  int wait() {
+    if (!waited) {
+      while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+      }
+      waited = true;
+    }
+    return waitStatus;
+  }
+  /// Whether the run has ended, without waiting.
+  bool ended() {
+    if (!waited && ::waitpid(pid, &waitStatus, WNOHANG) == pid)
+      waited = true;
+    return waited;
+  }
+  /// The exit code, or 128 + the signal that ended the run; waits.
+  int status() {
+    const int raw = wait();
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+  std::string err() const { return readAll(errPath); }
+  /// Standard output when it went to the log folder, else empty.
+  std::string out() const { return outToLogs ? readAll(outPath) : std::string(); }
+  /// Waits, then gives the status and both texts.
+  CommandOutcome finish() {
+    CommandOutcome outcome;
+    outcome.status = status();
+    outcome.out = out();
+    outcome.err = err();
+    return outcome;
+  }
+
+private:
+  static std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  pid_t pid = -1;
+  int waitStatus = 0;
+  bool waited = false;
+  std::filesystem::path errPath;
+  std::filesystem::path outPath;
+  bool outToLogs;
+};
+
+} // namespace ymr::test
+
+#endif // YELMORA_TESTS_SUPPORT_COMMANDRUNNER_H
