@@ -8,6 +8,7 @@
 // chose on the way must be invisible, except where findAll's answer for "ids
 // that differ from v" legitimately depends on it: default-valued ids of the
 // dense range may then appear too, and nothing else may.
+#include <yelmora/GraphElements.h>
 #include <yelmora/MutableContainer.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr unsigned int NO_ID = 4294967295u;
-constexpr unsigned int LAST_ID = NO_ID - 1;
+using ymr::INVALID_ID;
+constexpr unsigned int LAST_ID = INVALID_ID - 1;
 // Each step re-checks the whole contents, so a step costs the container's size;
 // capping the steps keeps one input well under a millisecond.
 constexpr int MAX_STEPS = 160;
@@ -194,7 +195,7 @@ void checkAll(const ymr::MutableContainer<T>& c, const Model<T>& m, unsigned int
   for (const auto& entry : m.values)
     checkId(c, m, entry.first);
   for (unsigned int id : {0u, LAST_ID, lastId, lastId + 1, lastId - 1})
-    if (id != NO_ID)
+    if (id != INVALID_ID)
       checkId(c, m, id);
   checkFindAll(c, m, probe);
 }
@@ -227,7 +228,7 @@ unsigned int pickId(FuzzedDataProvider& in, unsigned int& cursor,
     id = in.ConsumeBool() ? 0 : LAST_ID;
     break;
   }
-  if (id == NO_ID)
+  if (id == INVALID_ID)
     id = LAST_ID;
   cursor = id;
   return id;

@@ -1,6 +1,7 @@
 // IdTable: a randomized comparison with std::map through both forms and the
 // switches between them, the documented choice of form, and the contracts it
 // promises at compile time.
+#include <yelmora/GraphElements.h>
 #include <yelmora/detail/IdTable.h>
 
 #include <gtest/gtest.h>
@@ -35,9 +36,9 @@ using Table = IdTable<Slot>;
 using Model = std::map<unsigned int, Slot>;
 
 static_assert(std::is_trivially_copyable<Slot>::value, "the records IdTable takes");
-static_assert(Table::ABSENT == 4294967295u, "ABSENT is the invalid element id");
-
-constexpr unsigned int LARGEST_ID = Table::ABSENT - 1;
+constexpr unsigned int LARGEST_ID = ymr::INVALID_ID - 1;
+static_assert(Table::ABSENT > LARGEST_ID,
+              "a record's position stays below the id count, so never ABSENT");
 
 /// Stops the process with the running test's name once it has run for
 /// `limit`: a probe that never meets an empty bucket hangs rather than fails,

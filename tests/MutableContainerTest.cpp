@@ -2,6 +2,7 @@
 // conversion thresholds between the dense and the sparse form, a randomized
 // comparison with a plain std::map, the value search, the internal-fault
 // reports and the all-or-nothing conversions under allocation failure.
+#include <yelmora/GraphElements.h>
 #include <yelmora/MutableContainer.h>
 #include <yelmora/Streams.h>
 
@@ -84,13 +85,12 @@ struct MutableContainerTestAccess {
 
 namespace {
 
+using ymr::INVALID_ID;
 using ymr::Iterator;
 using ymr::MutableContainer;
 using ymr::StoredType;
 using ymr::test::drain;
 using ymr::test::ErrorCapture;
-
-constexpr unsigned int NO_INDEX = 4294967295u;
 
 template <typename TYPE>
 using Access = ymr::MutableContainerTestAccess<TYPE>;
@@ -136,7 +136,7 @@ TYPED_TEST_SUITE(MutableContainerTyped, ElementTypes, ElementTypeNames);
 
 TYPED_TEST(MutableContainerTyped, NewContainerHoldsTheDefaultEverywhere) {
   MutableContainer<TypeParam> c;
-  for (unsigned int id : {0u, 1u, 1000u, NO_INDEX - 1, NO_INDEX}) {
+  for (unsigned int id : {0u, 1u, 1000u, INVALID_ID - 1, INVALID_ID}) {
     bool notDefault = true;
     EXPECT_EQ(c.get(id), TypeParam());
     EXPECT_EQ(c.get(id, notDefault), TypeParam());
@@ -147,8 +147,8 @@ TYPED_TEST(MutableContainerTyped, NewContainerHoldsTheDefaultEverywhere) {
 
   // Setting the default on a new container covers nothing.
   c.set(42, TypeParam());
-  EXPECT_EQ(Access<TypeParam>::minIndex(c), NO_INDEX);
-  EXPECT_EQ(Access<TypeParam>::maxIndex(c), NO_INDEX);
+  EXPECT_EQ(Access<TypeParam>::minIndex(c), INVALID_ID);
+  EXPECT_EQ(Access<TypeParam>::maxIndex(c), INVALID_ID);
   EXPECT_EQ(c.numberOfNonDefaultValues(), 0u);
   EXPECT_EQ(Access<TypeParam>::storedSize(c), 0u);
 }
@@ -186,8 +186,8 @@ TYPED_TEST(MutableContainerTyped, SetAllFromEitherFormEmptiesTheStorage) {
     c.set(far, Sample<TypeParam>::first());
     c.setAll(Sample<TypeParam>::second());
     EXPECT_TRUE(Access<TypeParam>::isDense(c));
-    EXPECT_EQ(Access<TypeParam>::minIndex(c), NO_INDEX);
-    EXPECT_EQ(Access<TypeParam>::maxIndex(c), NO_INDEX);
+    EXPECT_EQ(Access<TypeParam>::minIndex(c), INVALID_ID);
+    EXPECT_EQ(Access<TypeParam>::maxIndex(c), INVALID_ID);
     EXPECT_EQ(Access<TypeParam>::storedSize(c), 0u);
     EXPECT_EQ(c.numberOfNonDefaultValues(), 0u);
     for (unsigned int id : {0u, 1u, far, 7777777u})
@@ -204,7 +204,7 @@ TYPED_TEST(MutableContainerTyped, LookupOutsideTheDenseRangeLeavesTheDequeAlone)
   EXPECT_EQ(c.get(9), TypeParam());
   EXPECT_EQ(c.get(13, notDefault), TypeParam());
   EXPECT_FALSE(notDefault);
-  EXPECT_EQ(c.get(NO_INDEX), TypeParam());
+  EXPECT_EQ(c.get(INVALID_ID), TypeParam());
   EXPECT_EQ(Access<TypeParam>::storedSize(c), 3u);
   EXPECT_EQ(Access<TypeParam>::minIndex(c), 10u);
   EXPECT_EQ(Access<TypeParam>::maxIndex(c), 12u);
@@ -247,7 +247,7 @@ TEST(MutableContainerDeathTest, NoIndexMarkerIsNotAnId) {
   EXPECT_DEATH(
       {
         MutableContainer<bool> c;
-        c.set(NO_INDEX, true);
+        c.set(INVALID_ID, true);
       },
       "no-index marker");
 }
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         ThresholdCase{"resetsDoNotConvert", concat({range(0, 12, true), range(1, 12, false)}), true,
                       0, 12, 1, 13},
         // The dense form emptied by resets converts to an empty map (bounds
-        // 4294967295 / 0), then the new id sets both bounds.
+        // INVALID_ID / 0), then the new id sets both bounds.
         ThresholdCase{"emptyConversion",
                       concat({range(0, 5, true), range(0, 5, false), {{100, true}}}), false, 100,
                       100, 1, 1},
@@ -514,7 +514,7 @@ std::string differences(const MutableContainer<TYPE>& c, const std::map<unsigned
   std::vector<unsigned int> notHolding;
   for (const auto& [id, value] : model)
     (StoredType<TYPE>::equal(value, probe) ? holding : notHolding).push_back(id);
-  if (Access<TYPE>::isDense(c) && Access<TYPE>::maxIndex(c) != NO_INDEX) {
+  if (Access<TYPE>::isDense(c) && Access<TYPE>::maxIndex(c) != INVALID_ID) {
     notHolding.clear();
     for (unsigned int id = Access<TYPE>::minIndex(c); id <= Access<TYPE>::maxIndex(c); ++id) {
       const auto entry = model.find(id);
@@ -572,7 +572,7 @@ TYPED_TEST(MutableContainerRandom, AgreesWithMapModelThroughBothForms) {
         } else {
           reset = roll < 40;
           if (roll >= 95)
-            id = NO_INDEX - 1 - static_cast<unsigned int>(rng() % 3);
+            id = INVALID_ID - 1 - static_cast<unsigned int>(rng() % 3);
         }
         const T value = reset ? def : RandomValues<T>::nonDefault(rng, def);
         c.set(id, value);

@@ -7,6 +7,7 @@
 #define YELMORA_MUTABLECONTAINER_H
 
 #include <yelmora/DataSet.h>
+#include <yelmora/GraphElements.h>
 #include <yelmora/Iterator.h>
 #include <yelmora/StoredType.h>
 
@@ -23,7 +24,7 @@ namespace detail {
 
 /// The sparse form's table: ids to values by open addressing (linear
 /// probing, load between 1/8 and 1/2, deletion by backward shift, so no
-/// tombstones), one array of {id, value} entries with 4294967295 as the
+/// tombstones), one array of {id, value} entries with INVALID_ID as the
 /// empty id. It offers the part of std::unordered_map's interface the
 /// container uses; iteration order is unspecified. Any insert or erase
 /// invalidates every iterator and reference. A growth that fails (a Value
@@ -31,7 +32,6 @@ namespace detail {
 template <typename Value>
 class OpenIdMap {
 public:
-  static constexpr unsigned int EMPTY = 4294967295u;
   struct Entry {
     unsigned int first;
     Value second;
@@ -53,7 +53,7 @@ public:
 
   private:
     void skip() {
-      while (at != end && at->first == EMPTY)
+      while (at != end && at->first == INVALID_ID)
         ++at;
     }
     E* at;
@@ -89,7 +89,7 @@ public:
     if ((count + 1) * 2 > capacity)
       rehash(count + 1);
     std::size_t s = home(id);
-    while (entries[s].first != EMPTY)
+    while (entries[s].first != INVALID_ID)
       s = (s + 1) & (capacity - 1);
     entries[s].second = value; // may throw; the id is set only after
     entries[s].first = id;
@@ -101,7 +101,7 @@ public:
     const std::size_t mask = capacity - 1;
     // Backward shift: pull the later entries of the probe run into the hole
     // so that a lookup can stop at the first empty slot.
-    for (std::size_t j = (hole + 1) & mask; entries[j].first != EMPTY; j = (j + 1) & mask) {
+    for (std::size_t j = (hole + 1) & mask; entries[j].first != INVALID_ID; j = (j + 1) & mask) {
       const std::size_t h = home(entries[j].first);
       const bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
       if (movable) {
@@ -109,7 +109,7 @@ public:
         hole = j;
       }
     }
-    entries[hole].first = EMPTY;
+    entries[hole].first = INVALID_ID;
     --count;
   }
 
@@ -121,12 +121,12 @@ private:
   // The slot holding `id`, or `capacity` when absent; the empty marker
   // itself is never held (it would match an empty slot).
   std::size_t slotOf(unsigned int id) const {
-    if (count == 0 || id == EMPTY)
+    if (count == 0 || id == INVALID_ID)
       return capacity;
     for (std::size_t s = home(id);; s = (s + 1) & (capacity - 1)) {
       if (entries[s].first == id)
         return s;
-      if (entries[s].first == EMPTY)
+      if (entries[s].first == INVALID_ID)
         return capacity;
     }
   }
@@ -137,14 +137,14 @@ private:
       cap *= 2;
     std::unique_ptr<Entry[]> fresh(new Entry[cap]);
     for (std::size_t s = 0; s < cap; ++s)
-      fresh[s].first = EMPTY;
+      fresh[s].first = INVALID_ID;
     for (std::size_t s = 0; s < capacity; ++s) {
-      if (entries[s].first == EMPTY)
+      if (entries[s].first == INVALID_ID)
         continue;
       std::size_t t = static_cast<std::size_t>(
                           (std::uint64_t(entries[s].first) * 0x9E3779B97F4A7C15ull) >> 32) &
                       (cap - 1);
-      while (fresh[t].first != EMPTY)
+      while (fresh[t].first != INVALID_ID)
         t = (t + 1) & (cap - 1);
       fresh[t].second = entries[s].second;
       fresh[t].first = entries[s].first;
@@ -300,8 +300,9 @@ private:
   typename Storage::const_iterator it;
 };
 
-/// One value of type TYPE per element id in [0, 4294967295); 4294967295 is
-/// the no-index marker and never an id (debug builds assert on it in `set`).
+/// One value of type TYPE per element id in [0, INVALID_ID); INVALID_ID is
+/// never an id, and marks the bounds of nothing (debug builds assert on it in
+/// `set`).
 /// Every id holds the default value until `set` gives it another one.
 ///
 /// Forms, chosen by the container before each non-default `set`, once the
@@ -314,7 +315,7 @@ private:
 ///    once the count exceeds 1.5 x ratio x span (the margin stops a container
 ///    near the threshold from flip-flopping).
 /// Invariants: in the dense form the deque holds maxIndex - minIndex + 1
-/// slots (none, with both bounds at 4294967295, while nothing is covered); in
+/// slots (none, with both bounds at INVALID_ID, while nothing is covered); in
 /// the sparse form every key lies in [minIndex, maxIndex]; elementInserted is
 /// the number of ids whose value differs from the default.
 ///
@@ -346,7 +347,7 @@ public:
   /// Every id now holds `value`, which becomes the new default; the storage
   /// is emptied and the form is dense.
   void setAll(const TYPE& value);
-  /// Id `i` (below 4294967295) now holds `value`; may convert the storage
+  /// Id `i` (below INVALID_ID) now holds `value`; may convert the storage
   /// first. Setting the default resets the id and never converts.
   void set(unsigned int i, const TYPE& value);
   /// Adds `value` to the value of id `i` (arithmetic types only; for bool
@@ -379,8 +380,6 @@ private:
   enum State : int { VECT = 0, HASH = 1 };
   /// The operations that report an impossible state, for the report's text.
   enum class Operation { SET, SET_ALL, COMPRESS, DESTRUCTOR, GET, GET_NOT_DEFAULT, FIND_ALL };
-
-  static constexpr unsigned int NO_INDEX = 4294967295u;
 
   bool isDefault(const TYPE& value) const;
   void vectset(unsigned int i, const Value& value);

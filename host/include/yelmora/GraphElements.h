@@ -7,7 +7,8 @@
 
 namespace ymr {
 
-/// The id that no element ever has; a default-built node or edge holds it.
+/// The id that no element ever has; a default-built node or edge holds it,
+/// and the tables keyed by id mark an empty slot or an empty range with it.
 constexpr unsigned int INVALID_ID = 4294967295u;
 
 /// A node id. Ids of a graph built by additions are dense from 0 and never

@@ -31,7 +31,7 @@ void IteratorVect<TYPE>::skipToMatch() {
 
 template <typename TYPE>
 bool IteratorVect<TYPE>::hasNext() {
-  return _pos != 4294967295u && it != vData->end();
+  return _pos != INVALID_ID && it != vData->end();
 }
 
 template <typename TYPE>
@@ -92,7 +92,7 @@ unsigned int IteratorHash<TYPE>::nextValue(DataMem& val) {
 
 template <typename TYPE>
 MutableContainer<TYPE>::MutableContainer()
-    : vData(new Dense()), hData(nullptr), minIndex(NO_INDEX), maxIndex(NO_INDEX),
+    : vData(new Dense()), hData(nullptr), minIndex(INVALID_ID), maxIndex(INVALID_ID),
       defaultValue(StoredType<TYPE>::defaultValue()), state(VECT), elementInserted(0),
       ratio(detail::MutableContainerTraits<TYPE>::RATIO), compressing(false) {}
 
@@ -197,13 +197,13 @@ void MutableContainer<TYPE>::setAll(const TYPE& value) {
   StoredType<TYPE>::destroy(defaultValue);
   defaultValue = std::move(newDefault);
   state = VECT;
-  maxIndex = minIndex = NO_INDEX;
+  maxIndex = minIndex = INVALID_ID;
   elementInserted = 0;
 }
 
 template <typename TYPE>
 inline void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
-  assert(i != NO_INDEX && "4294967295 is the container's no-index marker, not an element id");
+  assert(i != INVALID_ID && "INVALID_ID is the no-index marker, not an element id");
   const bool reset = isDefault(value);
   if (!compressing && !reset) {
     compressing = true;
@@ -222,7 +222,7 @@ inline void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
       return;
     }
     const unsigned int offset = i - minIndex;
-    if (offset > maxIndex - minIndex || maxIndex == NO_INDEX)
+    if (offset > maxIndex - minIndex || maxIndex == INVALID_ID)
       return;
     Value& slot = (*vData)[offset];
     if (!isDefault(StoredType<TYPE>::get(slot))) {
@@ -256,7 +256,7 @@ inline void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
 
 template <typename TYPE>
 inline void MutableContainer<TYPE>::vectset(unsigned int i, const Value& value) {
-  if (minIndex == NO_INDEX) {
+  if (minIndex == INVALID_ID) {
     vData->push_back(value);
     minIndex = maxIndex = i;
     ++elementInserted;
@@ -296,7 +296,7 @@ inline void MutableContainer<TYPE>::vectset(unsigned int i, const Value& value) 
 template <typename TYPE>
 inline void MutableContainer<TYPE>::compress(unsigned int min, unsigned int max,
                                              unsigned int nbElements) {
-  if (max == NO_INDEX || max - min < 10)
+  if (max == INVALID_ID || max - min < 10)
     return;
   const double limitValue = ratio * (static_cast<double>(max - min) + 1.0);
   if (state == VECT) {
@@ -316,7 +316,7 @@ void MutableContainer<TYPE>::vecttohash() {
   // failure leaves the dense form exactly as it was.
   std::unique_ptr<Sparse> fresh(new Sparse());
   fresh->reserve(elementInserted);
-  unsigned int newMinIndex = NO_INDEX;
+  unsigned int newMinIndex = INVALID_ID;
   unsigned int newMaxIndex = 0;
   unsigned int count = 0;
   if (minIndex <= maxIndex) {
@@ -345,7 +345,7 @@ template <typename TYPE>
 void MutableContainer<TYPE>::hashtovect() {
   // The new range is the span of the keys that hold a non-default value,
   // whatever the map's order; it is sized once, then filled.
-  unsigned int newMinIndex = NO_INDEX;
+  unsigned int newMinIndex = INVALID_ID;
   unsigned int newMaxIndex = 0;
   for (const auto& entry : *hData) {
     if (!isDefault(StoredType<TYPE>::get(entry.second))) {
@@ -355,8 +355,8 @@ void MutableContainer<TYPE>::hashtovect() {
   }
   std::unique_ptr<Dense> fresh(new Dense());
   unsigned int count = 0;
-  if (newMinIndex == NO_INDEX) {
-    newMaxIndex = NO_INDEX;
+  if (newMinIndex == INVALID_ID) {
+    newMaxIndex = INVALID_ID;
   } else {
     fresh->resize(static_cast<std::size_t>(newMaxIndex - newMinIndex) + 1, defaultValue);
     for (const auto& entry : *hData) {
@@ -382,15 +382,15 @@ inline typename StoredType<TYPE>::ReturnedConstValue
 MutableContainer<TYPE>::get(unsigned int i) const {
   if (state == VECT) {
     // Unsigned wrap-around folds both bound tests into one comparison; while
-    // nothing is covered both bounds are NO_INDEX, which the second test
-    // catches for the one id (NO_INDEX itself) that passes the first.
+    // nothing is covered both bounds are INVALID_ID, which the second test
+    // catches for the one id (INVALID_ID itself) that passes the first.
     const unsigned int offset = i - minIndex;
-    if (offset > maxIndex - minIndex || maxIndex == NO_INDEX)
+    if (offset > maxIndex - minIndex || maxIndex == INVALID_ID)
       return StoredType<TYPE>::get(defaultValue);
     return StoredType<TYPE>::get((*vData)[offset]);
   }
   if (state == HASH) {
-    // In the sparse form maxIndex is never NO_INDEX (it is 0 after a
+    // In the sparse form maxIndex is never INVALID_ID (it is 0 after a
     // conversion that found nothing), so the map alone decides.
     const auto found = hData->find(i);
     return found == hData->end() ? StoredType<TYPE>::get(defaultValue)
@@ -405,7 +405,7 @@ inline typename StoredType<TYPE>::ReturnedValue
 MutableContainer<TYPE>::get(unsigned int i, bool& notDefault) const {
   if (state == VECT) {
     const unsigned int offset = i - minIndex;
-    if (offset > maxIndex - minIndex || maxIndex == NO_INDEX) {
+    if (offset > maxIndex - minIndex || maxIndex == INVALID_ID) {
       notDefault = false;
       return StoredType<TYPE>::get(defaultValue);
     }

@@ -3,6 +3,7 @@
 #ifndef YELMORA_DETAIL_IDTABLE_H
 #define YELMORA_DETAIL_IDTABLE_H
 
+#include <yelmora/GraphElements.h>
 #include <yelmora/detail/HugePages.h>
 
 #include <cassert>
@@ -29,6 +30,8 @@ namespace detail {
 template <typename Slot>
 class IdTable {
 public:
+  /// The `pos` of a record that is not there. (An empty slot of the sparse
+  /// form holds the key INVALID_ID, which no element has.)
   static constexpr unsigned int ABSENT = 4294967295u;
 
   IdTable() = default;
@@ -47,7 +50,7 @@ public:
 
   /// The record of `id`, which must be absent; the caller sets its `pos`.
   Slot& insert(unsigned int id) {
-    assert(id != ABSENT && find(id) == nullptr && "IdTable::insert of a present id");
+    assert(id != INVALID_ID && find(id) == nullptr && "IdTable::insert of a present id");
     ++count;
     if (isDense) {
       if (id >= dense.size()) {
@@ -59,7 +62,7 @@ public:
       }
       return dense[id];
     }
-    unsigned int top = (maxKey == ABSENT || id > maxKey) ? id : maxKey;
+    unsigned int top = (maxKey == INVALID_ID || id > maxKey) ? id : maxKey;
     if (static_cast<std::size_t>(count) * 4 >= static_cast<std::size_t>(top) + 1) {
       toDense(static_cast<std::size_t>(top) + 1);
       return dense[id];
@@ -127,7 +130,7 @@ public:
           f(static_cast<unsigned int>(i), dense[i]);
     } else {
       for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] != ABSENT)
+        if (keys[i] != INVALID_ID)
           f(keys[i], values[i]);
     }
   }
@@ -150,18 +153,18 @@ private:
     for (std::size_t b = bucketOf(id);; b = (b + 1) & mask) {
       if (keys[b] == id)
         return &values[b];
-      if (keys[b] == ABSENT)
+      if (keys[b] == INVALID_ID)
         return nullptr;
     }
   }
   Slot& insertSparse(unsigned int id) {
-    if (maxKey == ABSENT || id > maxKey)
+    if (maxKey == INVALID_ID || id > maxKey)
       maxKey = id;
     if ((static_cast<std::size_t>(count)) * 2 > keys.size())
       growSparse(count);
     std::size_t mask = keys.size() - 1;
     std::size_t b = bucketOf(id);
-    while (keys[b] != ABSENT)
+    while (keys[b] != INVALID_ID)
       b = (b + 1) & mask;
     keys[b] = id;
     values[b] = emptySlot();
@@ -175,7 +178,7 @@ private:
     // Backward shift: pull later entries of the probe run into the hole so
     // that lookups never need tombstones.
     std::size_t hole = b;
-    for (std::size_t j = (hole + 1) & mask; keys[j] != ABSENT; j = (j + 1) & mask) {
+    for (std::size_t j = (hole + 1) & mask; keys[j] != INVALID_ID; j = (j + 1) & mask) {
       std::size_t home = bucketOf(keys[j]);
       bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
       if (movable) {
@@ -184,7 +187,7 @@ private:
         hole = j;
       }
     }
-    keys[hole] = ABSENT;
+    keys[hole] = INVALID_ID;
     if (keys.size() > 64 && static_cast<std::size_t>(count) * 8 < keys.size())
       growSparse(count); // shrinks
   }
@@ -193,16 +196,16 @@ private:
     std::size_t cap = 16;
     while (cap < n * 2 + 2)
       cap *= 2;
-    std::vector<unsigned int> oldKeys(cap, ABSENT);
+    std::vector<unsigned int> oldKeys(cap, INVALID_ID);
     std::vector<Slot> oldValues(cap);
     oldKeys.swap(keys);
     oldValues.swap(values);
     std::size_t mask = cap - 1;
     for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-      if (oldKeys[i] == ABSENT)
+      if (oldKeys[i] == INVALID_ID)
         continue;
       std::size_t b = bucketOf(oldKeys[i]);
-      while (keys[b] != ABSENT)
+      while (keys[b] != INVALID_ID)
         b = (b + 1) & mask;
       keys[b] = oldKeys[i];
       values[b] = oldValues[i];
@@ -213,7 +216,7 @@ private:
     reserveWithHugePages(d, span);
     d.resize(span, emptySlot());
     for (std::size_t i = 0; i < keys.size(); ++i)
-      if (keys[i] != ABSENT)
+      if (keys[i] != INVALID_ID)
         d[keys[i]] = values[i];
     dense.swap(d);
     std::vector<unsigned int>().swap(keys);
@@ -223,7 +226,7 @@ private:
   void toSparse() {
     // `count` may already include a record being inserted; size for it.
     isDense = false;
-    maxKey = ABSENT;
+    maxKey = INVALID_ID;
     std::vector<Slot> d;
     d.swap(dense);
     growSparse(count);
@@ -232,10 +235,10 @@ private:
       if (d[i].pos == ABSENT)
         continue;
       unsigned int id = static_cast<unsigned int>(i);
-      if (maxKey == ABSENT || id > maxKey)
+      if (maxKey == INVALID_ID || id > maxKey)
         maxKey = id;
       std::size_t b = bucketOf(id);
-      while (keys[b] != ABSENT)
+      while (keys[b] != INVALID_ID)
         b = (b + 1) & mask;
       keys[b] = id;
       values[b] = d[i];
@@ -251,7 +254,7 @@ private:
 
   bool isDense = true;
   unsigned int count = 0;
-  unsigned int maxKey = ABSENT; // largest id stored in the sparse form
+  unsigned int maxKey = INVALID_ID; // largest id stored in the sparse form
   std::vector<Slot> dense;
   std::vector<unsigned int> keys;
   std::vector<Slot> values;
