@@ -634,6 +634,35 @@ TEST(GraphOrderTest, NeighboursFollowEdgeOrderAndLoopsCountTwice) {
   EXPECT_EQ(g->degreeOf(node(2)), 1u);
 }
 
+TEST(GraphIteratorTest, SubGraphListIsASnapshotAndElementWalksNeverReadFreedMemory) {
+  std::unique_ptr<Graph> root(newGraph());
+  Graph* a = root->addSubGraph("a");
+  Graph* b = root->addSubGraph("b");
+  std::unique_ptr<Iterator<Graph*>> subGraphs(root->getSubGraphs());
+  ASSERT_TRUE(subGraphs->hasNext());
+  EXPECT_EQ(subGraphs->next(), a);
+  root->addSubGraph("c");
+  EXPECT_EQ(ymr::test::drain(*subGraphs), std::vector<Graph*>{b})
+      << "the walk is of the list as it was when asked for";
+
+  // Walking on after a change is a misuse; it may yield a wrong element but
+  // must not read the storage the growth released (the sanitizers tell).
+  root->addNodes(2);
+  root->addEdge(node(0), node(1));
+  std::unique_ptr<Iterator<node>> nodes(root->allNodes());
+  std::unique_ptr<Iterator<edge>> edges(root->allEdges());
+  ASSERT_TRUE(nodes->hasNext() && edges->hasNext());
+  nodes->next();
+  edges->next();
+  root->addNodes(10000);
+  for (unsigned int i = 1; i < 10000; ++i)
+    root->addEdge(node(i), node(i + 1));
+  for (node n : ymr::test::drain(*nodes))
+    EXPECT_TRUE(root->containsNode(n));
+  for (edge e : ymr::test::drain(*edges))
+    EXPECT_TRUE(root->containsEdge(e));
+}
+
 TEST(GraphEventOrderTest, DetachNodeRemovesEdgesFirstDeepestGraphFirst) {
   std::unique_ptr<Graph> root(newGraph());
   root->addNodes(3);

@@ -7,6 +7,7 @@
 
 #include <yelmora/Streams.h>
 #include <yelmora/detail/HugePages.h>
+#include <yelmora/detail/VectorIterator.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,33 +21,6 @@ namespace {
 std::atomic<unsigned int> nextGraphId{0};
 
 const std::pair<node, node> NO_ENDS{node(), node()};
-
-/// Walks a vector of the graph by index, so that a misuse after a change
-/// reads a wrong element at worst, never freed memory.
-template <typename T>
-class VectorIterator : public Iterator<T> {
-public:
-  explicit VectorIterator(const std::vector<T>& items) : items(items) {}
-  T next() override { return items[index++]; }
-  bool hasNext() override { return index < items.size(); }
-
-private:
-  const std::vector<T>& items;
-  std::size_t index = 0;
-};
-
-/// Walks a copy of the sub-graph list, which stays valid whatever happens to
-/// the hierarchy meanwhile.
-class GraphListIterator : public Iterator<Graph*> {
-public:
-  explicit GraphListIterator(std::vector<Graph*> graphs) : graphs(std::move(graphs)) {}
-  Graph* next() override { return graphs[index++]; }
-  bool hasNext() override { return index < graphs.size(); }
-
-private:
-  std::vector<Graph*> graphs;
-  std::size_t index = 0;
-};
 
 } // namespace
 
@@ -90,7 +64,8 @@ Graph* Graph::getRoot() const {
   return root;
 }
 Iterator<Graph*>* Graph::getSubGraphs() const {
-  return new GraphListIterator(subGraphs);
+  // A snapshot, which stays valid whatever happens to the hierarchy meanwhile.
+  return detail::VectorIterator<Graph*>::keeping(subGraphs);
 }
 unsigned int Graph::numberOfSubGraphs() const {
   return static_cast<unsigned int>(subGraphs.size());
@@ -494,10 +469,10 @@ node Graph::opposite(edge e, node n) const {
 }
 
 Iterator<node>* Graph::allNodes() const {
-  return new VectorIterator<node>(store.nodes());
+  return detail::VectorIterator<node>::reading(store.nodes());
 }
 Iterator<edge>* Graph::allEdges() const {
-  return new VectorIterator<edge>(store.edges());
+  return detail::VectorIterator<edge>::reading(store.edges());
 }
 Iterator<node>* Graph::neighbourNodes(node n) const {
   return store.newNeighbourIterator(n);

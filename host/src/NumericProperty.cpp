@@ -3,6 +3,7 @@
 #include <yelmora/NumericProperty.h>
 
 #include <yelmora/Graph.h>
+#include <yelmora/detail/VectorIterator.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +14,6 @@
 namespace ymr {
 
 namespace {
-
-/// Replays a vector it owns.
-template <typename T>
-class VectorIterator : public Iterator<T> {
-public:
-  explicit VectorIterator(std::vector<T>&& elements) : elements(std::move(elements)) {}
-  T next() override { return elements[position++]; }
-  bool hasNext() override { return position < elements.size(); }
-
-private:
-  std::vector<T> elements;
-  size_t position = 0;
-};
 
 // A strict weak order on reals with every NaN after every number, so that a
 // NaN value cannot break the sort.
@@ -40,7 +28,7 @@ bool lessWithNaNLast(double a, double b) {
 template <typename T, typename KeyLess>
 Iterator<T>* sortedBy(std::vector<T> elements, KeyLess keyLess) {
   std::stable_sort(elements.begin(), elements.end(), keyLess);
-  return new VectorIterator<T>(std::move(elements));
+  return detail::VectorIterator<T>::keeping(std::move(elements));
 }
 
 } // namespace
@@ -51,7 +39,7 @@ Iterator<node>* NumericProperty::getSortedNodes(const Graph* sg) {
   if (sg == nullptr)
     sg = graph;
   if (sg == nullptr)
-    return new VectorIterator<node>({});
+    return detail::VectorIterator<node>::keeping({});
   std::vector<std::pair<double, node>> keyed;
   keyed.reserve(sg->numberOfNodes());
   for (node n : sg->nodes())
@@ -62,14 +50,14 @@ Iterator<node>* NumericProperty::getSortedNodes(const Graph* sg) {
   nodes.reserve(keyed.size());
   for (const auto& entry : keyed)
     nodes.push_back(entry.second);
-  return new VectorIterator<node>(std::move(nodes));
+  return detail::VectorIterator<node>::keeping(std::move(nodes));
 }
 
 Iterator<edge>* NumericProperty::getSortedEdges(const Graph* sg) {
   if (sg == nullptr)
     sg = graph;
   if (sg == nullptr)
-    return new VectorIterator<edge>({});
+    return detail::VectorIterator<edge>::keeping({});
   return sortedBy(sg->edges(), [this](edge a, edge b) {
     return lessWithNaNLast(getEdgeDoubleValue(a), getEdgeDoubleValue(b));
   });
@@ -79,7 +67,7 @@ Iterator<edge>* NumericProperty::getSortedEdgesBySourceValue(const Graph* sg) {
   if (sg == nullptr)
     sg = graph;
   if (sg == nullptr)
-    return new VectorIterator<edge>({});
+    return detail::VectorIterator<edge>::keeping({});
   return sortedBy(sg->edges(), [this, sg](edge a, edge b) {
     return lessWithNaNLast(getNodeDoubleValue(sg->source(a)), getNodeDoubleValue(sg->source(b)));
   });
@@ -89,7 +77,7 @@ Iterator<edge>* NumericProperty::getSortedEdgesByTargetValue(const Graph* sg) {
   if (sg == nullptr)
     sg = graph;
   if (sg == nullptr)
-    return new VectorIterator<edge>({});
+    return detail::VectorIterator<edge>::keeping({});
   return sortedBy(sg->edges(), [this, sg](edge a, edge b) {
     return lessWithNaNLast(getNodeDoubleValue(sg->target(a)), getNodeDoubleValue(sg->target(b)));
   });
@@ -99,7 +87,7 @@ Iterator<edge>* NumericProperty::getSortedEdgesByExtremitiesValues(const Graph* 
   if (sg == nullptr)
     sg = graph;
   if (sg == nullptr)
-    return new VectorIterator<edge>({});
+    return detail::VectorIterator<edge>::keeping({});
   return sortedBy(sg->edges(), [this, sg](edge a, edge b) {
     const double sa = getNodeDoubleValue(sg->source(a));
     const double sb = getNodeDoubleValue(sg->source(b));
