@@ -2,10 +2,10 @@
 // example graphs and on bad inputs, and its output, messages, exit status and
 // files are checked.
 #include "PythonScript.h"
+#include "support/CommandRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -20,10 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef YELMORA_EXE
@@ -46,18 +44,9 @@ void writeFile(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-struct Outcome {
-  int status = -1; // exit code, or 128 + signal
-  std::string out;
-  std::string err;
-};
-
-struct Spawn {
-  std::string input = "/dev/null";
-  std::string output;                   // empty: a file of the fixture
-  std::vector<std::string> environment; // NAME=VALUE added
-  rlim_t fileSizeLimit = RLIM_INFINITY;
-};
+using ymr::test::CommandOutcome;
+using ymr::test::CommandRun;
+using ymr::test::CommandSetup;
 
 class YelmoraCommand : public ::testing::Test {
 protected:
@@ -68,52 +57,11 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  pid_t start(const std::vector<std::string>& args, const Spawn& how = {}) {
-    const std::string outPath = how.output.empty() ? (dir / "stdout").string() : how.output;
-    const std::string errPath = (dir / "stderr").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int in = ::open(how.input.c_str(), O_RDONLY);
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0)
-        ::_exit(99);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (how.fileSizeLimit != RLIM_INFINITY) {
-        struct rlimit limit = {how.fileSizeLimit, how.fileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      for (const std::string& variable : how.environment)
-        ::putenv(const_cast<char*>(variable.c_str()));
-      std::vector<char*> argv;
-      std::string exe = YELMORA_EXE;
-      argv.push_back(exe.data());
-      std::vector<std::string> copies(args);
-      for (std::string& arg : copies)
-        argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(98);
-    }
-    return pid;
-  }
-
-  Outcome finish(pid_t pid, const Spawn& how = {}) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (how.output.empty())
-      outcome.out = readFile(dir / "stdout");
-    outcome.err = readFile(dir / "stderr");
-    return outcome;
-  }
-
-  Outcome run(const std::vector<std::string>& args, const Spawn& how = {}) {
-    return finish(start(args, how), how);
+  // The logs (stdout.txt, stderr.txt) share the fixture's folder with the
+  // files a test makes there.
+  CommandOutcome run(const std::vector<std::string>& args, const CommandSetup& how = {}) {
+    CommandRun command(YELMORA_EXE, args, dir, how);
+    return command.finish();
   }
 
   // A readable diff for a failed golden comparison.
@@ -168,7 +116,7 @@ TEST_F(YelmoraCommand, ExamplesGiveTheirExpectedValues) {
         graph = candidate.path();
     ASSERT_FALSE(graph.empty()) << "no graph for " << name;
     ++examples;
-    const Outcome outcome = run({"run", ALGORITHM, graph.string()});
+    const CommandOutcome outcome = run({"run", ALGORITHM, graph.string()});
     EXPECT_EQ(outcome.status, 0) << graph << ": " << outcome.err;
     EXPECT_EQ(outcome.err, "") << graph;
     const std::string expected = readFile(entry.path());
@@ -179,10 +127,10 @@ TEST_F(YelmoraCommand, ExamplesGiveTheirExpectedValues) {
 
 TEST_F(YelmoraCommand, StandardInputToAnOutputFile) {
   const fs::path example = fs::path(EXAMPLES_DIR) / "two-cycles.txt";
-  Spawn how;
+  CommandSetup how;
   how.input = example.string();
   const std::string out = (dir / "values.tsv").string();
-  const Outcome outcome = run({"run", ALGORITHM, "-", "-o", out, "--quiet"}, how);
+  const CommandOutcome outcome = run({"run", ALGORITHM, "-", "-o", out, "--quiet"}, how);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(readFile(out), readFile(fs::path(EXAMPLES_DIR) / "two-cycles.expected.tsv"));
@@ -220,7 +168,7 @@ TEST_F(YelmoraCommand, LabelsAreQuotedAsEachFormatNeeds) {
                "  {\"node\": \"\xC3\xBC\", \"value\": 1}\n]}\n"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = run({"run", ALGORITHM, graph, "--output-format", c.format});
+    const CommandOutcome outcome = run({"run", ALGORITHM, graph, "--output-format", c.format});
     EXPECT_EQ(outcome.status, 0) << c.format << ": " << outcome.err;
     EXPECT_EQ(outcome.out, c.expected) << c.format << "\n" << diff(c.expected, outcome.out);
   }
@@ -233,7 +181,7 @@ TEST_F(YelmoraCommand, GraphMLOutputReadsBackWithTheSameValues) {
                                 "<edge source='t&#9;ab' target='x'/><edge source='x' target='y'/>"
                                 "<edge source='y' target='t&#9;ab'/><edge source='z' target='y'/>"
                                 "</graph></graphml>");
-  const Outcome refused = run({"run", ALGORITHM, (dir / "in.graphml").string()});
+  const CommandOutcome refused = run({"run", ALGORITHM, (dir / "in.graphml").string()});
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(isErrorLine(refused.err, "tsv cannot hold"));
   EXPECT_EQ(refused.out, "");
@@ -245,8 +193,9 @@ TEST_F(YelmoraCommand, GraphMLOutputReadsBackWithTheSameValues) {
     ASSERT_EQ(run({"run", ALGORITHM, source.string(), "-o", written}).status, 0) << source;
     EXPECT_NE(readFile(written).find("attr.name=\"Connected Tree Component\" attr.type=\"double\""),
               std::string::npos);
-    const Outcome original = run({"run", ALGORITHM, source.string(), "--output-format", "csv"});
-    const Outcome again = run({"run", ALGORITHM, written, "--output-format", "csv"});
+    const CommandOutcome original =
+        run({"run", ALGORITHM, source.string(), "--output-format", "csv"});
+    const CommandOutcome again = run({"run", ALGORITHM, written, "--output-format", "csv"});
     EXPECT_EQ(original.status, 0);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, original.out) << source << "\n" << diff(original.out, again.out);
@@ -311,15 +260,15 @@ TEST_F(YelmoraCommand, BadInputsGiveOneErrorLine) {
       {{"plugins", "--plugin-path", (dir / "no-plugins").string()}, "holds no plug-in"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = run(c.args);
+    const CommandOutcome outcome = run(c.args);
     EXPECT_EQ(outcome.status, 1) << c.message << ": " << outcome.err;
     EXPECT_TRUE(isErrorLine(outcome.err, c.message));
     EXPECT_EQ(outcome.out, "") << c.message;
   }
 
-  Spawn environment;
+  CommandSetup environment;
   environment.environment = {"YELMORA_PLUGIN_PATH=" + (dir / "no-plugins").string()};
-  const Outcome fromEnvironment = run({"run", ALGORITHM, g}, environment);
+  const CommandOutcome fromEnvironment = run({"run", ALGORITHM, g}, environment);
   EXPECT_EQ(fromEnvironment.status, 1);
   EXPECT_TRUE(isErrorLine(fromEnvironment.err, "no-plugins holds no plug-in"));
 }
@@ -340,12 +289,12 @@ TEST_F(YelmoraCommand, UsageErrorsExitWithTwo) {
       {"run", ALGORITHM, "g.txt", "-o", "out.parquet.gz"},
   };
   for (const auto& args : cases) {
-    const Outcome outcome = run(args);
+    const CommandOutcome outcome = run(args);
     EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(args) << outcome.err;
     EXPECT_TRUE(isErrorLine(outcome.err, "--help")) << ::testing::PrintToString(args);
   }
   // An unknown word where the command belongs is named.
-  const Outcome bogus = run({"bogus"});
+  const CommandOutcome bogus = run({"bogus"});
   EXPECT_EQ(bogus.status, 2);
   EXPECT_TRUE(isErrorLine(bogus.err, "unknown command \"bogus\"")) << bogus.err;
 }
@@ -357,7 +306,7 @@ TEST_F(YelmoraCommand, OutputNamesThatAreNotPlainFiles) {
   // goes to the descriptor, and the link stays.
   const fs::path link = dir / "stdout-link";
   fs::create_symlink("/proc/self/fd/1", link);
-  Outcome outcome = run({"run", ALGORITHM, graph, "-q", "-o", link.string()});
+  CommandOutcome outcome = run({"run", ALGORITHM, graph, "-q", "-o", link.string()});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, expected);
   EXPECT_TRUE(fs::is_symlink(link));
@@ -371,10 +320,10 @@ TEST_F(YelmoraCommand, OutputNamesThatAreNotPlainFiles) {
 }
 
 TEST_F(YelmoraCommand, HelpToAFullDeviceIsAnError) {
-  Spawn full;
+  CommandSetup full;
   full.output = "/dev/full";
   for (const char* flag : {"--help", "--version"}) {
-    const Outcome outcome = run({flag}, full);
+    const CommandOutcome outcome = run({flag}, full);
     EXPECT_EQ(outcome.status, 1) << flag;
     EXPECT_TRUE(isErrorLine(outcome.err, "<stdout>: write failed")) << outcome.err;
   }
@@ -391,14 +340,14 @@ TEST_F(YelmoraCommand, HelpAndVersion) {
       {{"--version"}, "yelmora 4.8"},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = run(c.args);
+    const CommandOutcome outcome = run(c.args);
     EXPECT_EQ(outcome.status, 0) << c.part;
     EXPECT_NE(outcome.out.find(c.part), std::string::npos) << outcome.out;
   }
 }
 
 TEST_F(YelmoraCommand, PluginsAreListedWithDependenciesAndFailures) {
-  const Outcome outcome = run({"plugins"});
+  const CommandOutcome outcome = run({"plugins"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("  Connected Tree Component\n"
                              "    group: Component, category: Measure, release: 1.0"),
@@ -412,7 +361,7 @@ TEST_F(YelmoraCommand, PluginsAreListedWithDependenciesAndFailures) {
   for (const auto& entry : fs::directory_iterator(TEST_PLUGIN_DIR))
     fs::copy(entry.path(), dir / "mixed" / entry.path().filename());
   writeFile(dir / "mixed" / "libnot-a-library.so", "text");
-  const Outcome mixed = run({"plugins", "--plugin-path", (dir / "mixed").string()});
+  const CommandOutcome mixed = run({"plugins", "--plugin-path", (dir / "mixed").string()});
   ASSERT_EQ(mixed.status, 0) << mixed.err;
   EXPECT_NE(mixed.out.find("  Test Selection\n    group: Test, category: Selection"),
             std::string::npos)
@@ -423,10 +372,11 @@ TEST_F(YelmoraCommand, PluginsAreListedWithDependenciesAndFailures) {
 
   // In a run, the failure is a warning that --quiet silences.
   const std::string g = (fs::path(EXAMPLES_DIR) / "forest.txt").string();
-  const Outcome warned = run({"run", ALGORITHM, g, "--plugin-path", (dir / "mixed").string()});
+  const CommandOutcome warned =
+      run({"run", ALGORITHM, g, "--plugin-path", (dir / "mixed").string()});
   EXPECT_EQ(warned.status, 0);
   EXPECT_NE(warned.err.find("yelmora: warning: "), std::string::npos);
-  const Outcome quiet =
+  const CommandOutcome quiet =
       run({"run", ALGORITHM, g, "--quiet", "--plugin-path", (dir / "mixed").string()});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
@@ -441,11 +391,11 @@ TEST_F(YelmoraCommand, ComponentNumbersPastAMillionStayDistinct) {
     text += std::to_string(i) + "\n"; // isolated nodes: component i + 1 each
   writeFile(dir / "isolated.txt", text);
   const std::string graph = (dir / "isolated.txt").string();
-  const Outcome exact = run({"run", ALGORITHM, graph});
+  const CommandOutcome exact = run({"run", ALGORITHM, graph});
   ASSERT_EQ(exact.status, 0) << exact.err;
   EXPECT_NE(exact.out.find("\n999999\t1000000\n1000000\t1000001\n"), std::string::npos);
   EXPECT_EQ(exact.out.substr(exact.out.size() - 16), "1000001\t1000002\n");
-  const Outcome textForm = run({"run", ALGORITHM, graph, "--text-form"});
+  const CommandOutcome textForm = run({"run", ALGORITHM, graph, "--text-form"});
   ASSERT_EQ(textForm.status, 0) << textForm.err;
   EXPECT_NE(textForm.out.find("\n999999\t1e+06\n1000000\t1e+06\n"), std::string::npos);
 }
@@ -462,9 +412,9 @@ TEST_F(YelmoraCommand, FailedWriteLeavesTheExistingFileAlone) {
   writeFile(dir / "big.txt", bigEdgeList());
   const fs::path out = dir / "result.tsv";
   writeFile(out, "previous result\n");
-  Spawn limited;
+  CommandSetup limited;
   limited.fileSizeLimit = 4096; // far below the output's size
-  const Outcome outcome =
+  const CommandOutcome outcome =
       run({"run", ALGORITHM, (dir / "big.txt").string(), "-o", out.string()}, limited);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(isErrorLine(outcome.err, "result.tsv: write failed: File too large"));
@@ -474,16 +424,17 @@ TEST_F(YelmoraCommand, FailedWriteLeavesTheExistingFileAlone) {
 
   // A parse error does not touch it either.
   writeFile(dir / "bad.graphml", "<graphml>");
-  const Outcome bad = run({"run", ALGORITHM, (dir / "bad.graphml").string(), "-o", out.string()});
+  const CommandOutcome bad =
+      run({"run", ALGORITHM, (dir / "bad.graphml").string(), "-o", out.string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(readFile(out), "previous result\n");
   EXPECT_EQ(filesIn(dir).size(), 5u); // big.txt, bad.graphml, result.tsv, stdout, stderr
 }
 
 TEST_F(YelmoraCommand, FullStandardOutputIsAnError) {
-  Spawn full;
+  CommandSetup full;
   full.output = "/dev/full";
-  const Outcome outcome =
+  const CommandOutcome outcome =
       run({"run", ALGORITHM, (fs::path(EXAMPLES_DIR) / "two-cycles.txt").string()}, full);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(isErrorLine(outcome.err, "<stdout>: write failed: No space left on device"));
@@ -496,7 +447,7 @@ TEST_F(YelmoraCommand, TerminationRemovesTheTemporaryFile) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path out = dir / "result.tsv";
   writeFile(out, "previous result\n");
-  const pid_t pid = start({"run", ALGORITHM, fifo.string(), "-o", out.string()});
+  CommandRun command(YELMORA_EXE, {"run", ALGORITHM, fifo.string(), "-o", out.string()}, dir);
   bool tempSeen = false;
   for (int i = 0; i < 500 && !tempSeen; ++i) {
     for (const fs::path& name : filesIn(dir))
@@ -505,8 +456,8 @@ TEST_F(YelmoraCommand, TerminationRemovesTheTemporaryFile) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(tempSeen);
-  ::kill(pid, SIGTERM);
-  const Outcome outcome = finish(pid);
+  ::kill(command.processId(), SIGTERM);
+  const CommandOutcome outcome = command.finish();
   EXPECT_EQ(outcome.status, 128 + SIGTERM);
   EXPECT_EQ(readFile(out), "previous result\n");
   for (const fs::path& name : filesIn(dir))
@@ -549,8 +500,8 @@ TEST_F(YelmoraCommand, PartColumnsAgreeWithTheValues) {
   for (const fs::path& graph : graphs) {
     for (const char separator : {'\t', ','}) {
       const std::string format = separator == '\t' ? "tsv" : "csv";
-      const Outcome plain = run({"run", "ctc", graph.string(), "--output-format", format});
-      const Outcome parted =
+      const CommandOutcome plain = run({"run", "ctc", graph.string(), "--output-format", format});
+      const CommandOutcome parted =
           run({"run", ALGORITHM, graph.string(), "--part", "--output-format", format});
       ASSERT_EQ(parted.status, 0) << graph << ": " << parted.err;
       const auto expected = rows(plain.out, separator);
@@ -628,7 +579,7 @@ TEST_F(YelmoraCommand, PartAndSummaryRefusalsAreUsageErrors) {
       {{"draw", ALGORITHM, graph}, "--output"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = run(c.args);
+    const CommandOutcome outcome = run(c.args);
     EXPECT_EQ(outcome.status, 2) << c.args.back() << ": " << outcome.err;
     EXPECT_TRUE(isErrorLine(outcome.err, c.message)) << c.args.back();
     EXPECT_EQ(outcome.out, "");
@@ -642,7 +593,7 @@ TEST_F(YelmoraCommand, SummaryGoesWhereItIsAsked) {
   const std::string expected = readFile(fs::path(EXAMPLES_DIR) / "two-cycles.expected.tsv");
 
   // The table on standard error, the values untouched.
-  Outcome outcome = run({"run", ALGORITHM, graph, "-o", out, "--summary"});
+  CommandOutcome outcome = run({"run", ALGORITHM, graph, "-o", out, "--summary"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(readFile(out), expected);
   EXPECT_EQ(outcome.out, "");
@@ -683,21 +634,21 @@ TEST_F(YelmoraCommand, MeasureNamesByCasePrefixAndInitials) {
   const std::string expected = readFile(fs::path(EXAMPLES_DIR) / "forest.expected.tsv");
   for (const char* name :
        {"Connected Tree Component", "connected TREE component", "Connected T", "ctc", "CTC"}) {
-    const Outcome outcome = run({"run", name, graph});
+    const CommandOutcome outcome = run({"run", name, graph});
     EXPECT_EQ(outcome.status, 0) << name << ": " << outcome.err;
     EXPECT_EQ(outcome.out, expected) << name;
   }
-  const Outcome ambiguous = run({"run", "connected", graph});
+  const CommandOutcome ambiguous = run({"run", "connected", graph});
   EXPECT_EQ(ambiguous.status, 1);
   EXPECT_TRUE(isErrorLine(ambiguous.err, "\"connected\" is ambiguous: it could be \"Connected "
                                          "Component\", \"Connected Tree Component\"; available:"));
-  const Outcome unknown = run({"run", "xyz", graph});
+  const CommandOutcome unknown = run({"run", "xyz", graph});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_TRUE(isErrorLine(unknown.err, "unknown algorithm \"xyz\"; available: \"Connected "
                                        "Component\", \"Connected Tree Component\""));
 
   // What shell completion offers.
-  Outcome names = run({"plugins", "--names"});
+  CommandOutcome names = run({"plugins", "--names"});
   EXPECT_EQ(names.status, 0);
   EXPECT_EQ(names.out, "Connected Component\nConnected Tree Component\n");
   names = run({"plugins", "--names=output-formats"});
@@ -719,10 +670,10 @@ TEST_F(YelmoraCommand, DrawingsHaveANodePerNodeAndAColourPerClass) {
   const std::vector<fs::path> graphs = exampleGraphs();
   for (const fs::path& graph : graphs) {
     const std::string svg = (dir / "picture.svg").string();
-    const Outcome drawn = run({"draw", ALGORITHM, graph.string(), "-o", svg});
+    const CommandOutcome drawn = run({"draw", ALGORITHM, graph.string(), "-o", svg});
     ASSERT_EQ(drawn.status, 0) << graph << ": " << drawn.err;
     EXPECT_EQ(drawn.err, "");
-    const Outcome parted = run({"run", ALGORITHM, graph.string(), "--part"});
+    const CommandOutcome parted = run({"run", ALGORITHM, graph.string(), "--part"});
     std::size_t nodes = 0, core = 0;
     std::set<std::string> classes;
     for (const auto& row : rows(parted.out, '\t'))
@@ -754,7 +705,7 @@ print(len(nodes), len({s.get("fill") for s in shapes}),
 TEST_F(YelmoraCommand, DrawingsPastTheNodeLimitShowOneNodePerClass) {
   const std::string graph = (fs::path(EXAMPLES_DIR) / "two-cycles.txt").string();
   const std::string svg = (dir / "quotient.svg").string();
-  const Outcome drawn = run({"draw", "ctc", graph, "-o", svg, "--max-nodes", "16"});
+  const CommandOutcome drawn = run({"draw", "ctc", graph, "-o", svg, "--max-nodes", "16"});
   ASSERT_EQ(drawn.status, 0) << drawn.err;
   EXPECT_NE(drawn.err.find("yelmora: notice: 17 nodes are more than the 16"), std::string::npos)
       << drawn.err;
