@@ -16,11 +16,12 @@
 
 #include <yelmora/Version.h>
 
+#include "support/CommandRunner.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,9 +36,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -477,12 +476,6 @@ TEST_F(ApplyTest, BadRequestsFailWithAMessage) {
 // The command as an author runs it on a plug-in of their own.
 class PluginCommandTest : public ::testing::Test {
 protected:
-  struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-  };
-
   void SetUp() override {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "yelmora-plugin-command-XXXXXX").string();
@@ -491,47 +484,14 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  static std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   // `yelmora ARGS`, with YELMORA_DEBUG_PLUGINS unset unless `debug`.
-  Outcome run(const std::vector<std::string>& args, bool debug = false) {
-    const std::string out = (dir / "stdout").string();
-    const std::string err = (dir / "stderr").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (outFd < 0 || errFd < 0)
-        ::_exit(99);
-      ::dup2(outFd, 1);
-      ::dup2(errFd, 2);
-      if (debug)
-        ::setenv("YELMORA_DEBUG_PLUGINS", "1", 1);
-      else
-        ::unsetenv("YELMORA_DEBUG_PLUGINS");
-      ::unsetenv("YELMORA_PLUGIN_PATH");
-      std::string exe = YELMORA_EXE;
-      std::vector<std::string> copies(args);
-      std::vector<char*> argv{exe.data()};
-      for (std::string& arg : copies)
-        argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(98);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readFile(out);
-    outcome.err = readFile(err);
-    return outcome;
+  ymr::test::CommandOutcome run(const std::vector<std::string>& args, bool debug = false) {
+    ymr::test::CommandSetup how;
+    how.unset = {"YELMORA_PLUGIN_PATH", "YELMORA_DEBUG_PLUGINS"};
+    if (debug)
+      how.environment = {"YELMORA_DEBUG_PLUGINS=1"};
+    ymr::test::CommandRun command(YELMORA_EXE, args, dir, how);
+    return command.finish();
   }
 
   // The lines of `text` that start with `prefix`.
@@ -573,7 +533,7 @@ TEST_F(PluginCommandTest, BrokenPluginsInAFolderOfTheirOwnEachNameTheirReason) {
   for (const auto& c : cases)
     std::filesystem::copy_file(TEST_DIR + "/" + c.library, folder / c.copy);
 
-  const Outcome listing = run({"plugins", "--plugin-path", folder.string()});
+  const ymr::test::CommandOutcome listing = run({"plugins", "--plugin-path", folder.string()});
   EXPECT_EQ(listing.status, 1);
   EXPECT_EQ(listing.out, "");
   EXPECT_EQ(listing.err.rfind("Failed to load:\n", 0), 0u) << listing.err;
@@ -593,7 +553,7 @@ TEST_F(PluginCommandTest, BrokenPluginsInAFolderOfTheirOwnEachNameTheirReason) {
 
 TEST_F(PluginCommandTest, LibraryNamedOnItsOwnIsLoadedAndListedWithItsFrameworkRelease) {
   const std::string plugin = MACRO_MEASURE_PLUGIN;
-  const Outcome listing = run({"plugins", "--plugin-path", plugin});
+  const ymr::test::CommandOutcome listing = run({"plugins", "--plugin-path", plugin});
   ASSERT_EQ(listing.status, 0) << listing.err;
   EXPECT_THAT(listing.out,
               HasSubstr("  Macro Measure\n    group: Test, category: Measure, "
@@ -605,14 +565,14 @@ TEST_F(PluginCommandTest, LibraryNamedOnItsOwnIsLoadedAndListedWithItsFrameworkR
   const std::filesystem::path renamed = dir / "degree.plugin";
   std::filesystem::copy_file(plugin, renamed);
   std::ofstream(dir / "graph.txt") << "a b\nb c\nc c\n";
-  const Outcome measured =
+  const ymr::test::CommandOutcome measured =
       run({"run", "Macro Measure", (dir / "graph.txt").string(), "--plugin-path", renamed});
   ASSERT_EQ(measured.status, 0) << measured.err;
   EXPECT_EQ(measured.out, "node\tvalue\na\t1\nb\t2\nc\t3\n");
 
   // A named library that does not load is an error after its reasons.
   const std::string broken = TEST_DIR + "/libloader-test-NoRegistration.so";
-  const Outcome failed = run({"plugins", "--plugin-path", broken});
+  const ymr::test::CommandOutcome failed = run({"plugins", "--plugin-path", broken});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err, "Failed to load:\n  " + noFactoryLine(broken) +
                             "\nyelmora: error: plug-in library " + broken + " does not load\n");
@@ -640,7 +600,7 @@ TEST_F(PluginCommandTest, VerboseNamesEveryFileAndWhatBecameOfIt) {
     std::vector<std::string> args = {"plugins", "--plugin-path", folder.string()};
     if (!fromEnvironment)
       args.push_back("--verbose");
-    const Outcome outcome = run(args, fromEnvironment);
+    const ymr::test::CommandOutcome outcome = run(args, fromEnvironment);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     std::vector<std::string> told;
     for (const std::string& line : linesStartingWith(outcome.err, "yelmora: "))
