@@ -5,6 +5,8 @@
 // it promises at compile time.
 #include <yelmora/detail/IncidenceStore.h>
 
+#include <yelmora/Graph.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -425,5 +427,82 @@ TEST_P(IncidenceStoreModel, RandomChangesMatchPerNodeMultisets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, IncidenceStoreModel, ::testing::Values(1u, 7u, 99u, 2024u));
+
+// What a store holds, as far as order goes: every node's walk, and the
+// component numbers.
+struct Layout {
+  std::vector<std::vector<Entry>> walks;
+  std::vector<unsigned int> components;
+  bool operator==(const Layout& other) const {
+    return walks == other.walks && components == other.components;
+  }
+};
+
+Layout layoutOf(const IncidenceStore& store, unsigned int nodeCount) {
+  Layout layout;
+  layout.walks.resize(nodeCount);
+  for (unsigned int n = 0; n < nodeCount; ++n)
+    store.forEachIncidence(
+        node(n), [&](node other, edge e) { layout.walks[n].emplace_back(e.id, other.id); });
+  std::vector<unsigned int> frontier;
+  store.numberComponents(layout.components, frontier);
+  return layout;
+}
+
+// Bulk joins large enough to be cut into parts, with hubs, loops and
+// parallel edges, then leaves that rely on every edge's recorded positions:
+// at any thread count the store must end up exactly as joining the edges
+// one by one leaves it.
+TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
+  constexpr unsigned int NODES = 60000;
+  constexpr unsigned int BATCH = 150000;
+  std::mt19937 rng(5);
+  IncidenceStore::EndsTable ends;
+  const auto someNode = [&rng]() {
+    const unsigned int n = static_cast<unsigned int>(rng() % NODES);
+    return rng() % 8 == 0 ? n % 16 : n; // a few hubs
+  };
+  for (unsigned int i = 0; i < 2 * BATCH; ++i) {
+    const node a(someNode());
+    ends.emplace_back(a, rng() % 50 == 0 ? a : node(someNode()));
+    if (rng() % 40 == 0 && i + 1 < 2 * BATCH) {
+      ends.push_back(ends.back());
+      ++i;
+    }
+  }
+  std::vector<edge> leaving;
+  for (unsigned int e = 0; e < ends.size(); e += 3)
+    leaving.emplace_back(e);
+  std::shuffle(leaving.begin(), leaving.end(), rng);
+  std::vector<node> nodes;
+  for (unsigned int n = 0; n < NODES; ++n)
+    nodes.emplace_back(n);
+
+  IncidenceStore single(ends);
+  single.joinNodes(nodes, NODES);
+  for (unsigned int e = 0; e < ends.size(); ++e)
+    single.joinEdge(edge(e));
+  const Layout joined = layoutOf(single, NODES);
+  for (edge e : leaving)
+    single.leaveEdge(e);
+  const Layout left = layoutOf(single, NODES);
+
+  for (unsigned int threads : {1u, 2u, 7u}) {
+    setBulkThreads(threads);
+    IncidenceStore bulk(ends);
+    bulk.joinNodes(nodes, NODES);
+    for (unsigned int b = 0; b < 2; ++b) {
+      std::vector<edge> fresh;
+      for (unsigned int e = b * BATCH; e < (b + 1) * BATCH; ++e)
+        fresh.emplace_back(e);
+      bulk.joinEdges(fresh, NODES);
+    }
+    EXPECT_TRUE(layoutOf(bulk, NODES) == joined) << threads << " threads, after the joins";
+    for (edge e : leaving)
+      ASSERT_TRUE(bulk.leaveEdge(e));
+    EXPECT_TRUE(layoutOf(bulk, NODES) == left) << threads << " threads, after the leaves";
+  }
+  setBulkThreads(0);
+}
 
 } // namespace

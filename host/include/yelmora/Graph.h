@@ -277,6 +277,16 @@ private:
 /// hierarchy.
 Graph* newGraph();
 
+/// The number of threads that the library's bulk work may use: building the
+/// incidences of added edges and numbering connected components. Events,
+/// listeners and everything a plug-in runs stay on the calling thread; the
+/// results are the same for every count. 0 (the default) means the
+/// machine's cores, 1 keeps all work on the calling thread. Takes effect
+/// from the next bulk operation on.
+void setBulkThreads(unsigned int count);
+/// The thread count in effect (0 resolved to the machine's cores).
+unsigned int bulkThreads();
+
 } // namespace ymr
 
 #include <yelmora/cxx/Graph.cxx>

@@ -2,6 +2,7 @@
 // the joins and leaves that keep them consistent, copies and compaction.
 #include <yelmora/detail/IncidenceStore.h>
 
+#include <yelmora/detail/BulkThreads.h>
 #include <yelmora/detail/HugePages.h>
 
 #include <algorithm>
@@ -82,32 +83,73 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
                                               std::vector<unsigned int>& frontier) const {
   constexpr unsigned int UNNUMBERED = 4294967295u;
   const std::vector<node>& list = nodes();
-  component.assign(list.size(), UNNUMBERED);
+  const NodeSlot* slots = nodeSlots.denseRecords();
+  const Incidence* arena = adjacency.data();
   frontier.resize(list.size());
-  // The frontier holds node positions; each node enters it once, so one
-  // array of the node count serves every component in turn. A neighbour's
-  // slot gives its position, and loops need no test: their other end is
-  // numbered already.
   unsigned int components = 0;
+  if (slots == nullptr) {
+    // Sparse records: numbers by position, a neighbour's record giving its
+    // position. Each node enters the frontier once, so one array of the
+    // node count serves every component in turn; loops need no test, their
+    // other end is numbered already.
+    component.assign(list.size(), UNNUMBERED);
+    for (std::size_t start = 0; start < list.size(); ++start) {
+      if (component[start] != UNNUMBERED)
+        continue;
+      component[start] = components;
+      frontier[0] = static_cast<unsigned int>(start);
+      std::size_t tail = 1;
+      for (std::size_t head = 0; head < tail; ++head) {
+        const NodeSlot* slot = nodeSlots.find(list[frontier[head]].id);
+        const Incidence* block = arena + slot->offset;
+        for (unsigned int i = 0; i < slot->size; ++i) {
+          const unsigned int pos = nodeSlots.find(block[i].other.id)->pos;
+          if (component[pos] == UNNUMBERED) {
+            component[pos] = components;
+            frontier[tail++] = pos;
+          }
+        }
+      }
+      ++components;
+    }
+    return components;
+  }
+  // Dense records: the numbers go by id first, in an array of the id span,
+  // so that a neighbour costs one random read (its number) rather than two
+  // (its record for the position, then the number); the frontier holds ids.
+  // The records and blocks of the nodes a little ahead in the frontier are
+  // fetched early, since every one of them is a likely cache miss.
+  std::vector<unsigned int>& byId = component;
+  byId.assign(nodeSlots.denseSize(), UNNUMBERED);
+  constexpr std::size_t AHEAD = 8;
   for (std::size_t start = 0; start < list.size(); ++start) {
-    if (component[start] != UNNUMBERED)
+    const unsigned int first = list[start].id;
+    if (byId[first] != UNNUMBERED)
       continue;
-    component[start] = components;
-    frontier[0] = static_cast<unsigned int>(start);
+    byId[first] = components;
+    frontier[0] = first;
     std::size_t tail = 1;
     for (std::size_t head = 0; head < tail; ++head) {
-      const NodeSlot* slot = nodeSlots.find(list[frontier[head]].id);
-      const Incidence* block = adjacency.data() + slot->offset;
-      for (unsigned int i = 0; i < slot->size; ++i) {
-        const unsigned int pos = nodeSlots.find(block[i].other.id)->pos;
-        if (component[pos] == UNNUMBERED) {
-          component[pos] = components;
-          frontier[tail++] = pos;
+      if (head + 2 * AHEAD < tail)
+        __builtin_prefetch(slots + frontier[head + 2 * AHEAD]);
+      if (head + AHEAD < tail)
+        __builtin_prefetch(arena + slots[frontier[head + AHEAD]].offset);
+      const NodeSlot& slot = slots[frontier[head]];
+      const Incidence* block = arena + slot.offset;
+      for (unsigned int i = 0; i < slot.size; ++i) {
+        const unsigned int other = block[i].other.id;
+        if (byId[other] == UNNUMBERED) {
+          byId[other] = components;
+          frontier[tail++] = other;
         }
       }
     }
     ++components;
   }
+  for (std::size_t i = 0; i < list.size(); ++i)
+    frontier[i] = byId[list[i].id];
+  component.swap(frontier);
+  frontier.resize(component.size());
   return components;
 }
 
@@ -204,6 +246,8 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
     for (std::size_t i = 0; i < idSpan; ++i)
       if (extra[i] != 0)
         apply(static_cast<unsigned int>(i), extra[i]);
+    if (fillDense(fresh, extra))
+      return;
   } else {
     std::vector<unsigned int> endIds;
     endIds.reserve(fresh.size() * 2);
@@ -229,6 +273,60 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
   }
   for (edge e : fresh)
     joinEdge(e);
+}
+
+bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
+                               const std::vector<unsigned int>& extra) {
+  // With the edge records dense over every id of the ends table, the
+  // inserts below cannot switch them to the sparse form.
+  NodeSlot* nodeRecords = nodeSlots.denseRecords();
+  if (nodeRecords == nullptr || edgeSlots.denseRecords() == nullptr ||
+      edgeSlots.denseSize() < ends->size())
+    return false;
+  for (edge e : fresh) {
+    EdgeSlot& slot = edgeSlots.insert(e.id);
+    slot.pos = static_cast<unsigned int>(edgeList.size());
+    edgeList.push_back(e);
+  }
+  EdgeSlot* edgeRecords = edgeSlots.denseRecords();
+  Incidence* arena = adjacency.data();
+  const EndsTable& table = *ends;
+  // Every part owns the blocks of one range of node ids and walks all the
+  // new edges in order, so that each block gets its entries in edge order,
+  // a loop's source entry before its target entry, as joinEdge() would put
+  // them, whatever the number of parts. The ranges hold about equal shares
+  // of the new entries.
+  const std::size_t entries = 2 * fresh.size();
+  const unsigned int parts = bulkParts(entries);
+  std::vector<unsigned int> bounds(parts + 1, static_cast<unsigned int>(extra.size()));
+  bounds[0] = 0;
+  {
+    std::size_t seen = 0;
+    unsigned int next = 1;
+    for (std::size_t id = 0; id < extra.size() && next < parts; ++id) {
+      seen += extra[id];
+      while (next < parts && seen * parts >= entries * next)
+        bounds[next++] = static_cast<unsigned int>(id + 1);
+    }
+  }
+  runParts(parts, [&](unsigned int part) {
+    const unsigned int low = bounds[part];
+    const unsigned int high = bounds[part + 1];
+    const auto append = [&](unsigned int nodeId, edge e, node other) {
+      NodeSlot& slot = nodeRecords[nodeId];
+      arena[slot.offset + slot.size] = Incidence{e, other};
+      return slot.size++;
+    };
+    for (edge e : fresh) {
+      const std::pair<node, node>& p = table[e.id];
+      if (p.first.id >= low && p.first.id < high)
+        edgeRecords[e.id].srcPos = append(p.first.id, e, p.second);
+      if (p.second.id >= low && p.second.id < high)
+        edgeRecords[e.id].tgtPos = append(p.second.id, e, p.first);
+    }
+  });
+  adjacencyEntries += entries;
+  return true;
 }
 
 const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& source,

@@ -115,6 +115,13 @@ public:
 
   unsigned int size() const { return count; }
   bool isDenseForm() const { return isDense; }
+  /// The dense form's records, record i for id i (`pos` ABSENT where there is
+  /// none), and their number; null in the sparse form. For bulk walks that
+  /// would otherwise pay find()'s form and range tests on every step; valid
+  /// until the next insert() or erase().
+  const Slot* denseRecords() const { return isDense ? dense.data() : nullptr; }
+  Slot* denseRecords() { return isDense ? dense.data() : nullptr; }
+  std::size_t denseSize() const { return isDense ? dense.size() : 0; }
   /// Heap bytes held, for memory reports.
   std::size_t memoryBytes() const {
     return dense.capacity() * sizeof(Slot) + keys.capacity() * sizeof(unsigned int) +

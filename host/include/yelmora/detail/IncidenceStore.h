@@ -99,6 +99,11 @@ public:
     if (slot == nullptr)
       return;
     const Incidence* block = adjacency.data() + slot->offset;
+    // A walk goes on to the neighbours next, and each one's record is most
+    // likely a cache miss: asked for together, they arrive together.
+    if (const NodeSlot* records = nodeSlots.denseRecords())
+      for (unsigned int i = 0; i < slot->size; ++i)
+        __builtin_prefetch(records + block[i].other.id);
     for (unsigned int i = 0; i < slot->size; ++i) {
       if (block[i].other == n && isSecondLoopEntry(block[i].e, i))
         continue;
@@ -110,7 +115,8 @@ public:
   /// numbered 0, 1, ... by their first node in node order. `frontier` is
   /// working space; both vectors are resized to numberOfNodes() and keep
   /// their capacity, so that a caller may reuse them. Returns the number of
-  /// components. O(nodes + incidences), no allocation beyond the two vectors.
+  /// components. O(nodes + incidences), plus the id span while the node
+  /// records are dense; no allocation beyond the two vectors.
   unsigned int numberComponents(std::vector<unsigned int>& component,
                                 std::vector<unsigned int>& frontier) const;
   /// New iterators, owned by the caller, over the other ends (the edges) of
@@ -191,6 +197,11 @@ private:
   void closeNodeGaps() const;
   void closeEdgeGaps() const;
   void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
+  // joinEdges() once every touched block has room, `extra[id]` new entries
+  // for node id: the records and entries of `fresh` written straight into
+  // the dense tables, spread over the bulk threads. False, with nothing
+  // done, when a table is sparse.
+  bool fillDense(const std::vector<edge>& fresh, const std::vector<unsigned int>& extra);
   unsigned int appendIncidence(node n, edge e, node other);
   void removeIncidence(node n, unsigned int index);
   void dropEdgeRecord(edge e, const EdgeSlot& slot);

@@ -1,0 +1,76 @@
+// BulkThreads: the thread count of the host library's bulk work and the
+// running of its parts.
+#include <yelmora/detail/BulkThreads.h>
+
+#include <yelmora/Graph.h>
+
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace ymr {
+
+namespace {
+
+unsigned int machineThreads() {
+  const unsigned int cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+std::atomic<unsigned int> threadCount{0}; // 0: not set, the machine's cores
+
+} // namespace
+
+void setBulkThreads(unsigned int count) {
+  threadCount = count;
+}
+
+unsigned int bulkThreads() {
+  const unsigned int count = threadCount;
+  return count == 0 ? machineThreads() : count;
+}
+
+namespace detail {
+
+unsigned int bulkParts(std::size_t work) {
+  // Below this, a part takes about as long as starting its thread.
+  constexpr std::size_t SMALLEST_PART = std::size_t(1) << 16;
+  const unsigned int threads = bulkThreads();
+  if (threads <= 1 || work < 2 * SMALLEST_PART)
+    return 1;
+  const std::size_t fit = work / SMALLEST_PART;
+  return fit < threads ? static_cast<unsigned int>(fit) : threads;
+}
+
+void runParts(unsigned int parts, const std::function<void(unsigned int)>& part) {
+  std::vector<std::thread> workers;
+  std::vector<unsigned int> leftOver;
+  try {
+    workers.reserve(parts);
+    leftOver.reserve(parts);
+  } catch (const std::bad_alloc&) {
+    for (unsigned int p = 0; p < parts; ++p)
+      part(p);
+    return;
+  }
+  for (unsigned int p = 1; p < parts; ++p) {
+    try {
+      workers.emplace_back(part, p);
+    } catch (const std::system_error&) {
+      leftOver.push_back(p);
+    } catch (const std::bad_alloc&) {
+      leftOver.push_back(p);
+    }
+  }
+  if (parts > 0)
+    part(0);
+  for (unsigned int p : leftOver)
+    part(p);
+  for (std::thread& worker : workers)
+    worker.join();
+}
+
+} // namespace detail
+} // namespace ymr
