@@ -5,9 +5,10 @@
 // on the reference, or refuse the file with one error line and no output.
 // Classes, not values, are compared: the values number components in node
 // order, which differs between formats.
+#include "support/CommandRunner.h"
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef YELMORA_EXE
@@ -140,26 +139,21 @@ std::vector<Row> standardInputRows() {
   return rows;
 }
 
-struct Outcome {
-  int status = -1; // exit code, or 128 + signal
-  std::string out;
-  std::string err;
-};
+using ymr::test::CommandOutcome;
 
 // The node classes of a TSV result: labels of equal value, as sets.
 using Partition = std::set<std::set<std::string>>;
 
+// A folder for a run's files, and one beside it for the run's logs, so that
+// a refusal can be seen to leave the first one empty.
 class Command {
 public:
-  Command() {
-    std::string pattern = (fs::temp_directory_path() / "yelmora-formats-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr)
-      dir_ = pattern;
-  }
+  Command() : dir_(makeFolder()), logs_(makeFolder()) {}
   ~Command() {
     std::error_code ignored;
-    if (!dir_.empty())
-      fs::remove_all(dir_, ignored);
+    for (const fs::path& folder : {dir_, logs_})
+      if (!folder.empty())
+        fs::remove_all(folder, ignored);
   }
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
@@ -167,44 +161,21 @@ public:
   const fs::path& dir() const { return dir_; }
 
   // Runs yelmora with `args`, standard input from `input`.
-  Outcome run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    const std::string outPath = (dir_ / "stdout").string();
-    const std::string errPath = (dir_ / "stderr").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int in = ::open(input.c_str(), O_RDONLY);
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0)
-        ::_exit(99);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<std::string> copies(args);
-      std::string exe = YELMORA_EXE;
-      std::vector<char*> argv = {exe.data()};
-      for (std::string& arg : copies)
-        argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(98);
-    }
-    Outcome outcome;
-    int status = 0;
-    if (pid < 0)
-      return outcome;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readFile(outPath);
-    outcome.err = readFile(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return outcome;
+  CommandOutcome run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+    ymr::test::CommandSetup how;
+    how.input = input;
+    ymr::test::CommandRun command(YELMORA_EXE, args, logs_, how);
+    return command.finish();
   }
 
 private:
+  static fs::path makeFolder() {
+    std::string pattern = (fs::temp_directory_path() / "yelmora-formats-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+  }
+
   fs::path dir_;
+  fs::path logs_;
 };
 
 // Groups a "node<TAB>value" table by value; a malformed line fails the test.
@@ -283,7 +254,7 @@ const Partition* referencePartition(const std::string& reference, std::string& p
   if (found != done.end())
     return &found->second;
   Command command;
-  const Outcome outcome =
+  const CommandOutcome outcome =
       command.run({"run", ALGORITHM, (fs::path(FORMATS_DIR) / reference).string(), "--quiet"});
   Partition partition;
   if (outcome.status != 0) {
@@ -318,7 +289,8 @@ void check(const Row& row, bool fromStandardInput) {
   std::vector<std::string> args = {"run",     ALGORITHM, fromStandardInput ? "-" : fixture.string(),
                                    "--quiet", "-o",      output.string()};
   args.insert(args.end(), row.options.begin(), row.options.end());
-  const Outcome outcome = command.run(args, fromStandardInput ? fixture.string() : "/dev/null");
+  const CommandOutcome outcome =
+      command.run(args, fromStandardInput ? fixture.string() : "/dev/null");
 
   if (row.expect == "refused") {
     EXPECT_EQ(outcome.status, 1) << outcome.err;
