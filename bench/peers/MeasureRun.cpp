@@ -1,7 +1,8 @@
 // The plug-in's run alone: the file read into a root graph (nodes in id
 // order, edges in file order), then applyPropertyAlgorithm("Connected Tree
-// Component") timed as compute_s. Usage: measure-run FILE [VALUES] [REPEATS];
-// with REPEATS the run is made that many times and the median is reported.
+// Component") timed as compute_s. Usage: measure-run FILE [VALUES] [REPEATS]
+// [THREADS]; with REPEATS the run is made that many times and the median is
+// reported; THREADS sets the library's bulk threads (default: all cores).
 #include "PeerCommon.h"
 
 #include <yelmora/DoubleProperty.h>
@@ -17,7 +18,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 2)
-    peers::fail("usage: measure-run FILE [VALUES] [REPEATS]");
+    peers::fail("usage: measure-run FILE [VALUES] [REPEATS] [THREADS]");
+  if (argc > 4)
+    ymr::setBulkThreads(static_cast<unsigned int>(std::max(1, std::atoi(argv[4]))));
   const auto plugin = ymr::PluginLoader::loadPluginLibrary(CONNECTED_TREE_COMPONENT_PLUGIN);
   if (!plugin.loaded)
     peers::fail("cannot load the measure plug-in");

@@ -24,6 +24,7 @@
 #include <yelmora/io/ResultWriter.h>
 
 #include <yelmora/DoubleProperty.h>
+#include <yelmora/Graph.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
 #include <yelmora/PluginNames.h>
@@ -226,6 +227,8 @@ struct RunOptions {
   std::string summaryFile;
   /// draw: past this many nodes, one node per class.
   std::size_t maxNodes = 5000;
+  /// --threads: the library's bulk threads; 0 for the machine's cores.
+  unsigned int threads = 0;
 };
 
 // What reading the graph and applying the measure gave.
@@ -521,6 +524,12 @@ int main(int argc, char** argv) {
         ->transform(CLI::AsSizeValue(false))
         ->check(CLI::PositiveNumber)
         ->type_name("SIZE");
+    command
+        ->add_option("--threads", run.threads,
+                     "Threads for building the graph (default: "
+                     "the machine's cores); the output is the same for every N")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
   };
   addGraphOptions(runCommand);
   runCommand
@@ -615,6 +624,7 @@ int main(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
+  ymr::setBulkThreads(run.threads);
   try {
     if (plugins->parsed())
       return namesOnly.empty() ? listPlugins(folders, pluginOptions)

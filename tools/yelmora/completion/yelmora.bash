@@ -19,7 +19,7 @@ _yelmora() {
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   local command=${COMP_WORDS[1]}
   local graph_options="--input-format --label-attribute --columns --header --no-header -q --quiet
-    --plugin-path --allow-unsafe-plugin-folder --verbose --max-input-size -h --help"
+    --plugin-path --allow-unsafe-plugin-folder --verbose --max-input-size --threads -h --help"
 
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "plugins run draw --help --version" -- "$cur")
@@ -43,7 +43,7 @@ _yelmora() {
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     return
     ;;
-  --label-attribute | --columns | --max-input-size | --max-nodes)
+  --label-attribute | --columns | --max-input-size | --threads | --max-nodes)
     return
     ;;
   esac
@@ -67,7 +67,7 @@ _yelmora() {
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
     --input-format | --output-format | --plugin-path | -o | --output | --summary-file | \
-      --label-attribute | --columns | --max-input-size | --max-nodes)
+      --label-attribute | --columns | --max-input-size | --threads | --max-nodes)
       ((i++))
       ;;
     -*) ;;
