@@ -5,6 +5,8 @@
 #include <yelmora/io/Compression.h>
 #include <yelmora/io/InputBuffer.h>
 
+#include "support/CommandRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,9 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -468,62 +468,17 @@ TEST(CompressedSink, PassesTargetFailuresOnAndRefusesMisuse) {
 
 #ifdef YELMORA_EXE
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = ymr::test::CommandOutcome;
 
 // Runs the command with the bytes of the file `input` fed to it through a
 // pipe, so that standard input is a stream.
 Outcome runCommand(const std::vector<std::string>& args, const std::string& input,
                    const fs::path& dir, rlim_t fileSizeLimit = RLIM_INFINITY) {
-  const fs::path outPath = dir / "stdout";
-  const fs::path errPath = dir / "stderr";
-  const std::string bytes = readFile(input);
-  int fds[2];
-  if (::pipe(fds) != 0)
-    return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0)
-      ::_exit(99);
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (fileSizeLimit != RLIM_INFINITY) {
-      struct rlimit limit = {fileSizeLimit, fileSizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<std::string> copies(args);
-    std::string exe = YELMORA_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& arg : copies)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(98);
-  }
-  ::close(fds[0]);
-  std::signal(SIGPIPE, SIG_IGN); // the command may stop reading early
-  for (std::size_t at = 0; at < bytes.size();) {
-    const ssize_t wrote = ::write(fds[1], bytes.data() + at, bytes.size() - at);
-    if (wrote < 0 && errno == EINTR)
-      continue;
-    if (wrote < 0)
-      break;
-    at += static_cast<std::size_t>(wrote);
-  }
-  ::close(fds[1]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(outPath),
-          readFile(errPath)};
+  ymr::test::CommandSetup how;
+  how.piped = readFile(input);
+  how.fileSizeLimit = fileSizeLimit;
+  ymr::test::CommandRun command(YELMORA_EXE, args, dir, how);
+  return command.finish();
 }
 
 class CompressionCommand : public ::testing::Test {

@@ -5,10 +5,13 @@
 #define YELMORA_TESTS_SUPPORT_COMMANDRUNNER_H
 
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,8 +28,14 @@ namespace ymr::test {
 
 /// What a run is given besides its arguments.
 struct CommandSetup {
-  /// Standard input: a file (or FIFO) opened for reading.
+  /// Standard input: a file (or FIFO) opened for reading; unused when `piped`
+  /// is set.
   std::string input = "/dev/null";
+  /// When set, standard input is a pipe instead (a stream: no size, no
+  /// seeking), which the constructor fills with these bytes and closes. A
+  /// command that stops reading early ends the filling; the test process
+  /// ignores SIGPIPE from then on.
+  std::optional<std::string> piped;
   /// Standard output: a file opened for writing; empty: one in the log folder,
   /// read back as the outcome's `out`.
   std::string output;
@@ -91,11 +100,23 @@ public:
 
     const std::string in = setup.input, out = outPath.string(), err = errPath.string();
     const rlim_t limit = setup.fileSizeLimit;
+    // Close-on-exec, so that no other child holds the pipe open.
+    int pipeFds[2] = {-1, -1};
+    if (setup.piped && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+      throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
     pid = ::fork();
-    if (pid < 0)
-      throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    if (pid < 0) {
+      const int error = errno;
+      closeBoth(pipeFds);
+      throw std::runtime_error(std::string("fork failed: ") + std::strerror(error));
+    }
     if (pid == 0) {
-      const int inFd = ::open(in.c_str(), O_RDONLY);
+      // The command meets a closed pipe as a user's does, whatever the test
+      // process chose for itself.
+      struct sigaction byDefault {};
+      byDefault.sa_handler = SIG_DFL;
+      ::sigaction(SIGPIPE, &byDefault, nullptr);
+      const int inFd = setup.piped ? pipeFds[0] : ::open(in.c_str(), O_RDONLY);
       const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (inFd < 0 || outFd < 0 || errFd < 0)
@@ -109,6 +130,21 @@ public:
       }
       ::execve(cargv[0], cargv.data(), cenv.data());
       ::_exit(98);
+    }
+    if (setup.piped) {
+      ::close(pipeFds[0]);
+      pipeFds[0] = -1;
+      std::signal(SIGPIPE, SIG_IGN);
+      const std::string& bytes = *setup.piped;
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t wrote = ::write(pipeFds[1], bytes.data() + at, bytes.size() - at);
+        if (wrote < 0 && errno == EINTR)
+          continue;
+        if (wrote < 0)
+          break;
+        at += static_cast<std::size_t>(wrote);
+      }
+      closeBoth(pipeFds);
     }
   }
   ~CommandRun() {
@@ -154,6 +190,13 @@ public:
   }
 
 private:
+  static void closeBoth(int (&fds)[2]) {
+    for (int& fd : fds)
+      if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+      }
+  }
   static std::string readAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
