@@ -2,12 +2,12 @@
 // and its bytes go through a small emulation of a terminal line (carriage
 // return, erase to the end of the line, line feed), so that the test checks
 // what is on the screen rather than which bytes were sent.
+#include "support/CommandRunner.h"
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,10 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -103,7 +100,7 @@ protected:
                 const std::string& stdoutTo = "", const std::string& interruptOn = "") {
     // Canonical mode with signals and without echo, so that a typed Ctrl-C
     // interrupts without "^C" on the screen.
-    struct termios mode {};
+    termios mode{};
     mode.c_iflag = ICRNL;
     mode.c_oflag = OPOST | ONLCR;
     mode.c_cflag = CS8 | CREAD;
@@ -116,41 +113,19 @@ protected:
     mode.c_cc[VMIN] = 1;
     ::cfsetispeed(&mode, B38400);
     ::cfsetospeed(&mode, B38400);
-    struct winsize size {};
-    size.ws_col = columns;
-    size.ws_row = 24;
-
-    std::vector<std::string> copies(args);
-    std::string exe = YELMORA_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& arg : copies)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, &mode, &size);
-    if (pid == 0) {
-      if (!stdoutTo.empty()) {
-        const int out = ::open(stdoutTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0)
-          ::_exit(99);
-        ::dup2(out, 1);
-      }
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(98);
-    }
+    ymr::test::CommandSetup how;
+    how.terminal = ymr::test::TerminalSetup{mode, columns, 24};
+    how.output = stdoutTo;
+    ymr::test::CommandRun command(YELMORA_EXE, args, dir, how);
+    const int master = command.terminal();
     Session result;
-    if (pid < 0) {
-      ADD_FAILURE() << "forkpty: " << std::strerror(errno);
-      return result;
-    }
     bool interrupted = interruptOn.empty();
     char buffer[4096];
     for (;;) {
       struct pollfd ready = {master, POLLIN, 0};
       if (::poll(&ready, 1, 60000) <= 0) {
         ADD_FAILURE() << "no output for a minute";
-        ::kill(pid, SIGKILL);
+        ::kill(command.processId(), SIGKILL);
         break;
       }
       const ssize_t got = ::read(master, buffer, sizeof buffer);
@@ -162,11 +137,7 @@ protected:
         EXPECT_EQ(::write(master, "\x03", 1), 1);
       }
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    ::close(master);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = command.status();
     EXPECT_TRUE(interrupted) << "never saw \"" << interruptOn << "\"";
     return result;
   }

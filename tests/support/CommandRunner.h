@@ -1,6 +1,6 @@
 // Running the built command as a user does, as a separate process: its
-// arguments, environment, standard input and output, a file-size limit, and
-// how it ended. The one harness of the command-level tests.
+// arguments, environment, standard input and output (files, a pipe or a
+// terminal), a file-size limit, and how it ended. The one harness of the command-level tests.
 #ifndef YELMORA_TESTS_SUPPORT_COMMANDRUNNER_H
 #define YELMORA_TESTS_SUPPORT_COMMANDRUNNER_H
 
@@ -17,19 +17,29 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace ymr::test {
 
+/// A new pseudo-terminal for a run, which becomes its controlling terminal.
+struct TerminalSetup {
+  termios mode{};
+  unsigned short columns = 80;
+  unsigned short rows = 24;
+};
+
 /// What a run is given besides its arguments.
 struct CommandSetup {
   /// Standard input: a file (or FIFO) opened for reading; unused when `piped`
-  /// is set.
+  /// or `terminal` is set.
   std::string input = "/dev/null";
   /// When set, standard input is a pipe instead (a stream: no size, no
   /// seeking), which the constructor fills with these bytes and closes. A
@@ -37,8 +47,12 @@ struct CommandSetup {
   /// ignores SIGPIPE from then on.
   std::optional<std::string> piped;
   /// Standard output: a file opened for writing; empty: one in the log folder,
-  /// read back as the outcome's `out`.
+  /// read back as the outcome's `out`, or the terminal when there is one.
   std::string output;
+  /// When set, standard input, error and (unless `output` names a file)
+  /// output are a new terminal, read and typed on through
+  /// CommandRun::terminal(); nothing is then logged.
+  std::optional<TerminalSetup> terminal;
   /// NAME=VALUE entries; each replaces an inherited entry of the same name.
   std::vector<std::string> environment;
   /// Names of inherited entries left out.
@@ -57,8 +71,8 @@ struct CommandOutcome {
 };
 
 /// One run of `program`, started by the constructor; standard error goes to a
-/// file in `logs` (as does standard output unless the setup names a file), so
-/// runs sharing a log folder must not overlap. The destructor kills and reaps
+/// file in `logs` (as does standard output unless the setup names a file or a
+/// terminal), so runs sharing a log folder must not overlap. The destructor kills and reaps
 /// a run that was not waited for. Throws std::runtime_error when the process
 /// cannot be started.
 class CommandRun {
@@ -67,7 +81,7 @@ public:
              const std::filesystem::path& logs, const CommandSetup& setup = {})
       : errPath(logs / "stderr.txt"),
         outPath(setup.output.empty() ? logs / "stdout.txt" : std::filesystem::path(setup.output)),
-        outToLogs(setup.output.empty()) {
+        outToLogs(setup.output.empty() && !setup.terminal) {
     // Everything the child needs is made before fork: it only opens, sets
     // its limit and executes.
     std::vector<std::string> argv = {program};
@@ -104,10 +118,24 @@ public:
     int pipeFds[2] = {-1, -1};
     if (setup.piped && ::pipe2(pipeFds, O_CLOEXEC) != 0)
       throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+    int terminalFds[2] = {-1, -1}; // master, slave
+    if (setup.terminal) {
+      termios mode = setup.terminal->mode;
+      winsize size{};
+      size.ws_col = setup.terminal->columns;
+      size.ws_row = setup.terminal->rows;
+      if (::openpty(&terminalFds[0], &terminalFds[1], nullptr, &mode, &size) != 0) {
+        closeBoth(pipeFds);
+        throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
+      }
+      ::fcntl(terminalFds[0], F_SETFD, FD_CLOEXEC);
+      ::fcntl(terminalFds[1], F_SETFD, FD_CLOEXEC);
+    }
     pid = ::fork();
     if (pid < 0) {
       const int error = errno;
       closeBoth(pipeFds);
+      closeBoth(terminalFds);
       throw std::runtime_error(std::string("fork failed: ") + std::strerror(error));
     }
     if (pid == 0) {
@@ -116,9 +144,15 @@ public:
       struct sigaction byDefault {};
       byDefault.sa_handler = SIG_DFL;
       ::sigaction(SIGPIPE, &byDefault, nullptr);
-      const int inFd = setup.piped ? pipeFds[0] : ::open(in.c_str(), O_RDONLY);
-      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int slave = terminalFds[1];
+      if (slave >= 0 && (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) < 0))
+        ::_exit(97);
+      const int inFd = slave >= 0 ? slave : setup.piped ? pipeFds[0] : ::open(in.c_str(), O_RDONLY);
+      const int outFd = slave >= 0 && setup.output.empty()
+                            ? slave
+                            : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int errFd =
+          slave >= 0 ? slave : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (inFd < 0 || outFd < 0 || errFd < 0)
         ::_exit(99);
       ::dup2(inFd, STDIN_FILENO);
@@ -130,6 +164,10 @@ public:
       }
       ::execve(cargv[0], cargv.data(), cenv.data());
       ::_exit(98);
+    }
+    if (terminalFds[1] >= 0) {
+      ::close(terminalFds[1]);
+      master = terminalFds[0];
     }
     if (setup.piped) {
       ::close(pipeFds[0]);
@@ -152,11 +190,16 @@ public:
       ::kill(pid, SIGKILL);
       wait();
     }
+    if (master >= 0)
+      ::close(master);
   }
   CommandRun(const CommandRun&) = delete;
   CommandRun& operator=(const CommandRun&) = delete;
 
   pid_t processId() const { return pid; }
+  /// The terminal's master side, to read what the run shows and to type; -1
+  /// without a terminal. Reading gives EIO once the run has closed its side.
+  int terminal() const { return master; }
   /// The wait status; waits on the first call only.
   int wait() {
     if (!waited) {
@@ -203,6 +246,7 @@ private:
   }
 
   pid_t pid = -1;
+  int master = -1;
   int waitStatus = 0;
   bool waited = false;
   std::filesystem::path errPath;
