@@ -452,7 +452,9 @@ Layout layoutOf(const IncidenceStore& store, unsigned int nodeCount) {
 // Bulk joins large enough to be cut into parts, with hubs, loops and
 // parallel edges, then leaves that rely on every edge's recorded positions:
 // at any thread count the store must end up exactly as joining the edges
-// one by one leaves it.
+// one by one leaves it, and its components must get the numbers of the
+// one-thread walk (first one large component, then the many small ones the
+// leaves make).
 TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
   constexpr unsigned int NODES = 60000;
   constexpr unsigned int BATCH = 150000;
@@ -471,13 +473,15 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
     }
   }
   std::vector<edge> leaving;
-  for (unsigned int e = 0; e < ends.size(); e += 3)
-    leaving.emplace_back(e);
+  for (unsigned int e = 0; e < ends.size(); ++e)
+    if (e % 8 != 0)
+      leaving.emplace_back(e);
   std::shuffle(leaving.begin(), leaving.end(), rng);
   std::vector<node> nodes;
   for (unsigned int n = 0; n < NODES; ++n)
     nodes.emplace_back(n);
 
+  setBulkThreads(1); // the reference: every step on this thread
   IncidenceStore single(ends);
   single.joinNodes(nodes, NODES);
   for (unsigned int e = 0; e < ends.size(); ++e)

@@ -114,6 +114,9 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
     }
     return components;
   }
+  const unsigned int parts = bulkParts(list.size() + adjacencyEntries);
+  if (parts > 1)
+    return numberComponentsInParts(component, frontier, parts);
   // Dense records: the numbers go by id first, in an array of the id span,
   // so that a neighbour costs one random read (its number) rather than two
   // (its record for the position, then the number); the frontier holds ids.
@@ -151,6 +154,131 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
   component.swap(frontier);
   frontier.resize(component.size());
   return components;
+}
+
+namespace {
+
+// Lock-free union-find over a parent array shared by threads: every root
+// is the smallest id of its tree, since a root is only ever hooked under a
+// smaller one. The relaxed path halving may lose a race, which costs a
+// later step, never a wrong root.
+unsigned int findRoot(unsigned int* parent, unsigned int x) {
+  for (;;) {
+    unsigned int p = __atomic_load_n(parent + x, __ATOMIC_RELAXED);
+    if (p == x)
+      return x;
+    const unsigned int grand = __atomic_load_n(parent + p, __ATOMIC_RELAXED);
+    if (grand != p)
+      __atomic_compare_exchange_n(parent + x, &p, grand, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+    x = grand;
+  }
+}
+
+void unite(unsigned int* parent, unsigned int a, unsigned int b) {
+  for (;;) {
+    a = findRoot(parent, a);
+    b = findRoot(parent, b);
+    if (a == b)
+      return;
+    if (a < b)
+      std::swap(a, b);
+    unsigned int expected = a;
+    if (__atomic_compare_exchange_n(parent + a, &expected, b, false, __ATOMIC_RELAXED,
+                                    __ATOMIC_RELAXED))
+      return;
+  }
+}
+
+// The range of `part` of `parts` equal shares of [0, count).
+std::pair<std::size_t, std::size_t> shareOf(unsigned int part, unsigned int parts,
+                                            std::size_t count) {
+  return {count * part / parts, count * (part + 1) / parts};
+}
+
+} // namespace
+
+unsigned int IncidenceStore::numberComponentsInParts(std::vector<unsigned int>& component,
+                                                     std::vector<unsigned int>& frontier,
+                                                     unsigned int parts) const {
+  // The components as trees over the id span, then their numbers in the
+  // order of their first node: the same numbers as the one-thread walk.
+  // `frontier` ends up holding each position's root, and the id array its
+  // root's first position.
+  const std::vector<node>& list = nodes();
+  const NodeSlot* slots = nodeSlots.denseRecords();
+  const Incidence* arena = adjacency.data();
+  const std::size_t count = list.size();
+  const std::size_t span = nodeSlots.denseSize();
+  std::vector<unsigned int> byId(span);
+  unsigned int* parent = byId.data();
+  component.resize(count);
+  std::vector<unsigned int>& rootOf = frontier;
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, span);
+    for (std::size_t id = range.first; id < range.second; ++id)
+      parent[id] = static_cast<unsigned int>(id);
+  });
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    for (std::size_t i = range.first; i < range.second; ++i) {
+      const unsigned int n = list[i].id;
+      const NodeSlot& slot = slots[n];
+      const Incidence* block = arena + slot.offset;
+      for (unsigned int k = 0; k < slot.size; ++k)
+        if (block[k].other.id < n) // each edge once, from its larger end
+          unite(parent, n, block[k].other.id);
+    }
+  });
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    for (std::size_t i = range.first; i < range.second; ++i)
+      rootOf[i] = findRoot(parent, list[i].id);
+  });
+  constexpr unsigned int NONE = 4294967295u;
+  unsigned int* first = parent; // the trees are done with
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, span);
+    std::fill(first + range.first, first + range.second, NONE);
+  });
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    for (std::size_t i = range.first; i < range.second; ++i) {
+      unsigned int* at = first + rootOf[i];
+      unsigned int seen = __atomic_load_n(at, __ATOMIC_RELAXED);
+      const unsigned int pos = static_cast<unsigned int>(i);
+      while (pos < seen && !__atomic_compare_exchange_n(at, &seen, pos, false, __ATOMIC_RELAXED,
+                                                        __ATOMIC_RELAXED)) {
+      }
+    }
+  });
+  // Each part numbers the first nodes in its range, starting after those
+  // of the parts before it; then every node takes its first node's number.
+  std::vector<unsigned int> firsts(parts + 1, 0);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    unsigned int found = 0;
+    for (std::size_t i = range.first; i < range.second; ++i)
+      found += first[rootOf[i]] == i ? 1 : 0;
+    firsts[part + 1] = found;
+  });
+  for (unsigned int part = 0; part < parts; ++part)
+    firsts[part + 1] += firsts[part];
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    unsigned int next = firsts[part];
+    for (std::size_t i = range.first; i < range.second; ++i)
+      if (first[rootOf[i]] == i)
+        component[i] = next++;
+  });
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    for (std::size_t i = range.first; i < range.second; ++i) {
+      const unsigned int at = first[rootOf[i]];
+      if (at != i)
+        component[i] = component[at];
+    }
+  });
+  return firsts[parts];
 }
 
 // ---------------------------------------------------------------------------

@@ -116,7 +116,9 @@ public:
   /// working space; both vectors are resized to numberOfNodes() and keep
   /// their capacity, so that a caller may reuse them. Returns the number of
   /// components. O(nodes + incidences), plus the id span while the node
-  /// records are dense; no allocation beyond the two vectors.
+  /// records are dense. Large dense stores are numbered over the bulk
+  /// threads (the same numbers), with one more array of the id span;
+  /// otherwise nothing is allocated beyond the two vectors.
   unsigned int numberComponents(std::vector<unsigned int>& component,
                                 std::vector<unsigned int>& frontier) const;
   /// New iterators, owned by the caller, over the other ends (the edges) of
@@ -197,6 +199,10 @@ private:
   void closeNodeGaps() const;
   void closeEdgeGaps() const;
   void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
+  // numberComponents() with dense records, spread over `parts` threads.
+  unsigned int numberComponentsInParts(std::vector<unsigned int>& component,
+                                       std::vector<unsigned int>& frontier,
+                                       unsigned int parts) const;
   // joinEdges() once every touched block has room, `extra[id]` new entries
   // for node id: the records and entries of `fresh` written straight into
   // the dense tables, spread over the bulk threads. False, with nothing
