@@ -526,7 +526,7 @@ int main(int argc, char** argv) {
         ->type_name("SIZE");
     command
         ->add_option("--threads", run.threads,
-                     "Threads for building the graph (default: "
+                     "Threads for building the graph and numbering its components (default: "
                      "the machine's cores); the output is the same for every N")
         ->check(CLI::PositiveNumber)
         ->type_name("N");
