@@ -164,24 +164,20 @@ TEST_F(CommandFaultTest, FailedRunLeavesExistingOutputByteIdentical) {
     const char* what;
     std::string inputName;
     std::string content;
-    std::vector<std::string> extra;
+    const char* measure;
   };
   const Case cases[] = {
-      {"missing input", "missing.txt", "", {}},
-      {"malformed GraphML",
-       "bad.graphml",
-       "<graphml><graph><node id=\"a\"/><edge source=\"a\"",
-       {}},
-      {"GraphML edge to an undeclared node",
-       "undeclared.graphml",
+      {"missing input", "missing.txt", "", MEASURE},
+      {"malformed GraphML", "bad.graphml", "<graphml><graph><node id=\"a\"/><edge source=\"a\"",
+       MEASURE},
+      {"GraphML edge to an undeclared node", "undeclared.graphml",
        "<graphml><graph><node id=\"a\"/><edge source=\"a\" target=\"b\"/></graph></graphml>",
-       {}},
-      {"label tsv cannot hold",
-       "tab.graphml",
+       MEASURE},
+      {"label tsv cannot hold", "tab.graphml",
        "<graphml><graph><node id=\"a&#9;b\"/><node id=\"c\"/><edge source=\"a&#9;b\" "
        "target=\"c\"/></graph></graphml>",
-       {}},
-      {"unknown algorithm", "graph.txt", "", {}},
+       MEASURE},
+      {"unknown measure", "graph.txt", "", "No Such Measure"},
   };
   const std::string previous = std::string("previous result\n\0\xff binary tail", 30);
   for (const Case& c : cases) {
@@ -193,8 +189,7 @@ TEST_F(CommandFaultTest, FailedRunLeavesExistingOutputByteIdentical) {
     if (!c.content.empty())
       writeFile(dir.path / c.inputName, c.content);
     std::vector<std::string> args = run(dir.path / c.inputName, {"-o", target.string(), "-q"});
-    if (std::string(c.what) == "unknown algorithm")
-      args[1] = "No Such Measure";
+    args[1] = c.measure;
     Command command(args, logs.path);
     EXPECT_EQ(command.exitCode(), 1);
     EXPECT_EQ(linesStartingWith(command.err(), "yelmora: error: ").size(), 1u) << command.err();
@@ -447,11 +442,17 @@ TEST_F(PluginFolderTest, FolderOrLibraryOthersCouldChangeIsRefused) {
       ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     }
 
-    for (const char* command : {"run", "plugins"}) {
-      SCOPED_TRACE(command);
-      std::vector<std::string> args = {"plugins", "--plugin-path", folder.string()};
-      if (std::string(command) == "run")
-        args = run(dir.path / "graph.txt", {"--plugin-path", folder.string()});
+    const struct {
+      const char* what;
+      std::vector<std::string> args;
+      bool measures; // allowed, it prints the values; else the listing
+    } commands[] = {
+        {"run", run(dir.path / "graph.txt", {"--plugin-path", folder.string()}), true},
+        {"plugins", {"plugins", "--plugin-path", folder.string()}, false},
+    };
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command.what);
+      std::vector<std::string> args = command.args;
       Command refused(args, logs.path);
       EXPECT_EQ(refused.exitCode(), 1);
       EXPECT_EQ(refused.out(), "");
@@ -468,7 +469,7 @@ TEST_F(PluginFolderTest, FolderOrLibraryOthersCouldChangeIsRefused) {
       args.push_back("--allow-unsafe-plugin-folder");
       Command allowed(args, logs.path);
       EXPECT_EQ(allowed.exitCode(), 0) << allowed.err();
-      if (std::string(command) == "run") {
+      if (command.measures) {
         EXPECT_EQ(allowed.out(), EXPECTED_TSV);
       } else {
         EXPECT_NE(allowed.out().find("  Throwing Measure\n"), std::string::npos);
