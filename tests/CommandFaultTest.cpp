@@ -201,12 +201,23 @@ TEST_F(CommandFaultTest, FailedRunLeavesExistingOutputByteIdentical) {
   }
 }
 
-// One million nodes in half a million separate edges: a result of about 12 MB,
-// written in chunks of 1 MiB, long enough to be interrupted in the middle.
+// 200,000 nodes in separate edges: a result of about 2.4 MB, written in chunks
+// of 1 MiB, so that its temporary file holds bytes for some milliseconds
+// before it takes the target's name.
 void writeLargeGraph(const fs::path& file) {
   std::ofstream out(file);
-  for (unsigned int i = 0; i < 1000000; i += 2)
+  for (unsigned int i = 0; i < 200000; i += 2)
     out << i << ' ' << i + 1 << '\n';
+}
+
+// The files of `folder` other than `target`.
+std::vector<fs::path> othersThan(const fs::path& folder, const fs::path& target) {
+  std::vector<fs::path> others;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    if (entry.path() != target)
+      others.push_back(entry.path());
+  return others;
 }
 
 TEST_F(CommandFaultTest, SignalWhileWritingLeavesNoPartialOrTemporaryFile) {
@@ -215,40 +226,60 @@ TEST_F(CommandFaultTest, SignalWhileWritingLeavesNoPartialOrTemporaryFile) {
   for (int signo : {SIGINT, SIGTERM}) {
     for (bool hadPrevious : {false, true}) {
       SCOPED_TRACE(std::string(strsignal(signo)) + (hadPrevious ? ", earlier result" : ""));
-      TempDir outDir;
-      const fs::path target = outDir.path / "result.tsv";
-      if (hadPrevious)
-        writeFile(target, "earlier result\n");
-      Command command(run(input, {"-o", target.string(), "-q"}), logs.path);
+      const std::string earlier = hadPrevious ? "earlier result\n" : "";
+      // The command is stopped once its temporary file has bytes, and seen
+      // to be still writing: the temporary file is there, the target as it
+      // was. The signal, sent while it is stopped, arrives as it goes on, in
+      // its write phase whatever the load. A stop that came after the write
+      // phase (the machine held this process back for the milliseconds it
+      // lasts) proves nothing, and that run is repeated.
+      for (int attempt = 1;; ++attempt) {
+        ASSERT_LE(attempt, 3) << "the command was never stopped while writing";
+        TempDir outDir;
+        const fs::path target = outDir.path / "result.tsv";
+        if (hadPrevious)
+          writeFile(target, earlier);
+        Command command(run(input, {"-o", target.string(), "-q"}), logs.path);
 
-      // Wait until the temporary file beside the target has received bytes.
-      bool writing = false;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (!writing && std::chrono::steady_clock::now() < deadline) {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(outDir.path, ignored))
-          if (entry.path() != target && entry.file_size(ignored) > 0)
-            writing = true;
-        int status = 0;
-        if (!writing && ::waitpid(command.processId(), &status, WNOHANG) == command.processId())
-          FAIL() << "the command ended before it could be interrupted, status " << status;
-        if (!writing)
-          std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-      ASSERT_TRUE(writing) << "no temporary output appeared";
-      ASSERT_EQ(::kill(command.processId(), signo), 0);
-      const int status = command.wait();
+        bool writing = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!writing && !command.ended() && std::chrono::steady_clock::now() < deadline) {
+          std::error_code ignored;
+          for (const fs::path& other : othersThan(outDir.path, target))
+            writing = writing || fs::file_size(other, ignored) > 0;
+          if (!writing)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_TRUE(writing || command.ended()) << "no temporary output within two minutes";
+        if (!writing) {
+          ASSERT_EQ(command.status(), 0) << command.err();
+          continue;
+        }
+        if (!command.stop())
+          continue;
+        const std::vector<fs::path> temporary = othersThan(outDir.path, target);
+        std::error_code absent;
+        const bool targetAsItWas =
+            hadPrevious ? readFile(target) == earlier : !fs::exists(target, absent);
+        if (temporary.size() != 1 || !targetAsItWas) {
+          command.resume();
+          continue;
+        }
 
-      // Documented: exit status 128 + N when ended by signal N.
-      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-      if (WEXITSTATUS(status) == 0)
-        GTEST_SKIP() << "the command finished before the signal arrived";
-      EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
-      if (hadPrevious) {
-        EXPECT_EQ(readFile(target), "earlier result\n");
-        EXPECT_EQ(listDir(outDir.path), std::vector<std::string>{"result.tsv"});
-      } else {
-        EXPECT_TRUE(listDir(outDir.path).empty()) << "a partial or temporary file was left";
+        ASSERT_EQ(::kill(command.processId(), signo), 0);
+        command.resume();
+        const int status = command.wait();
+        // Documented: exit status 128 + N when ended by signal N.
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+        EXPECT_FALSE(fs::exists(temporary[0])) << "the temporary file was left";
+        if (hadPrevious) {
+          EXPECT_EQ(readFile(target), earlier);
+          EXPECT_EQ(listDir(outDir.path), std::vector<std::string>{"result.tsv"});
+        } else {
+          EXPECT_TRUE(listDir(outDir.path).empty()) << "a partial or temporary file was left";
+        }
+        break;
       }
     }
   }

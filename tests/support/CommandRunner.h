@@ -209,6 +209,25 @@ public:
     }
     return waitStatus;
   }
+  /// Stops the run with SIGSTOP and waits until it has stopped. False when
+  /// it ended first; its status is then kept as wait() gives it.
+  bool stop() {
+    if (waited || ::kill(pid, SIGSTOP) != 0)
+      return false;
+    int raw = 0;
+    pid_t got = 0;
+    while ((got = ::waitpid(pid, &raw, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    if (got == pid && WIFSTOPPED(raw))
+      return true;
+    if (got == pid) {
+      waitStatus = raw;
+      waited = true;
+    }
+    return false;
+  }
+  /// Lets a stopped run go on; signals sent meanwhile arrive first.
+  void resume() { ::kill(pid, SIGCONT); }
   /// Whether the run has ended, without waiting.
   bool ended() {
     if (!waited && ::waitpid(pid, &waitStatus, WNOHANG) == pid)
