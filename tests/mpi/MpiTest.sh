@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # yelmora-mpi against yelmora run: byte-identical TSV for P = 1..4 on every
-# edge-list example and on generated graphs, the same error text and exit
-# status for a refused line, and an output left alone by a failed run.
+# edge-list example and on generated graphs, plain, compressed and on standard
+# input, the same error text and exit status for a refused line, and an output
+# left alone by a failed run.
 # Usage: MpiTest.sh YELMORA YELMORA_MPI EXAMPLES_DIR
 set -euo pipefail
 yelmora=$1
@@ -22,16 +23,24 @@ ranks() {
   timeout 300 mpirun --oversubscribe -np "$p" "$mpi" "$@"
 }
 
-# compare NAME FILE [options...]: the values for every P.
+# compare NAME FILE [options...]: the values for every P. The ranks' runs
+# go side by side: starting mpirun, not the work, takes most of their time.
+# FILE "-" is read from standard input, NAME's file (in the work folder) fed in.
 compare() {
-  local name=$1 file=$2
+  local name=$1 file=$2 p
   shift 2
-  "$yelmora" run "$measure" "$file" -o "$work/expected.tsv" -q "$@"
+  local feed=/dev/null
+  [ "$file" != - ] || feed="$work/$name"
+  "$yelmora" run "$measure" "$file" -o "$work/expected.tsv" -q "$@" <"$feed"
+  local pids=()
   for p in 1 2 3 4; do
-    if ! ranks "$p" run "$measure" "$file" -o "$work/got.tsv" -q "$@" ||
-      ! cmp -s "$work/expected.tsv" "$work/got.tsv"; then
+    ranks "$p" run "$measure" "$file" -o "$work/got.$p.tsv" -q "$@" <"$feed" &
+    pids+=($!)
+  done
+  for p in 1 2 3 4; do
+    if ! wait "${pids[$((p - 1))]}" || ! cmp -s "$work/expected.tsv" "$work/got.$p.tsv"; then
       echo "FAIL: $name with $p ranks differs from yelmora run"
-      diff "$work/expected.tsv" "$work/got.tsv" | head -5 || true
+      diff "$work/expected.tsv" "$work/got.$p.tsv" | head -5 || true
       failures=$((failures + 1))
     fi
   done
@@ -40,19 +49,24 @@ compare() {
 # refused NAME FILE [options...]: the same one error line and a failed status
 # for every P, and the output file left as it was.
 refused() {
-  local name=$1 file=$2 status=0
+  local name=$1 file=$2 status=0 p
   shift 2
   "$yelmora" run "$measure" "$file" -o "$work/out.tsv" -q "$@" 2>"$work/expected.err" || status=$?
   [ "$status" != 0 ] || { echo "FAIL: $name: yelmora run accepts it"; failures=$((failures + 1)); }
+  local pids=()
   for p in 1 2 3 4; do
-    echo keep >"$work/out.tsv"
+    echo keep >"$work/out.$p.tsv"
+    ranks "$p" run "$measure" "$file" -o "$work/out.$p.tsv" -q "$@" 2>"$work/mpirun.$p.err" &
+    pids+=($!)
+  done
+  for p in 1 2 3 4; do
     local got=0
+    wait "${pids[$((p - 1))]}" || got=$?
     # mpirun adds its own account of the failed job; the command's is the line
     # it prints.
-    ranks "$p" run "$measure" "$file" -o "$work/out.tsv" -q "$@" 2>"$work/mpirun.err" || got=$?
-    grep '^yelmora' "$work/mpirun.err" >"$work/got.err" || true
+    grep '^yelmora' "$work/mpirun.$p.err" >"$work/got.err" || true
     if [ "$got" != "$status" ] || ! cmp -s "$work/expected.err" "$work/got.err" ||
-      [ "$(cat "$work/out.tsv")" != keep ] || ls "$work"/out.tsv.* >/dev/null 2>&1; then
+      [ "$(cat "$work/out.$p.tsv")" != keep ] || ls "$work/out.$p.tsv".* >/dev/null 2>&1; then
       echo "FAIL: $name with $p ranks: status $got (want $status), stderr:"
       cat "$work/got.err"
       echo "want:"
@@ -153,6 +167,29 @@ for name in bad-late.txt bad-two.txt bad-quote.csv tab-label.csv missing.txt; do
   refused "$name" "$work/$name"
 done
 refused bad-header "$work/bad-header.csv" --header
+refused directory "$work"
+
+# Compressed input and standard input: rank 0 reads them whole and hands the
+# ranges out. A byte-order mark inside the compressed text, a multi-member
+# gzip file, and a refused line keep the single reader's rules and numbers.
+gzip -c "$work/mixed.txt" >"$work/mixed.txt.gz"
+gzip -c "$work/bom-header.csv" >"$work/bom-header.csv.gz"
+{ gzip -c "$work/path.txt"; gzip -c "$work/star.txt"; } >"$work/members.gz"
+bzip2 -c "$work/gnm.txt" >"$work/gnm.txt.bz2"
+xz -c "$work/straddle.txt" >"$work/straddle.txt.xz"
+zstd -q -c "$work/path-shuffled.txt" >"$work/path-shuffled.txt.zst"
+gzip -c "$work/empty.txt" >"$work/empty.txt.gz"
+gzip -c "$work/bad-two.txt" >"$work/bad-two.txt.gz"
+head -c 2000 "$work/mixed.txt.gz" >"$work/truncated.gz"
+for name in mixed.txt.gz bom-header.csv.gz members.gz gnm.txt.bz2 straddle.txt.xz \
+  path-shuffled.txt.zst empty.txt.gz; do
+  compare "$name" "$work/$name"
+done
+compare pandas.csv - --columns to,from
+compare mixed.txt.gz -
+for name in bad-two.txt.gz truncated.gz; do
+  refused "$name" "$work/$name"
+done
 
 # Standard output gives the same bytes.
 "$yelmora" run "$measure" "$work/mixed.txt" -o - -q >"$work/expected.tsv"

@@ -8,16 +8,11 @@
 #include <yelmora/io/LabelTable.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ymr::mpi {
 
@@ -25,46 +20,17 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// A read-only mapping of a whole file.
-struct MappedFile {
-  const char* data = nullptr;
-  std::size_t size = 0;
-  MappedFile() = default;
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() {
-    if (data != nullptr && size > 0)
-      munmap(const_cast<char*>(data), size);
-  }
-};
-
-// The text of errno after a failed call on `path`, as the single-machine command words it.
-std::string systemError(const std::string& path) {
-  return path + ": " + std::strerror(errno);
+// Sends or receives `size` bytes at `data` in pieces that an int counts.
+void sendBytes(const char* data, std::size_t size, int to, MPI_Comm comm) {
+  constexpr std::size_t PIECE = std::size_t{1} << 30;
+  for (std::size_t done = 0; done < size; done += PIECE)
+    MPI_Send(data + done, static_cast<int>(std::min(PIECE, size - done)), MPI_CHAR, to, 3, comm);
 }
-
-std::shared_ptr<MappedFile> mapFile(const std::string& path) {
-  auto file = std::make_shared<MappedFile>();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw std::runtime_error(systemError(path));
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const bool isDirectory = S_ISDIR(info.st_mode);
-    close(fd);
-    throw std::runtime_error(isDirectory ? path + ": Is a directory" : systemError(path));
-  }
-  file->size = static_cast<std::size_t>(info.st_size);
-  if (file->size > 0) {
-    void* at = mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (at == MAP_FAILED) {
-      close(fd);
-      throw std::runtime_error(systemError(path));
-    }
-    file->data = static_cast<const char*>(at);
-  }
-  close(fd);
-  return file;
+void receiveBytes(char* data, std::size_t size, int from, MPI_Comm comm) {
+  constexpr std::size_t PIECE = std::size_t{1} << 30;
+  for (std::size_t done = 0; done < size; done += PIECE)
+    MPI_Recv(data + done, static_cast<int>(std::min(PIECE, size - done)), MPI_CHAR, from, 3, comm,
+             MPI_STATUS_IGNORE);
 }
 
 // Where the lines of rank `r` of `ranks` begin: the first line start at or
@@ -150,10 +116,17 @@ struct EdgeEnd {
   std::uint64_t from, to;
 };
 
-// What keeps the labels alive: the mapping and the unquoted copies.
+// What keeps the labels alive: the mapped file, or this rank's range of an
+// input that one rank read, and the unquoted copies.
 struct Storage {
-  std::shared_ptr<MappedFile> file;
+  std::unique_ptr<io::InputBuffer> input;
+  std::vector<char> range;
   std::deque<std::string> unquoted;
+};
+
+// A range to hand out: where it starts in the text, and its length.
+struct RangePlace {
+  std::uint64_t from, size;
 };
 
 } // namespace
@@ -185,43 +158,105 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
                                          const io::ReadOptions& options) {
   const int me = exchange.rank();
   const int ranks = exchange.size();
+  const MPI_Comm comm = exchange.communicator();
+  const std::string name = path == "-" ? "<stdin>" : path;
   auto storage = std::make_shared<Storage>();
+  auto open = [&](std::string& failure) {
+    try {
+      storage->input = std::make_unique<io::InputBuffer>(io::InputBuffer::open(path));
+    } catch (const io::InputError& error) {
+      failure = error.what();
+    }
+  };
+  // A compressed file or a stream cannot be entered in the middle: rank 0
+  // reads it whole and hands the ranges out. A plain file is mapped by every
+  // rank, which touches only its own range.
   std::string failure;
-  try {
-    storage->file = mapFile(path);
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
+  if (me == 0)
+    open(failure);
+  exchange.agree(failure.empty() ? nullptr : &failure, 0);
+  int oneReader =
+      me == 0 && (path == "-" || storage->input->compression() != io::Compression::NONE);
+  MPI_Bcast(&oneReader, 1, MPI_INT, 0, comm);
+  if (oneReader == 0 && me != 0)
+    open(failure);
   exchange.agree(failure.empty() ? nullptr : &failure, 0);
 
-  std::string_view text(storage->file->data, storage->file->size);
-  if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
-    text.remove_prefix(BYTE_ORDER_MARK.size());
-  const std::size_t from = rangeStart(text, me, ranks);
-  const std::size_t to = rangeStart(text, me + 1, ranks);
-  const auto lines =
-      static_cast<std::uint64_t>(std::count(text.data() + from, text.data() + to, '\n'));
+  // The text after the byte-order mark, where it is known: on every rank, or
+  // on rank 0 alone for an input it reads for all.
+  std::string_view text;
+  if (storage->input) {
+    text = storage->input->bytes();
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+      text.remove_prefix(BYTE_ORDER_MARK.size());
+  }
+  // The shape is in the first rows, so that a fault there is the first of the
+  // file; only rank 0 gives the notice.
+  io::EdgeListShape shape;
+  std::uint64_t failedLine = 0;
+  auto lineOf = [&](const std::string& message) {
+    // "FILE:LINE: ...": the line orders the faults of the ranks.
+    const std::string_view rest = std::string_view(message).substr(name.size() + 1);
+    return std::strtoull(std::string(rest.substr(0, rest.find(':'))).c_str(), nullptr, 10);
+  };
+  if (me == 0) {
+    try {
+      shape = io::edgeListShape(text, name, options);
+    } catch (const io::InputError& error) {
+      failure = error.what();
+      failedLine = lineOf(failure);
+    }
+  }
+  exchange.agree(failure.empty() ? nullptr : &failure, failedLine);
+  MPI_Bcast(&shape, static_cast<int>(sizeof shape), MPI_BYTE, 0, comm);
+  std::uint64_t textSize = text.size();
+  MPI_Bcast(&textSize, 1, MPI_UINT64_T, 0, comm);
+
+  RangePlace place{0, 0};
+  std::string_view range;
+  if (oneReader == 0) {
+    place.from = rangeStart(text, me, ranks);
+    place.size = rangeStart(text, me + 1, ranks) - place.from;
+    range = text.substr(place.from, place.size);
+  } else {
+    std::vector<RangePlace> places;
+    if (me == 0)
+      for (int r = 0; r < ranks; ++r) {
+        const std::size_t from = rangeStart(text, r, ranks);
+        places.push_back({from, rangeStart(text, r + 1, ranks) - from});
+      }
+    MPI_Scatter(places.data(), static_cast<int>(sizeof(RangePlace)), MPI_BYTE, &place,
+                static_cast<int>(sizeof(RangePlace)), MPI_BYTE, 0, comm);
+    if (me == 0) {
+      for (int r = 1; r < ranks; ++r) {
+        const RangePlace& other = places[static_cast<std::size_t>(r)];
+        sendBytes(text.data() + other.from, other.size, r, comm);
+      }
+      storage->range.assign(text.data(), text.data() + place.size);
+      storage->input.reset();
+    } else {
+      storage->range.resize(place.size);
+      receiveBytes(storage->range.data(), place.size, 0, comm);
+    }
+    range = std::string_view(storage->range.data(), storage->range.size());
+  }
+  // The rows of the range alone, the shape's offset moved to match.
+  io::EdgeListShape rangeShape = shape;
+  rangeShape.rowsOffset = shape.rowsOffset > place.from ? shape.rowsOffset - place.from : 0;
+  const auto lines = static_cast<std::uint64_t>(std::count(range.begin(), range.end(), '\n'));
   const std::uint64_t firstLine = exchange.exclusiveSum(lines) + 1;
 
-  // Every rank finds the shape itself (it is in the first rows); only rank 0
-  // passes the notice on, and a fault in those rows comes first in the file.
   RangeSink sink;
-  std::uint64_t failedLine = 0;
   try {
-    io::ReadOptions shapeOptions = options;
-    if (me != 0)
-      shapeOptions.notice = nullptr;
-    const io::EdgeListShape shape = io::edgeListShape(text, path, shapeOptions);
     // Numbered labels of a range spread over the whole file's values: sized
     // by its range, the array would send most of them to the slower hash.
-    sink.table.setInputSize(text.size());
-    io::readEdgeListRows(text, from, to, firstLine, shape, path, storage->unquoted, sink);
+    sink.table.setInputSize(textSize);
+    io::readEdgeListRows(range, 0, range.size(), firstLine, rangeShape, name, storage->unquoted,
+                         sink);
     sink.flush();
   } catch (const io::InputError& error) {
     failure = error.what();
-    // "FILE:LINE: ...": the line orders the faults of the ranks.
-    const std::string_view rest = std::string_view(failure).substr(path.size() + 1);
-    failedLine = std::strtoull(std::string(rest.substr(0, rest.find(':'))).c_str(), nullptr, 10);
+    failedLine = lineOf(failure);
   }
   exchange.agree(failure.empty() ? nullptr : &failure, failedLine);
 
@@ -260,7 +295,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
 
   // The owner keeps each label's least position.
   io::LabelTable owned;
-  owned.setInputSize(text.size());
+  owned.setInputSize(textSize);
   std::vector<std::uint64_t> leastPosition;
   std::vector<std::uint32_t> distinctOf(received.size());
   {
