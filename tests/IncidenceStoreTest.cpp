@@ -449,8 +449,8 @@ Layout layoutOf(const IncidenceStore& store, unsigned int nodeCount) {
   return layout;
 }
 
-// Bulk joins large enough to be cut into parts, with hubs, loops and
-// parallel edges, then leaves that rely on every edge's recorded positions:
+// Bulk joins and induced fills large enough to be cut into parts, with
+// hubs, loops and parallel edges, then leaves that rely on every edge's recorded positions:
 // at any thread count the store must end up exactly as joining the edges
 // one by one leaves it, and its components must get the numbers of the
 // one-thread walk (first one large component, then the many small ones the
@@ -487,6 +487,17 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
   for (unsigned int e = 0; e < ends.size(); ++e)
     single.joinEdge(edge(e));
   const Layout joined = layoutOf(single, NODES);
+  std::vector<node> chosen;
+  for (unsigned int n = 0; n < NODES; ++n)
+    if (n % 3 != 0)
+      chosen.emplace_back(n);
+  const auto inducedLayout = [&](const IncidenceStore& from) {
+    IncidenceStore induced(ends);
+    induced.joinNodes(chosen, NODES);
+    induced.joinInducedEdges(from, NODES);
+    return layoutOf(induced, NODES);
+  };
+  const Layout inducedJoined = inducedLayout(single);
   for (edge e : leaving)
     single.leaveEdge(e);
   const Layout left = layoutOf(single, NODES);
@@ -502,6 +513,7 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
       bulk.joinEdges(fresh, NODES);
     }
     EXPECT_TRUE(layoutOf(bulk, NODES) == joined) << threads << " threads, after the joins";
+    EXPECT_TRUE(inducedLayout(bulk) == inducedJoined) << threads << " threads, induced";
     for (edge e : leaving)
       ASSERT_TRUE(bulk.leaveEdge(e));
     EXPECT_TRUE(layoutOf(bulk, NODES) == left) << threads << " threads, after the leaves";

@@ -5,7 +5,7 @@
 #include <yelmora/Graph.h>
 
 #include <atomic>
-#include <new>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -45,31 +45,38 @@ unsigned int bulkParts(std::size_t work) {
 }
 
 void runParts(unsigned int parts, const std::function<void(unsigned int)>& part) {
-  std::vector<std::thread> workers;
-  std::vector<unsigned int> leftOver;
-  try {
-    workers.reserve(parts);
-    leftOver.reserve(parts);
-  } catch (const std::bad_alloc&) {
-    for (unsigned int p = 0; p < parts; ++p)
-      part(p);
+  if (parts <= 1) {
+    if (parts == 1)
+      part(0);
     return;
   }
+  std::vector<std::exception_ptr> failures(parts);
+  const auto guarded = [&part, &failures](unsigned int p) {
+    try {
+      part(p);
+    } catch (...) {
+      failures[p] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  std::vector<unsigned int> leftOver;
+  workers.reserve(parts);
+  leftOver.reserve(parts);
   for (unsigned int p = 1; p < parts; ++p) {
     try {
-      workers.emplace_back(part, p);
+      workers.emplace_back(guarded, p);
     } catch (const std::system_error&) {
-      leftOver.push_back(p);
-    } catch (const std::bad_alloc&) {
-      leftOver.push_back(p);
+      leftOver.push_back(p); // no thread to be had: this one does it
     }
   }
-  if (parts > 0)
-    part(0);
+  guarded(0);
   for (unsigned int p : leftOver)
-    part(p);
+    guarded(p);
   for (std::thread& worker : workers)
     worker.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure)
+      std::rethrow_exception(failure);
 }
 
 } // namespace detail

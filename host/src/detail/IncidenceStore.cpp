@@ -491,25 +491,36 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
     node source;
     node target;
   };
-  std::vector<Inner> inner;
-  for (node n : nodeList) {
-    const NodeSlot* from = source.nodeSlots.find(n.id);
-    const Incidence* block = source.adjacency.data() + from->offset;
-    unsigned int own = 0;
-    for (unsigned int i = 0; i < from->size; ++i) {
-      const Incidence& entry = block[i];
-      if (!isMember(entry.other))
-        continue;
-      ++own;
-      if (entry.other == n) {
-        if (!source.isSecondLoopEntry(entry.e, i))
-          inner.push_back(Inner{entry.e, n, n});
-      } else if (endsOf(entry.e).first == n) {
-        inner.push_back(Inner{entry.e, n, entry.other});
+  // With dense records, the nodes are collected in parts, each into its own
+  // list; the lists, one after the other, are the one-part list.
+  NodeSlot* records = nodeSlots.denseRecords();
+  const std::size_t count = nodeList.size();
+  const unsigned int parts =
+      records == nullptr ? 1 : bulkParts(count + source.adjacencyEntries / 2);
+  std::vector<std::vector<Inner>> found(parts);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    std::vector<Inner>& inner = found[part];
+    for (std::size_t k = range.first; k < range.second; ++k) {
+      const node n = nodeList[k];
+      const NodeSlot* from = source.nodeSlots.find(n.id);
+      const Incidence* block = source.adjacency.data() + from->offset;
+      unsigned int own = 0;
+      for (unsigned int i = 0; i < from->size; ++i) {
+        const Incidence& entry = block[i];
+        if (!isMember(entry.other))
+          continue;
+        ++own;
+        if (entry.other == n) {
+          if (!source.isSecondLoopEntry(entry.e, i))
+            inner.push_back(Inner{entry.e, n, n});
+        } else if (endsOf(entry.e).first == n) {
+          inner.push_back(Inner{entry.e, n, entry.other});
+        }
       }
+      (records != nullptr ? records + n.id : nodeSlots.find(n.id))->capacity = own;
     }
-    nodeSlots.find(n.id)->capacity = own;
-  }
+  });
   std::size_t total = 0;
   for (node n : nodeList) {
     NodeSlot* slot = nodeSlots.find(n.id);
@@ -520,22 +531,55 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
   }
   adjacency.assign(total, Incidence{edge(), node()});
   adjacencyEntries = total;
-  edgeSlots.reserve(inner.size(), ends->size());
+  std::size_t innerCount = 0;
+  for (const std::vector<Inner>& inner : found)
+    innerCount += inner.size();
+  edgeSlots.reserve(innerCount, ends->size());
   std::vector<edge> joined;
-  joined.reserve(inner.size());
-  for (const Inner& entry : inner) {
-    NodeSlot* sourceSlot = nodeSlots.find(entry.source.id);
-    const unsigned int srcPos = sourceSlot->size++;
-    adjacency[sourceSlot->offset + srcPos] = Incidence{entry.e, entry.target};
-    NodeSlot* targetSlot = nodeSlots.find(entry.target.id);
-    const unsigned int tgtPos = targetSlot->size++;
-    adjacency[targetSlot->offset + tgtPos] = Incidence{entry.e, entry.source};
-    EdgeSlot& slot = edgeSlots.insert(entry.e.id);
-    slot.pos = static_cast<unsigned int>(joined.size());
-    slot.srcPos = srcPos;
-    slot.tgtPos = tgtPos;
-    joined.push_back(entry.e);
+  joined.reserve(innerCount);
+  if (parts > 1 && edgeSlots.denseRecords() != nullptr && edgeSlots.denseSize() >= ends->size()) {
+    // As in fillDense(): the records first, then every part fills the
+    // blocks of one range of node ids, walking all the edges in order.
+    for (const std::vector<Inner>& inner : found)
+      for (const Inner& entry : inner) {
+        edgeSlots.insert(entry.e.id).pos = static_cast<unsigned int>(joined.size());
+        joined.push_back(entry.e);
+      }
+    EdgeSlot* edgeRecords = edgeSlots.denseRecords();
+    Incidence* arena = adjacency.data();
+    runParts(parts, [&](unsigned int part) {
+      const auto range = shareOf(part, parts, idSpan);
+      const auto mine = [&](node n) { return n.id >= range.first && n.id < range.second; };
+      const auto append = [&](node n, edge e, node other) {
+        NodeSlot& slot = records[n.id];
+        arena[slot.offset + slot.size] = Incidence{e, other};
+        return slot.size++;
+      };
+      for (const std::vector<Inner>& inner : found)
+        for (const Inner& entry : inner) {
+          if (mine(entry.source))
+            edgeRecords[entry.e.id].srcPos = append(entry.source, entry.e, entry.target);
+          if (mine(entry.target))
+            edgeRecords[entry.e.id].tgtPos = append(entry.target, entry.e, entry.source);
+        }
+    });
+    edgeList.swap(joined);
+    return edgeList;
   }
+  for (const std::vector<Inner>& inner : found)
+    for (const Inner& entry : inner) {
+      NodeSlot* sourceSlot = nodeSlots.find(entry.source.id);
+      const unsigned int srcPos = sourceSlot->size++;
+      adjacency[sourceSlot->offset + srcPos] = Incidence{entry.e, entry.target};
+      NodeSlot* targetSlot = nodeSlots.find(entry.target.id);
+      const unsigned int tgtPos = targetSlot->size++;
+      adjacency[targetSlot->offset + tgtPos] = Incidence{entry.e, entry.source};
+      EdgeSlot& slot = edgeSlots.insert(entry.e.id);
+      slot.pos = static_cast<unsigned int>(joined.size());
+      slot.srcPos = srcPos;
+      slot.tgtPos = tgtPos;
+      joined.push_back(entry.e);
+    }
   edgeList.swap(joined);
   return edgeList;
 }

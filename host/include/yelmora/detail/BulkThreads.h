@@ -17,10 +17,11 @@ namespace detail {
 unsigned int bulkParts(std::size_t work);
 
 /// Runs part(0) ... part(parts - 1), each on its own thread but part 0, which
-/// runs on the calling thread, and returns once all are done. The parts
-/// must not throw and must touch disjoint memory, so that the result is the
-/// same for any number of parts. A thread that cannot be started leaves its
-/// part to the calling thread.
+/// runs on the calling thread, and returns once all are done. The parts must
+/// write disjoint memory, so that the result is the same for any number of
+/// parts. A thread that cannot be started leaves its part to the calling
+/// thread. When parts throw, the first one's exception (by part number) is
+/// thrown once all have ended.
 void runParts(unsigned int parts, const std::function<void(unsigned int)>& part);
 
 } // namespace detail
