@@ -5,7 +5,8 @@
 #             and load_s + compute_s as the yardstick for the whole command)
 #   boost     bench/peers/BoostGraphPeer.cpp (Boost.Graph), compute only
 #   igraph    bench/peers/IgraphPeer.cpp (igraph C), compute only
-#   plug-in   applyPropertyAlgorithm on a root graph (bench/peers/MeasureRun.cpp)
+#   plug-in   applyPropertyAlgorithm on a root graph (bench/peers/MeasureRun.cpp),
+#             with the library's bulk threads at all cores
 #   command   `yelmora run` end to end (read, run, write TSV) at 1 thread and
 #             at all cores, wall time and peak RSS from /usr/bin/time -v
 # Every cell is the median of three runs made in the same pass, alternating
@@ -93,7 +94,7 @@ check_same() {
 printf "machine: %s, %s cores, load average %s; medians of %s, alternating\n" "$(uname -m)" \
   "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)" "$rounds"
 header="%-6s %9s | %8s %8s | %15s %15s %15s |"
-printf "$header" family nodes "limit s" "l+c s" "boost s (x)" "igraph s (x)" "plug-in s (x)"
+printf "$header" family nodes "limit s" "l+c s" "boost s (x)" "igraph s (x)" "plug-in T=$cores (x)"
 for t in $threadCounts; do printf " %17s %6s" "command T=$t (x)" "B/elt"; done
 printf "\n"
 for family in $families; do
@@ -111,7 +112,7 @@ for family in $families; do
       boost+=" $(field "$out" compute_s)"
       out=$("$bin/igraph-peer" "$graph" "$work/igraph.val")
       igraph+=" $(field "$out" compute_s)"
-      out=$("$bin/measure-run" "$graph" "$work/plugin.val")
+      out=$("$bin/measure-run" "$graph" "$work/plugin.val" 1 "$cores")
       plugin+=" $(field "$out" compute_s)"
       core=$(field "$out" core_comps) forest=$(field "$out" forest_comps)
       for t in $threadCounts; do
