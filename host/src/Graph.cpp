@@ -433,9 +433,6 @@ void Graph::reverse(edge e) {
 // ---------------------------------------------------------------------------
 // Queries
 
-bool Graph::containsNode(node n) const {
-  return store.containsNode(n);
-}
 bool Graph::containsEdge(edge e) const {
   return store.containsEdge(e);
 }
@@ -444,9 +441,6 @@ unsigned int Graph::numberOfNodes() const {
 }
 unsigned int Graph::numberOfEdges() const {
   return store.numberOfEdges();
-}
-unsigned int Graph::degreeOf(node n) const {
-  return store.degreeOf(n);
 }
 
 const std::pair<node, node>& Graph::ends(edge e) const {
