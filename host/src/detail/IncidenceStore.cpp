@@ -19,6 +19,10 @@ namespace {
 
 constexpr std::size_t ARENA_LIMIT = std::numeric_limits<unsigned int>::max();
 
+/// A node's component number or position not given yet. Real ones stay below
+/// the node count, itself below 2^32 - 1, so it also starts a running minimum.
+constexpr unsigned int UNSET = 4294967295u;
+
 [[noreturn]] void arenaFull() {
   throw std::length_error("Graph: incidence storage exceeds 2^32 entries");
 }
@@ -81,7 +85,6 @@ bool IncidenceStore::lastIncidence(node n, Incidence& entry, unsigned int& index
 
 unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& component,
                                               std::vector<unsigned int>& frontier) const {
-  constexpr unsigned int UNNUMBERED = 4294967295u;
   const std::vector<node>& list = nodes();
   const NodeSlot* slots = nodeSlots.denseRecords();
   const Incidence* arena = adjacency.data();
@@ -92,9 +95,9 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
     // position. Each node enters the frontier once, so one array of the
     // node count serves every component in turn; loops need no test, their
     // other end is numbered already.
-    component.assign(list.size(), UNNUMBERED);
+    component.assign(list.size(), UNSET);
     for (std::size_t start = 0; start < list.size(); ++start) {
-      if (component[start] != UNNUMBERED)
+      if (component[start] != UNSET)
         continue;
       component[start] = components;
       frontier[0] = static_cast<unsigned int>(start);
@@ -104,7 +107,7 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
         const Incidence* block = arena + slot->offset;
         for (unsigned int i = 0; i < slot->size; ++i) {
           const unsigned int pos = nodeSlots.find(block[i].other.id)->pos;
-          if (component[pos] == UNNUMBERED) {
+          if (component[pos] == UNSET) {
             component[pos] = components;
             frontier[tail++] = pos;
           }
@@ -123,11 +126,11 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
   // The records and blocks of the nodes a little ahead in the frontier are
   // fetched early, since every one of them is a likely cache miss.
   std::vector<unsigned int>& byId = component;
-  byId.assign(nodeSlots.denseSize(), UNNUMBERED);
+  byId.assign(nodeSlots.denseSize(), UNSET);
   constexpr std::size_t AHEAD = 8;
   for (std::size_t start = 0; start < list.size(); ++start) {
     const unsigned int first = list[start].id;
-    if (byId[first] != UNNUMBERED)
+    if (byId[first] != UNSET)
       continue;
     byId[first] = components;
     frontier[0] = first;
@@ -141,7 +144,7 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
       const Incidence* block = arena + slot.offset;
       for (unsigned int i = 0; i < slot.size; ++i) {
         const unsigned int other = block[i].other.id;
-        if (byId[other] == UNNUMBERED) {
+        if (byId[other] == UNSET) {
           byId[other] = components;
           frontier[tail++] = other;
         }
@@ -234,11 +237,10 @@ unsigned int IncidenceStore::numberComponentsInParts(std::vector<unsigned int>& 
     for (std::size_t i = range.first; i < range.second; ++i)
       rootOf[i] = findRoot(parent, list[i].id);
   });
-  constexpr unsigned int NONE = 4294967295u;
   unsigned int* first = parent; // the trees are done with
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, span);
-    std::fill(first + range.first, first + range.second, NONE);
+    std::fill(first + range.first, first + range.second, UNSET);
   });
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, count);
