@@ -130,6 +130,68 @@ void checkCounts(std::uint64_t nodes, std::uint64_t edges) {
                    std::to_string(io::MAX_GRAPH_ELEMENTS) + " of each");
 }
 
+// Node numbers of a networkx graph's adjacency keys.
+class NodeNumbers {
+public:
+  explicit NodeNumbers(py::handle nodes) : nodes(nodes) {
+    const auto count = static_cast<std::size_t>(PyList_GET_SIZE(nodes.ptr()));
+    identity = true;
+    for (std::size_t i = 0; i < count && identity; ++i)
+      identity = exactNumber(PyList_GET_ITEM(nodes.ptr(), static_cast<Py_ssize_t>(i))) == i;
+    if (!identity)
+      buildIndex();
+  }
+
+  /// The number of the node `key`, or `NOT_A_NODE`.
+  std::size_t operator()(PyObject* key) {
+    const auto count = static_cast<std::size_t>(PyList_GET_SIZE(nodes.ptr()));
+    if (identity) {
+      // Node k is the integer k, so an integer below the node count is
+      // itself; another object equal to one (True, 2.0) needs the table.
+      const std::size_t number = exactNumber(key);
+      if (number < count)
+        return number;
+      if (PyLong_CheckExact(key))
+        return NOT_A_NODE;
+      if (!index)
+        buildIndex();
+    }
+    PyObject* const found = PyDict_GetItemWithError(index.ptr(), key);
+    if (found == nullptr) {
+      if (PyErr_Occurred() != nullptr)
+        throw py::error_already_set();
+      return NOT_A_NODE;
+    }
+    return PyLong_AsSize_t(found);
+  }
+
+  static constexpr std::size_t NOT_A_NODE = static_cast<std::size_t>(-1);
+
+private:
+  // The value of an exact int from 0 up, else NOT_A_NODE; sets no error.
+  static std::size_t exactNumber(PyObject* key) {
+    if (!PyLong_CheckExact(key))
+      return NOT_A_NODE;
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(key, &overflow);
+    return overflow != 0 || value < 0 ? NOT_A_NODE : static_cast<std::size_t>(value);
+  }
+
+  void buildIndex() {
+    index = py::dict();
+    const Py_ssize_t count = PyList_GET_SIZE(nodes.ptr());
+    for (Py_ssize_t i = 0; i < count; ++i) {
+      const py::object number = py::int_(i);
+      if (PyDict_SetItem(index.ptr(), PyList_GET_ITEM(nodes.ptr(), i), number.ptr()) != 0)
+        throw py::error_already_set();
+    }
+  }
+
+  py::handle nodes; // a list, kept alive by the caller
+  bool identity = false;
+  py::object index; // node -> number, built when first needed
+};
+
 } // namespace
 
 NumberedGraph numberedEdges(const IndexColumn& sources, const IndexColumn& targets,
@@ -163,29 +225,24 @@ NumberedGraph numberedEdges(const IndexColumn& sources, const IndexColumn& targe
 NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
   const py::object adjacency = graph.attr("_adj");
   NetworkxGraph result;
-  PyObject* const index = result.index.ptr();
-  std::size_t count = 0;
+  py::list& nodes = result.nodes;
   forEachItem(adjacency, [&](py::handle key, py::handle) {
-    const py::object number = py::int_(count++);
-    if (PyDict_SetItem(index, key.ptr(), number.ptr()) != 0)
+    if (PyList_Append(nodes.ptr(), key.ptr()) != 0)
       throw py::error_already_set();
   });
+  NodeNumbers numberOf(nodes);
   NumberedGraph& numbered = result.graph;
-  numbered.nodes = count;
+  numbered.nodes = static_cast<std::uint64_t>(PyList_GET_SIZE(nodes.ptr()));
   EdgeEnds& ends = numbered.ends;
 
   std::size_t from = 0;
   forEachItem(adjacency, [&](py::handle source, py::handle neighbours) {
     const node u(static_cast<unsigned int>(from));
     forEachItem(neighbours, [&](py::handle target, py::handle data) {
-      PyObject* const found = PyDict_GetItemWithError(index, target.ptr());
-      if (found == nullptr) {
-        if (PyErr_Occurred() != nullptr)
-          throw py::error_already_set();
+      const std::size_t to = numberOf(target.ptr());
+      if (to == NodeNumbers::NOT_A_NODE)
         throw BadInput("networkx graph: node " + shownRepr(source) + " has the neighbour " +
                        shownRepr(target) + ", which is not a node of the graph");
-      }
-      const std::size_t to = PyLong_AsSize_t(found);
       // An undirected edge is in the adjacency of both its ends: it is taken
       // from the first in node order, a loop from its one entry.
       if (!directed && to < from)

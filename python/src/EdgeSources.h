@@ -45,11 +45,10 @@ struct IndexColumn {
 NumberedGraph numberedEdges(const IndexColumn& sources, const IndexColumn& targets,
                             std::optional<std::uint64_t> nodes);
 
-/// The edges of a networkx graph and its node numbering, in node order.
+/// The edges of a networkx graph and its nodes, in node order.
 struct NetworkxGraph {
-  /// node -> index, in the graph's node order; the caller may overwrite the
-  /// values (not the keys) with the results.
-  pybind11::dict index;
+  /// The graph's nodes: node i of `graph` is nodes[i].
+  pybind11::list nodes;
   NumberedGraph graph;
 };
 
@@ -57,9 +56,10 @@ struct NetworkxGraph {
 /// MultiGraph, MultiDiGraph, or a view of one) once: every edge once, a loop
 /// once, a multigraph's parallel edges once each, a directed graph's arcs
 /// each as one edge. Plain dictionaries are read directly, other mappings
-/// through their items(). Needs the GIL; throws BadInput for an adjacency that
-/// names a node the graph lacks, and pybind11::error_already_set for a
-/// failure inside Python.
+/// through their items(). Nodes that are the integers 0, 1, ... in node
+/// order are their own numbers and are looked up in no table. Needs the GIL;
+/// throws BadInput for an adjacency that names a node the graph lacks, and
+/// pybind11::error_already_set for a failure inside Python.
 NetworkxGraph networkxEdges(pybind11::handle graph, bool directed, bool multigraph);
 
 /// The edges of a sequence of pairs of node numbers (igraph's get_edgelist())

@@ -108,19 +108,16 @@ py::dict runNetworkx(const std::string& query, const py::object& graph, bool dir
     const py::gil_scoped_release released;
     runMeasure(name, std::move(input.graph), values.data(), reporter, "the networkx graph");
   }
-  // The numbering dictionary has the graph's nodes in order: its values
-  // become the results, and no second dictionary is built.
-  PyObject* const index = input.index.ptr();
-  Py_ssize_t position = 0;
-  PyObject* key = nullptr;
-  PyObject* number = nullptr;
-  std::size_t i = 0;
-  while (PyDict_Next(index, &position, &key, &number)) {
-    const py::object value = py::float_(values[i++]);
-    if (PyDict_SetItem(index, key, value.ptr()) != 0)
+  // The result's keys are the graph's own node objects, in node order.
+  const py::dict result;
+  PyObject* const order = input.nodes.ptr();
+  for (std::size_t i = 0; i < nodes; ++i) {
+    const py::object value = py::reinterpret_steal<py::object>(PyFloat_FromDouble(values[i]));
+    if (!value || PyDict_SetItem(result.ptr(), PyList_GET_ITEM(order, static_cast<Py_ssize_t>(i)),
+                                 value.ptr()) != 0)
       throw py::error_already_set();
   }
-  return std::move(input.index);
+  return result;
 }
 
 py::list runPairs(const std::string& query, const py::object& pairs, std::uint64_t nodes,
@@ -208,7 +205,7 @@ py::array_t<std::uint32_t> endsArray(const EdgeEnds& ends) {
 
 py::tuple networkxEdgeArray(const py::object& graph, bool directed, bool multigraph) {
   NetworkxGraph input = networkxEdges(graph, directed, multigraph);
-  return py::make_tuple(py::list(input.index), endsArray(input.graph.ends));
+  return py::make_tuple(std::move(input.nodes), endsArray(input.graph.ends));
 }
 
 py::array_t<std::uint32_t> pairEdgeArray(const py::object& pairs, std::uint64_t nodes) {

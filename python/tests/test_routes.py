@@ -139,6 +139,39 @@ def test_networkx_nodes_of_any_hashable_kind_keep_their_order(yelmora):
     assert list(result.values()) == list(yelmora.run(MEASURE, edges, n=len(number)))
 
 
+def test_networkx_integer_nodes_are_numbered_by_node_order_not_by_value(yelmora):
+    """Nodes 0 .. n-1 in order are read as their own numbers; the same graph
+    with its nodes in another order (the same partition, numbered in that
+    order), or with neighbours held under equal keys of another type (True
+    for 1, numpy integers), must not be read by value."""
+    import random
+
+    import networkx
+
+    rng = random.Random(5)
+    nodes = 120
+    edges = random_multigraph(rng, nodes)
+    expected = list(yelmora.run(MEASURE, edges, n=nodes))
+    shuffled = list(range(nodes))
+    rng.shuffle(shuffled)
+    for order in (range(nodes), shuffled):
+        graph = networkx.MultiGraph()
+        graph.add_nodes_from(order)
+        graph.add_edges_from(edges)
+        result = yelmora.run(MEASURE, graph)
+        assert list(result) == list(order)
+        values = [result[v] for v in range(nodes)]
+        assert partition(values) == partition(expected)
+        if order != shuffled:
+            assert values == expected
+    graph = networkx.MultiGraph()
+    graph.add_nodes_from(range(nodes))
+    graph.add_edges_from((numpy.int64(u) if i % 2 else u, True if v == 1 else v)
+                         for i, (u, v) in enumerate(edges))
+    result = yelmora.run(MEASURE, graph)
+    assert [result[v] for v in range(nodes)] == expected
+
+
 def test_networkx_subgraph_views_are_read_through_their_filters(yelmora):
     import networkx
 
