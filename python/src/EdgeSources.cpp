@@ -300,4 +300,47 @@ NumberedGraph pairEdges(py::handle pairs, std::uint64_t nodes) {
   return graph;
 }
 
+std::optional<NumberedGraph> igraphEdges(py::handle capsule, std::uint64_t nodes,
+                                         std::uint64_t edges) {
+  // The start of igraph_t in the 0.10 series: the node count, the direction
+  // flag, then the two vectors of edge ends by edge id.
+  struct Vector {
+    const std::int64_t* begin;
+    const std::int64_t* capacityEnd;
+    const std::int64_t* end;
+  };
+  struct Record {
+    std::int64_t nodes;
+    bool directed;
+    Vector from;
+    Vector to;
+  };
+  if (!PyCapsule_CheckExact(capsule.ptr()))
+    return std::nullopt;
+  const auto* record = static_cast<const Record*>(
+      PyCapsule_GetPointer(capsule.ptr(), PyCapsule_GetName(capsule.ptr())));
+  if (record == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  const auto length = [](const Vector& vector) {
+    return vector.begin == nullptr || vector.end < vector.begin
+               ? std::uint64_t{0}
+               : static_cast<std::uint64_t>(vector.end - vector.begin);
+  };
+  if (record->nodes < 0 || static_cast<std::uint64_t>(record->nodes) != nodes ||
+      (edges != 0 && (length(record->from) != edges || length(record->to) != edges)))
+    return std::nullopt;
+  checkCounts(nodes, edges);
+  if (edges == 0)
+    return NumberedGraph{nodes, {}};
+  IndexColumn from;
+  from.data = reinterpret_cast<const char*>(record->from.begin);
+  from.stride = sizeof(std::int64_t);
+  from.count = static_cast<std::size_t>(edges);
+  IndexColumn to = from;
+  to.data = reinterpret_cast<const char*>(record->to.begin);
+  return numberedEdges(from, to, nodes);
+}
+
 } // namespace ymr::python

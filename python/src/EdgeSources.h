@@ -67,6 +67,15 @@ NetworkxGraph networkxEdges(pybind11::handle graph, bool directed, bool multigra
 /// is no pair of integers from 0 to nodes - 1.
 NumberedGraph pairEdges(pybind11::handle pairs, std::uint64_t nodes);
 
+/// The edges of an igraph graph of `nodes` nodes and `edges` edges, read from
+/// the graph record that python-igraph's __graph_as_capsule() hands out, as
+/// the C core of the 0.10 series lays it out (the caller checks the series).
+/// Empty when the record does not show those counts. Needs the GIL, which
+/// keeps the graph from changing while it is read; throws BadInput for an
+/// end out of range.
+std::optional<NumberedGraph> igraphEdges(pybind11::handle capsule, std::uint64_t nodes,
+                                         std::uint64_t edges);
+
 } // namespace ymr::python
 
 #endif // YELMORA_PYTHON_EDGESOURCES_H

@@ -120,15 +120,8 @@ py::dict runNetworkx(const std::string& query, const py::object& graph, bool dir
   return result;
 }
 
-py::list runPairs(const std::string& query, const py::object& pairs, std::uint64_t nodes,
-                  const std::vector<std::string>& pluginPath, const py::object& progress) {
-  const auto session = openSession(pluginPath);
-  const std::string name = session->resolve(query);
-  PhaseReporter reporter(progress);
-  reporter.report("reading", 0, 0);
-  NumberedGraph graph = pairEdges(pairs, nodes);
-  reporter.report("reading", graph.ends.size(), graph.ends.size());
-  reporter.checkpoint();
+// The values of `graph` as a list by node number.
+py::list valueList(const std::string& name, NumberedGraph&& graph, PhaseReporter& reporter) {
   std::vector<double> values(graph.nodes);
   {
     const py::gil_scoped_release released;
@@ -138,6 +131,35 @@ py::list runPairs(const std::string& query, const py::object& pairs, std::uint64
   for (std::size_t i = 0; i < values.size(); ++i)
     PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i), PyFloat_FromDouble(values[i]));
   return result;
+}
+
+py::list runPairs(const std::string& query, const py::object& pairs, std::uint64_t nodes,
+                  const std::vector<std::string>& pluginPath, const py::object& progress) {
+  const auto session = openSession(pluginPath);
+  const std::string name = session->resolve(query);
+  PhaseReporter reporter(progress);
+  reporter.report("reading", 0, 0);
+  NumberedGraph graph = pairEdges(pairs, nodes);
+  reporter.report("reading", graph.ends.size(), graph.ends.size());
+  reporter.checkpoint();
+  return valueList(name, std::move(graph), reporter);
+}
+
+// None when the graph's record is not laid out as expected: the caller then
+// takes the edge list.
+py::object runIgraph(const std::string& query, const py::object& capsule, std::uint64_t nodes,
+                     std::uint64_t edges, const std::vector<std::string>& pluginPath,
+                     const py::object& progress) {
+  const auto session = openSession(pluginPath);
+  const std::string name = session->resolve(query);
+  PhaseReporter reporter(progress);
+  reporter.report("reading", 0, edges);
+  std::optional<NumberedGraph> graph = igraphEdges(capsule, nodes, edges);
+  if (!graph)
+    return py::none();
+  reporter.report("reading", edges, edges);
+  reporter.checkpoint();
+  return valueList(name, std::move(*graph), reporter);
 }
 
 // A label as Python text; bytes that are not UTF-8 (an edge list may hold
@@ -324,6 +346,8 @@ PYBIND11_MODULE(_native, module) {
              py::arg("progress"));
   module.def("run_pairs", &runPairs, py::arg("algorithm"), py::arg("pairs"), py::arg("n"),
              py::arg("plugin_path"), py::arg("progress"));
+  module.def("run_igraph", &runIgraph, py::arg("algorithm"), py::arg("capsule"), py::arg("n"),
+             py::arg("m"), py::arg("plugin_path"), py::arg("progress"));
   module.def("run_file", &runFile, py::arg("algorithm"), py::arg("path"), py::arg("plugin_path"),
              py::arg("progress"));
   module.def("networkx_edges", &networkxEdgeArray, py::arg("graph"), py::arg("directed"),

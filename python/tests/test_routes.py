@@ -172,6 +172,38 @@ def test_networkx_integer_nodes_are_numbered_by_node_order_not_by_value(yelmora)
     assert [result[v] for v in range(nodes)] == expected
 
 
+def test_igraph_graphs_are_read_from_their_record_as_from_their_edge_list(
+        yelmora, monkeypatch):
+    """The edge ends are read in place from the graph igraph holds; the edge
+    list route (taken for another C core series) must give the same values,
+    also after edges are deleted, for arcs, and for a graph without edges."""
+    import random
+
+    import igraph
+
+    class NoEdgeList(igraph.Graph):
+        def get_edgelist(self):
+            raise AssertionError("the edge list was built")
+
+    rng = random.Random(11)
+    nodes = 150
+    edges = random_multigraph(rng, nodes)
+    trimmed = igraph.Graph(n=nodes, edges=edges)
+    trimmed.delete_edges(range(0, trimmed.ecount(), 7))
+    graphs = [igraph.Graph(n=nodes, edges=edges), igraph.Graph(n=nodes, edges=edges,
+                                                               directed=True),
+              trimmed, igraph.Graph(n=4)]
+    record = []
+    for graph in graphs:
+        record.append(yelmora.run(MEASURE, NoEdgeList(n=graph.vcount(), edges=graph.get_edgelist(),
+                                                      directed=graph.is_directed())))
+    monkeypatch.setattr(igraph._igraph, "__igraph_version__", "0.9.0")
+    for graph, values in zip(graphs, record):
+        expected = list(yelmora.run(MEASURE, graph.get_edgelist(), n=graph.vcount()))
+        assert values == expected
+        assert yelmora.run(MEASURE, graph) == expected
+
+
 def test_networkx_subgraph_views_are_read_through_their_filters(yelmora):
     import networkx
 

@@ -73,8 +73,7 @@ def run(algorithm, graph, *, n=None, plugin_path=None, progress=None):
             return _native.run_networkx(algorithm, graph, graph.is_directed(),
                                         graph.is_multigraph(), folders, report)
         if kind == "igraph":
-            return _native.run_pairs(algorithm, graph.get_edgelist(), graph.vcount(), folders,
-                                     report)
+            return _run_igraph(algorithm, graph, folders, report)
         if kind == "graph_tool":
             return _run_graph_tool(algorithm, graph, folders, report)
         if kind == "scipy":
@@ -235,6 +234,22 @@ def _sparse_edges(matrix):
             upper = sources <= targets
             sources, targets = sources[upper], targets[upper]
     return (numpy.ascontiguousarray(sources), numpy.ascontiguousarray(targets), rows)
+
+
+def _run_igraph(algorithm, graph, folders, report):
+    # The C core's 0.10 series keeps the edge ends in two arrays that are read
+    # in place from its graph record; a tuple per edge costs more than the
+    # measure on large graphs. Other series take the edge list.
+    import igraph
+
+    core = getattr(igraph._igraph, "__igraph_version__", "")
+    as_capsule = getattr(graph, "__graph_as_capsule", None)
+    if core.split(".")[:2] == ["0", "10"] and as_capsule is not None:
+        values = _native.run_igraph(algorithm, as_capsule(), graph.vcount(), graph.ecount(),
+                                    folders, report)
+        if values is not None:
+            return values
+    return _native.run_pairs(algorithm, graph.get_edgelist(), graph.vcount(), folders, report)
 
 
 def _graph_tool_edges(graph):
