@@ -449,7 +449,7 @@ Layout layoutOf(const IncidenceStore& store, unsigned int nodeCount) {
   return layout;
 }
 
-// Bulk joins and induced fills large enough to be cut into parts, with
+// Bulk joins, induced fills and copies large enough to be cut into parts, with
 // hubs, loops and parallel edges, then leaves that rely on every edge's recorded positions:
 // at any thread count the store must end up exactly as joining the edges
 // one by one leaves it, and its components must get the numbers of the
@@ -498,6 +498,15 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
     return layoutOf(induced, NODES);
   };
   const Layout inducedJoined = inducedLayout(single);
+  // A copy of a copy reads a packed arena, which is copied whole.
+  const auto copyLayout = [&](const IncidenceStore& from) {
+    IncidenceStore copy(ends);
+    copy.copyFrom(from);
+    IncidenceStore second(ends);
+    second.copyFrom(copy);
+    const Layout layout = layoutOf(copy, NODES);
+    return layoutOf(second, NODES) == layout ? layout : Layout();
+  };
   for (edge e : leaving)
     single.leaveEdge(e);
   const Layout left = layoutOf(single, NODES);
@@ -514,9 +523,11 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
     }
     EXPECT_TRUE(layoutOf(bulk, NODES) == joined) << threads << " threads, after the joins";
     EXPECT_TRUE(inducedLayout(bulk) == inducedJoined) << threads << " threads, induced";
+    EXPECT_TRUE(copyLayout(bulk) == joined) << threads << " threads, copied";
     for (edge e : leaving)
       ASSERT_TRUE(bulk.leaveEdge(e));
     EXPECT_TRUE(layoutOf(bulk, NODES) == left) << threads << " threads, after the leaves";
+    EXPECT_TRUE(copyLayout(bulk) == left) << threads << " threads, copied after the leaves";
   }
   setBulkThreads(0);
 }

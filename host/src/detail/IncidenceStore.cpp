@@ -531,7 +531,11 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
     if (total > ARENA_LIMIT)
       arenaFull();
   }
-  adjacency.assign(total, Incidence{edge(), node()});
+  // Every entry is written below (a block's room is its own entry count),
+  // so the arena is not filled first.
+  adjacency.clear();
+  reserveWithHugePages(adjacency, total);
+  adjacency.resize(total);
   adjacencyEntries = total;
   std::size_t innerCount = 0;
   for (const std::vector<Inner>& inner : found)
@@ -728,7 +732,7 @@ void IncidenceStore::closeEdgeGaps() const {
 void IncidenceStore::compactIfSparse() {
   if (adjacency.size() <= 4 * adjacencyEntries + 4096)
     return;
-  std::vector<Incidence> packed;
+  Arena packed;
   reserveWithHugePages(packed, adjacencyEntries);
   for (node n : nodes()) {
     NodeSlot* slot = nodeSlots.find(n.id);
@@ -759,14 +763,46 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
   reserveWithHugePages(adjacency, source.adjacencyEntries);
   adjacency.resize(source.adjacencyEntries);
   adjacencyEntries = source.adjacencyEntries;
-  std::size_t cursor = 0;
-  for (node n : nodeList) {
-    NodeSlot* slot = nodeSlots.find(n.id);
-    std::copy_n(source.adjacency.begin() + slot->offset, slot->size, adjacency.begin() + cursor);
-    slot->offset = static_cast<unsigned int>(cursor);
-    slot->capacity = slot->size;
-    cursor += slot->size;
+  NodeSlot* records = nodeSlots.denseRecords();
+  const NodeSlot* from = source.nodeSlots.denseRecords();
+  if (records == nullptr || from == nullptr) {
+    std::size_t cursor = 0;
+    for (node n : nodeList) {
+      NodeSlot* slot = nodeSlots.find(n.id);
+      std::copy_n(source.adjacency.begin() + slot->offset, slot->size, adjacency.begin() + cursor);
+      slot->offset = static_cast<unsigned int>(cursor);
+      slot->capacity = slot->size;
+      cursor += slot->size;
+    }
+    return;
   }
+  // The blocks packed end to end in node order; when the source's already
+  // are, from its start on, the arena is copied whole. Either way the copy
+  // is spread over the bulk threads, which also share the first touch of
+  // the new pages.
+  std::size_t cursor = 0;
+  bool packed = true;
+  for (node n : nodeList) {
+    NodeSlot& slot = records[n.id];
+    packed = packed && slot.offset == cursor;
+    slot.offset = static_cast<unsigned int>(cursor);
+    slot.capacity = slot.size;
+    cursor += slot.size;
+  }
+  if (packed) {
+    copyInParts(adjacency.data(), source.adjacency.data(), cursor);
+    return;
+  }
+  const std::size_t count = nodeList.size();
+  const unsigned int parts = bulkParts(cursor);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, count);
+    for (std::size_t i = range.first; i < range.second; ++i) {
+      const unsigned int id = nodeList[i].id;
+      std::copy_n(source.adjacency.data() + from[id].offset, from[id].size,
+                  adjacency.data() + records[id].offset);
+    }
+  });
 }
 
 void IncidenceStore::reverseEdge(edge e) {

@@ -5,6 +5,7 @@
 #ifndef YELMORA_DETAIL_BULKTHREADS_H
 #define YELMORA_DETAIL_BULKTHREADS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -23,6 +24,26 @@ unsigned int bulkParts(std::size_t work);
 /// thread. When parts throw, the first one's exception (by part number) is
 /// thrown once all have ended.
 void runParts(unsigned int parts, const std::function<void(unsigned int)>& part);
+
+/// data[0, count) = value, in parts over the bulk threads.
+template <typename T>
+void fillInParts(T* data, std::size_t count, const T& value) {
+  const unsigned int parts = bulkParts(count);
+  runParts(parts, [&](unsigned int part) {
+    std::fill(data + count * part / parts, data + count * (part + 1) / parts, value);
+  });
+}
+
+/// Copies from[0, count) to `to`, in parts over the bulk threads; the
+/// ranges must not overlap.
+template <typename T>
+void copyInParts(T* to, const T* from, std::size_t count) {
+  const unsigned int parts = bulkParts(count);
+  runParts(parts, [&](unsigned int part) {
+    const std::size_t begin = count * part / parts;
+    std::copy(from + begin, from + count * (part + 1) / parts, to + begin);
+  });
+}
 
 } // namespace detail
 } // namespace ymr

@@ -7,6 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ymr {
@@ -43,6 +47,40 @@ void reserveWithHugePages(std::vector<T, Alloc>& v, std::size_t n) {
   v.reserve(n);
   adviseHugePages(v.data(), v.capacity() * sizeof(T));
 }
+
+/// An allocator for the large arrays of plain records, whose value
+/// initialisation does nothing: resize() leaves the new pages untouched, so
+/// that whoever writes them first (several threads, say) also takes the
+/// kernel's zeroing of them. Only for records that are always written before
+/// they are read; construction with arguments works as usual.
+template <typename T>
+struct UntouchedAllocator {
+  using value_type = T;
+  UntouchedAllocator() = default;
+  template <typename U>
+  explicit UntouchedAllocator(const UntouchedAllocator<U>& /*other*/) noexcept {}
+  template <typename U>
+  struct rebind {
+    using other = UntouchedAllocator<U>;
+  };
+  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+  template <typename U>
+  void construct(U* /*p*/) noexcept {
+    static_assert(std::is_trivially_copyable<U>::value && std::is_trivially_destructible<U>::value,
+                  "only plain records may be left unwritten");
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const UntouchedAllocator& /*a*/, const UntouchedAllocator& /*b*/) {
+    return true;
+  }
+  friend bool operator!=(const UntouchedAllocator& /*a*/, const UntouchedAllocator& /*b*/) {
+    return false;
+  }
+};
 
 } // namespace detail
 } // namespace ymr

@@ -4,6 +4,7 @@
 #define YELMORA_DETAIL_IDTABLE_H
 
 #include <yelmora/GraphElements.h>
+#include <yelmora/detail/BulkThreads.h>
 #include <yelmora/detail/HugePages.h>
 
 #include <cassert>
@@ -89,13 +90,17 @@ public:
       if (!isDense)
         toDense(span);
       else if (dense.size() < span) {
+        // One fill instead of one per insert, spread over the bulk threads
+        // with the first touch of the pages.
+        const std::size_t filled = dense.size();
         reserveWithHugePages(dense, span);
-        dense.resize(span, emptySlot()); // one fill instead of one per insert
+        dense.resize(span);
+        fillInParts(dense.data() + filled, span - filled, emptySlot());
       }
     } else if (count == 0 || !isDense) {
       if (isDense) {
         isDense = false;
-        std::vector<Slot>().swap(dense);
+        DenseArray().swap(dense);
       }
       if (expected * 2 + 2 > keys.size())
         growSparse(expected);
@@ -108,7 +113,10 @@ public:
     isDense = other.isDense;
     count = other.count;
     maxKey = other.maxKey;
-    copyArray(dense, other.dense);
+    dense.clear();
+    reserveWithHugePages(dense, other.dense.size());
+    dense.resize(other.dense.size());
+    copyInParts(dense.data(), other.dense.data(), other.dense.size());
     copyArray(keys, other.keys);
     copyArray(values, other.values);
   }
@@ -219,9 +227,10 @@ private:
     }
   }
   void toDense(std::size_t span) {
-    std::vector<Slot> d;
+    DenseArray d;
     reserveWithHugePages(d, span);
-    d.resize(span, emptySlot());
+    d.resize(span);
+    fillInParts(d.data(), span, emptySlot());
     for (std::size_t i = 0; i < keys.size(); ++i)
       if (keys[i] != INVALID_ID)
         d[keys[i]] = values[i];
@@ -234,7 +243,7 @@ private:
     // `count` may already include a record being inserted; size for it.
     isDense = false;
     maxKey = INVALID_ID;
-    std::vector<Slot> d;
+    DenseArray d;
     d.swap(dense);
     growSparse(count);
     std::size_t mask = keys.size() - 1;
@@ -259,10 +268,12 @@ private:
     to.assign(from.begin(), from.end());
   }
 
+  using DenseArray = std::vector<Slot, UntouchedAllocator<Slot>>;
+
   bool isDense = true;
   unsigned int count = 0;
   unsigned int maxKey = INVALID_ID; // largest id stored in the sparse form
-  std::vector<Slot> dense;
+  DenseArray dense;
   std::vector<unsigned int> keys;
   std::vector<Slot> values;
 };

@@ -5,6 +5,7 @@
 
 #include <yelmora/GraphElements.h>
 #include <yelmora/Iterator.h>
+#include <yelmora/detail/HugePages.h>
 #include <yelmora/detail/IdTable.h>
 
 #include <cstddef>
@@ -229,7 +230,8 @@ private:
   // The incidence blocks of all nodes, end to end; a block that outgrows its
   // capacity moves to the end, and the holes left behind are squeezed out
   // once they outweigh the live entries.
-  std::vector<Incidence> adjacency;
+  using Arena = std::vector<Incidence, UntouchedAllocator<Incidence>>;
+  Arena adjacency;
   std::size_t adjacencyEntries = 0;
 };
 
