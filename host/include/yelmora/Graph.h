@@ -109,6 +109,10 @@ private:
 /// A graph's per-element tables are arrays indexed by id while the graph
 /// holds a fair share of the ids below its largest one, and hash tables
 /// otherwise, so a small sub-graph of a large root stays small.
+/// Large bulk additions, sub-graph copies and induced fills, and the
+/// built-in component numbering spread over setBulkThreads() threads inside
+/// the call; they leave every order exactly as one thread does, and send
+/// their events from the calling thread.
 ///
 /// Memory, with dense tables: each graph 20 bytes per node (list entry and
 /// record) and 32 per edge (list entry, record, and one 8-byte incidence
