@@ -7,6 +7,7 @@
 #include "TreeComponents.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace ymr::mpi {
@@ -24,35 +25,74 @@ class SlotGraph {
 public:
   SlotGraph(Exchange& exchange, const DistributedGraph& graph)
       : exchange(exchange), graph(graph), count(graph.count()), first(graph.first()) {
+    std::uint64_t widest = 0;
+    for (std::size_t r = 0; r + 1 < graph.starts.size(); ++r)
+      widest = std::max(widest, graph.starts[r + 1] - graph.starts[r]);
+    stamp.assign(widest, 0);
+    place.resize(widest);
+    // The remote ends grouped by owner, then each owner's ids told apart by
+    // a table of its share of the ids: an array of n/P entries that stays in
+    // cache far better than a search of the sorted ghosts per end.
     const std::uint64_t last = first + count;
-    for (const std::uint64_t v : graph.neighbours)
-      if (v < first || v >= last)
-        ghosts.push_back(v);
-    std::sort(ghosts.begin(), ghosts.end());
-    ghosts.erase(std::unique(ghosts.begin(), ghosts.end()), ghosts.end());
-    adjacency.resize(graph.neighbours.size());
-    for (std::size_t k = 0; k < graph.neighbours.size(); ++k) {
-      const std::uint64_t v = graph.neighbours[k];
-      adjacency[k] = v >= first && v < last
-                         ? static_cast<std::uint32_t>(v - first)
-                         : static_cast<std::uint32_t>(
-                               count + static_cast<std::uint64_t>(
-                                           std::lower_bound(ghosts.begin(), ghosts.end(), v) -
-                                           ghosts.begin()));
+    const std::vector<std::uint64_t>& ends = graph.neighbours;
+    adjacency.resize(ends.size());
+    std::vector<std::size_t> groupStart(static_cast<std::size_t>(exchange.size()) + 1, 0);
+    std::vector<std::uint32_t> ownerOfEnd(ends.size());
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      const std::uint64_t v = ends[k];
+      if (v >= first && v < last) {
+        adjacency[k] = static_cast<std::uint32_t>(v - first);
+      } else {
+        ownerOfEnd[k] = static_cast<std::uint32_t>(graph.ownerOf(v));
+        ++groupStart[ownerOfEnd[k] + 1];
+      }
     }
-    // Ids sorted are grouped by owner, in rank order: the order replies come in.
+    for (std::size_t r = 0; r + 1 < groupStart.size(); ++r)
+      groupStart[r + 1] += groupStart[r];
+    std::vector<std::uint64_t> byOwner(groupStart.back());
+    {
+      std::vector<std::size_t> next(groupStart.begin(), groupStart.end() - 1);
+      for (std::size_t k = 0; k < ends.size(); ++k)
+        if (ends[k] < first || ends[k] >= last)
+          byOwner[next[ownerOfEnd[k]]++] = k;
+    }
+    std::vector<std::uint32_t>().swap(ownerOfEnd);
+    ghostStart.assign(groupStart.size(), 0);
     Outbox<std::uint64_t> requests(exchange.size());
-    for (const std::uint64_t v : ghosts)
-      requests.count(graph.ownerOf(v));
-    requests.allocate();
-    for (const std::uint64_t v : ghosts)
-      requests.put(graph.ownerOf(v), v);
+    for (std::size_t r = 0; r + 1 < groupStart.size(); ++r) {
+      const std::uint64_t base = graph.starts[r];
+      ++epoch;
+      for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
+        const std::uint64_t k = byOwner[j];
+        const std::uint64_t local = ends[k] - base;
+        if (stamp[local] != epoch) {
+          stamp[local] = epoch;
+          place[local] = static_cast<std::uint32_t>(count + ghosts.size());
+          ghosts.push_back(ends[k]);
+        }
+        adjacency[k] = place[local];
+      }
+      ghostStart[r + 1] = ghosts.size();
+      requests.counts[r] = ghostStart[r + 1] - ghostStart[r];
+    }
+    // Which owned nodes each ghost neighbours.
+    ghostUserStart.assign(ghosts.size() + 1, 0);
+    for (const std::uint32_t slot : adjacency)
+      if (slot >= count)
+        ++ghostUserStart[slot - count + 1];
+    for (std::size_t g = 0; g < ghosts.size(); ++g)
+      ghostUserStart[g + 1] += ghostUserStart[g];
+    ghostUsers.resize(ghostUserStart.back());
+    {
+      std::vector<std::uint64_t> next(ghostUserStart.begin(), ghostUserStart.end() - 1);
+      for (std::uint64_t u = 0; u < count; ++u)
+        for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k)
+          if (adjacency[k] >= count)
+            ghostUsers[next[adjacency[k] - count]++] = static_cast<std::uint32_t>(u);
+    }
+    // Ghosts are grouped by owner in rank order: the order replies come in.
+    requests.items = ghosts;
     const std::vector<std::uint64_t> asked = exchange.trade(requests, &askedFrom);
-    ghostStart.assign(static_cast<std::size_t>(exchange.size()) + 1, 0);
-    for (const std::uint64_t v : ghosts)
-      ++ghostStart[static_cast<std::size_t>(graph.ownerOf(v)) + 1];
-    for (std::size_t r = 0; r + 1 < ghostStart.size(); ++r)
-      ghostStart[r + 1] += ghostStart[r];
     wanted.resize(asked.size());
     for (std::size_t k = 0; k < asked.size(); ++k)
       wanted[k] = static_cast<std::uint32_t>(asked[k] - first);
@@ -79,7 +119,9 @@ public:
   /// As refresh, for values that only fall, sending only the values that
   /// changed since the last call: `sent` holds what each asking rank has
   /// (initially the owned ids, as `label` starts). One round.
-  void refreshChanges(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& sent) {
+  /// The ghost slots that took a new value are marked in `changed`.
+  void refreshChanges(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& sent,
+                      std::vector<std::uint8_t>& changed) {
     std::vector<std::vector<Hook>> changes(static_cast<std::size_t>(exchange.size()));
     for (std::size_t r = 0, k = 0; r < askedFrom.size(); ++r)
       for (std::size_t j = 0; j < askedFrom[r]; ++j, ++k) {
@@ -92,40 +134,59 @@ public:
     std::vector<std::size_t> from;
     const std::vector<Hook> in = exchange.trade(Outbox(changes), &from);
     for (std::size_t r = 0, k = 0; r < from.size(); ++r)
-      for (std::size_t j = 0; j < from[r]; ++j, ++k)
-        values[count + ghostStart[r] + in[k].target] = in[k].value;
+      for (std::size_t j = 0; j < from[r]; ++j, ++k) {
+        const std::size_t slot = count + ghostStart[r] + in[k].target;
+        values[slot] = in[k].value;
+        changed[slot] = 1;
+      }
   }
 
   /// For every i, the value that `values` (owned values, anywhere) has for
   /// id `targets[i]`. Two rounds; each remote id is asked once however many
-  /// targets name it (most name a few roots once labels settle), at the cost
-  /// of sorting the remote targets.
+  /// targets name it (most name a few roots once labels settle).
   template <class T>
   std::vector<T> fetch(const std::vector<std::uint64_t>& targets, const std::vector<T>& values) {
     std::vector<T> result(targets.size());
-    std::vector<std::pair<std::uint64_t, std::size_t>> remote;
+    const auto ranks = static_cast<std::size_t>(exchange.size());
+    std::vector<std::size_t> groupStart(ranks + 1, 0);
+    std::vector<std::uint32_t> ownerOfTarget(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
       const std::uint64_t t = targets[i];
-      if (t >= first && t < first + count)
+      if (t >= first && t < first + count) {
         result[i] = values[t - first];
-      else
-        remote.emplace_back(t, i);
+      } else {
+        ownerOfTarget[i] = static_cast<std::uint32_t>(graph.ownerOf(t));
+        ++groupStart[ownerOfTarget[i] + 1];
+      }
     }
-    std::sort(remote.begin(), remote.end());
-    // Sorted ids are grouped by owner in rank order, so the requests are put
-    // in the order they travel.
+    for (std::size_t r = 0; r < ranks; ++r)
+      groupStart[r + 1] += groupStart[r];
+    std::vector<std::size_t> byOwner(groupStart.back());
+    {
+      std::vector<std::size_t> next(groupStart.begin(), groupStart.end() - 1);
+      for (std::size_t i = 0; i < targets.size(); ++i)
+        if (targets[i] < first || targets[i] >= first + count)
+          byOwner[next[ownerOfTarget[i]]++] = i;
+    }
+    std::vector<std::uint32_t>().swap(ownerOfTarget);
+    // Requests in owner order, each id once, in the order of first asking.
     Outbox<std::uint64_t> requests(exchange.size());
-    for (std::size_t j = 0; j < remote.size(); ++j)
-      if (j == 0 || remote[j].first != remote[j - 1].first)
-        requests.count(graph.ownerOf(remote[j].first));
-    requests.allocate();
-    std::vector<std::size_t> request(remote.size());
-    for (std::size_t j = 0, k = 0; j < remote.size(); ++j) {
-      if (j > 0 && remote[j].first != remote[j - 1].first)
-        ++k;
-      if (j == 0 || remote[j].first != remote[j - 1].first)
-        requests.put(graph.ownerOf(remote[j].first), remote[j].first);
-      request[j] = k;
+    std::vector<std::uint32_t> request(byOwner.size());
+    for (std::size_t r = 0; r < ranks; ++r) {
+      const std::uint64_t base = graph.starts[r];
+      const std::size_t before = requests.items.size();
+      ++epoch;
+      for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
+        const std::uint64_t t = targets[byOwner[j]];
+        const std::uint64_t local = t - base;
+        if (stamp[local] != epoch) {
+          stamp[local] = epoch;
+          place[local] = static_cast<std::uint32_t>(requests.items.size());
+          requests.items.push_back(t);
+        }
+        request[j] = place[local];
+      }
+      requests.counts[r] = requests.items.size() - before;
     }
     std::vector<std::size_t> from;
     const std::vector<std::uint64_t> asked = exchange.trade(requests, &from);
@@ -135,8 +196,8 @@ public:
     for (std::size_t k = 0; k < asked.size(); ++k)
       replies.items[k] = values[asked[k] - first];
     const std::vector<T> answers = exchange.trade(replies, nullptr);
-    for (std::size_t j = 0; j < remote.size(); ++j)
-      result[remote[j].second] = answers[request[j]];
+    for (std::size_t j = 0; j < byOwner.size(); ++j)
+      result[byOwner[j]] = answers[request[j]];
     return result;
   }
 
@@ -145,11 +206,20 @@ public:
   /// id of its component, the others their own id. Hooking the parent and the
   /// node on the least neighbouring label, then one shortcut, until nothing
   /// moves; a label only falls, and stays an id of the same component.
+  ///
+  /// After a hooking pass a member's label is at most those of its
+  /// neighbours, so only the members next to a label that fell since need
+  /// to look again: the later rounds, where few labels move, scan few edges.
+  ///
+  /// A label carries its node's group in its top byte (a label is always an
+  /// id of the same group), so the scan of a neighbour reads one value.
   std::vector<std::uint64_t> components(const std::vector<std::uint8_t>& group,
                                         std::uint64_t& rounds) {
+    constexpr int GROUP_SHIFT = 56;
+    constexpr std::uint64_t ID_MASK = (std::uint64_t{1} << GROUP_SHIFT) - 1;
     std::vector<std::uint64_t> label(slots());
     for (std::size_t s = 0; s < label.size(); ++s)
-      label[s] = idOf(s);
+      label[s] = std::uint64_t{group[s]} << GROUP_SHIFT | idOf(s);
     std::vector<std::uint32_t> members;
     for (std::uint32_t u = 0; u < count; ++u)
       if (group[u] != 0)
@@ -157,49 +227,62 @@ public:
     const int ranks = exchange.size();
     std::vector<std::uint64_t> sent(wanted.size());
     for (std::size_t k = 0; k < wanted.size(); ++k)
-      sent[k] = first + wanted[k];
+      sent[k] = label[wanted[k]];
+    // `active`: to be scanned this round; `next`: next round, and this one
+    // for the members after a neighbour whose label fell in it.
+    std::vector<std::uint8_t> changed(slots(), 0);
+    std::vector<std::uint8_t> active(count, 1);
+    std::vector<std::uint8_t> next(count, 0);
+    auto lower = [&](std::uint64_t slot, std::uint64_t value) {
+      if (value >= label[slot])
+        return false;
+      label[slot] = value;
+      for (std::uint64_t k = graph.offsets[slot]; k < graph.offsets[slot + 1]; ++k)
+        if (adjacency[k] < count)
+          next[adjacency[k]] = 1;
+      return true;
+    };
     for (bool moved = true; moved;) {
       ++rounds;
       moved = false;
-      refreshChanges(label, sent);
+      refreshChanges(label, sent, changed);
+      for (std::size_t g = 0; g < ghosts.size(); ++g)
+        if (changed[count + g] != 0) {
+          changed[count + g] = 0;
+          for (std::uint64_t k = ghostUserStart[g]; k < ghostUserStart[g + 1]; ++k)
+            active[ghostUsers[k]] = 1;
+        }
       std::vector<std::vector<Hook>> hooks(static_cast<std::size_t>(ranks));
       for (const std::uint32_t u : members) {
-        std::uint64_t least = label[u];
-        for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
-          const std::uint32_t s = adjacency[k];
-          if (group[s] == group[u])
-            least = std::min(least, label[s]);
-        }
-        if (least >= label[u])
+        if (active[u] == 0 && next[u] == 0)
           continue;
-        const std::uint64_t parent = label[u];
-        if (parent >= first && parent < first + count) {
-          label[parent - first] = std::min(label[parent - first], least);
-        } else {
-          hooks[static_cast<std::size_t>(graph.ownerOf(parent))].push_back({parent, least});
+        const std::uint64_t own = label[u];
+        std::uint64_t least = own;
+        for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
+          const std::uint64_t other = label[adjacency[k]];
+          if ((other ^ own) >> GROUP_SHIFT == 0)
+            least = std::min(least, other);
         }
-        label[u] = least;
+        if (least >= own)
+          continue;
+        const std::uint64_t parent = own & ID_MASK;
+        if (parent >= first && parent < first + count)
+          lower(parent - first, least);
+        else
+          hooks[static_cast<std::size_t>(graph.ownerOf(parent))].push_back({parent, least});
+        lower(u, least);
         moved = true;
       }
-      for (const auto& [target, value] : exchange.trade(Outbox(hooks), nullptr)) {
-        std::uint64_t& l = label[target - first];
-        if (value < l) {
-          l = value;
-          moved = true;
-        }
-      }
+      for (const auto& [target, value] : exchange.trade(Outbox(hooks), nullptr))
+        moved = lower(target - first, value) || moved;
       std::vector<std::uint64_t> parents;
       std::vector<std::uint32_t> asking;
       for (const std::uint32_t u : members) {
-        const std::uint64_t parent = label[u];
+        const std::uint64_t parent = label[u] & ID_MASK;
         if (parent == first + u)
           continue;
         if (parent >= first && parent < first + count) {
-          const std::uint64_t grand = label[parent - first];
-          if (grand < label[u]) {
-            label[u] = grand;
-            moved = true;
-          }
+          moved = lower(u, label[parent - first]) || moved;
         } else {
           parents.push_back(parent);
           asking.push_back(u);
@@ -207,13 +290,14 @@ public:
       }
       const std::vector<std::uint64_t> grands = fetch(parents, label);
       for (std::size_t i = 0; i < asking.size(); ++i)
-        if (grands[i] < label[asking[i]]) {
-          label[asking[i]] = grands[i];
-          moved = true;
-        }
+        moved = lower(asking[i], grands[i]) || moved;
       moved = exchange.any(moved);
+      active.swap(next);
+      std::fill(next.begin(), next.end(), 0);
     }
     label.resize(count);
+    for (std::uint64_t& l : label)
+      l &= ID_MASK;
     return label;
   }
 
@@ -221,18 +305,33 @@ public:
   const DistributedGraph& graph;
   const std::uint64_t count;
   const std::uint64_t first;
-  std::vector<std::uint64_t> ghosts;    ///< remote neighbours' ids, sorted
-  std::vector<std::uint32_t> adjacency; ///< graph.neighbours as slots
-  std::vector<std::size_t> askedFrom;   ///< per rank: how many of `wanted` it asked for
-  std::vector<std::uint32_t> wanted;    ///< owned nodes that other ranks copy, by rank
-  std::vector<std::size_t> ghostStart;  ///< per rank: its first ghost
+  std::vector<std::uint64_t> ghosts;         ///< remote neighbours' ids, grouped by owner
+  std::vector<std::uint32_t> adjacency;      ///< graph.neighbours as slots
+  std::vector<std::size_t> askedFrom;        ///< per rank: how many of `wanted` it asked for
+  std::vector<std::uint32_t> wanted;         ///< owned nodes that other ranks copy, by rank
+  std::vector<std::size_t> ghostStart;       ///< per rank: its first ghost
+  std::vector<std::uint64_t> ghostUserStart; ///< CSR: ghost g's owned neighbours from here
+  std::vector<std::uint32_t> ghostUsers;     ///< owned nodes next to a ghost, by ghost
+  // Scratch for telling ids of one owner apart: an entry of `place` is set
+  // when its `stamp` is the current `epoch`. Sized by the widest share.
+  std::vector<std::uint32_t> stamp;
+  std::vector<std::uint32_t> place;
+  std::uint32_t epoch = 0;
 };
 
 } // namespace
 
 std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedGraph& graph,
                                           TreeComponentsCost& cost) {
+  using Clock = std::chrono::steady_clock;
+  auto mark = Clock::now();
+  auto lap = [&mark](double& seconds) {
+    const auto now = Clock::now();
+    seconds += std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
   SlotGraph slots(exchange, graph);
+  lap(cost.setupSeconds);
   const std::uint64_t count = graph.count();
   const std::uint64_t first = graph.first();
   std::vector<std::uint8_t> alive(slots.slots(), 1);
@@ -294,12 +393,14 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedG
     }
   }
 
+  lap(cost.peelSeconds);
   // Components of the core (group 1) and of the forest (group 2) at once:
   // no edge joins the two groups.
   std::vector<std::uint8_t> group(slots.slots());
   for (std::size_t s = 0; s < group.size(); ++s)
     group[s] = alive[s] != 0 ? 1 : 2;
   const std::vector<std::uint64_t> component = slots.components(group, cost.hookingRounds);
+  lap(cost.searchSeconds);
 
   // A component's least id is its root; roots are owned in id order, so a
   // prefix sum over the ranks numbers them by first appearance.
@@ -322,7 +423,9 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedG
   for (std::uint64_t u = 0; u < count; ++u)
     cost.coreNodes += alive[u];
   cost.coreNodes = exchange.sum(cost.coreNodes);
-  return slots.fetch(roots, number);
+  std::vector<std::uint64_t> values = slots.fetch(roots, number);
+  lap(cost.numberSeconds);
+  return values;
 }
 
 } // namespace ymr::mpi

@@ -16,6 +16,9 @@ struct TreeComponentsCost {
   std::uint64_t peelRounds = 0;    ///< rake-and-compress rounds of the 2-core
   std::uint64_t hookingRounds = 0; ///< hooking and shortcutting rounds, all searches
   std::uint64_t coreNodes = 0;
+  /// Seconds on this rank: the ghost set-up, the peeling rounds, the last
+  /// search, and the numbering.
+  double setupSeconds = 0, peelSeconds = 0, searchSeconds = 0, numberSeconds = 0;
 };
 
 /// The value of every owned node, by id: the nodes of the 2-core (nodes of

@@ -160,6 +160,16 @@ std::uint64_t peakMemoryBytes() {
   return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
+// User and system CPU time of this process, in microseconds.
+std::uint64_t cpuMicroseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto micro = [](const timeval& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000 + static_cast<std::uint64_t>(t.tv_usec);
+  };
+  return micro(usage.ru_utime) + micro(usage.ru_stime);
+}
+
 int run(Exchange& exchange, const Options& options) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
@@ -186,30 +196,36 @@ int run(Exchange& exchange, const Options& options) {
   if (options.cost) {
     const std::vector<std::uint64_t> bytes = exchange.gather(exchange.bytesSent());
     const std::vector<std::uint64_t> memory = exchange.gather(peakMemoryBytes());
+    const std::vector<std::uint64_t> cpu = exchange.gather(cpuMicroseconds());
     const std::uint64_t edgeEnds = exchange.sum(graph.neighbours.size());
     if (exchange.rank() == 0) {
       auto seconds = [](auto from, auto to) {
         return std::chrono::duration<double>(to - from).count();
       };
-      std::uint64_t totalBytes = 0, peak = 0;
+      std::uint64_t totalBytes = 0, peak = 0, busiest = 0;
       for (std::size_t r = 0; r < bytes.size(); ++r) {
         totalBytes += bytes[r];
         peak = std::max(peak, memory[r]);
+        busiest = std::max(busiest, cpu[r]);
       }
       std::fprintf(stderr,
                    "yelmora-mpi: ranks %d nodes %llu edges %llu core %llu; time %.3f s (read %.3f, "
-                   "compute %.3f, write %.3f); rounds %llu (read %llu, peel %llu, hooking %llu); "
-                   "bytes sent %llu; peak memory per rank max %.1f MiB\n",
+                   "compute %.3f: set-up %.3f, peel %.3f, search %.3f, numbers %.3f, write %.3f); "
+                   "rounds %llu (read %llu, peel %llu, hooking %llu); "
+                   "bytes sent %llu; peak memory per rank max %.1f MiB; CPU time per rank max "
+                   "%.3f s\n",
                    exchange.size(), static_cast<unsigned long long>(graph.nodes()),
                    static_cast<unsigned long long>(edgeEnds / 2),
                    static_cast<unsigned long long>(cost.coreNodes), seconds(start, end),
-                   seconds(start, readDone), seconds(readDone, computeDone),
+                   seconds(start, readDone), seconds(readDone, computeDone), cost.setupSeconds,
+                   cost.peelSeconds, cost.searchSeconds, cost.numberSeconds,
                    seconds(computeDone, end), static_cast<unsigned long long>(exchange.rounds()),
                    static_cast<unsigned long long>(readRounds),
                    static_cast<unsigned long long>(cost.peelRounds),
                    static_cast<unsigned long long>(cost.hookingRounds),
                    static_cast<unsigned long long>(totalBytes),
-                   static_cast<double>(peak) / (1024.0 * 1024.0));
+                   static_cast<double>(peak) / (1024.0 * 1024.0),
+                   static_cast<double>(busiest) / 1e6);
     }
   }
   return 0;
