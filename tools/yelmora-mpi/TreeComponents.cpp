@@ -96,6 +96,26 @@ public:
     wanted.resize(asked.size());
     for (std::size_t k = 0; k < asked.size(); ++k)
       wanted[k] = static_cast<std::uint32_t>(asked[k] - first);
+    // Where each owned node is copied: its places in `wanted`, and their ranks.
+    askedStart.assign(askedFrom.size() + 1, 0);
+    for (std::size_t r = 0; r < askedFrom.size(); ++r)
+      askedStart[r + 1] = askedStart[r] + askedFrom[r];
+    copiesStart.assign(count + 1, 0);
+    for (const std::uint32_t u : wanted)
+      ++copiesStart[u + 1];
+    for (std::uint64_t u = 0; u < count; ++u)
+      copiesStart[u + 1] += copiesStart[u];
+    copies.resize(wanted.size());
+    copyRank.resize(wanted.size());
+    {
+      std::vector<std::uint64_t> next(copiesStart.begin(), copiesStart.end() - 1);
+      for (std::size_t r = 0; r < askedFrom.size(); ++r)
+        for (std::uint64_t k = askedStart[r]; k < askedStart[r + 1]; ++k) {
+          const std::uint64_t c = next[wanted[k]]++;
+          copies[c] = k;
+          copyRank[c] = static_cast<std::uint32_t>(r);
+        }
+    }
   }
 
   std::size_t slots() const { return count + ghosts.size(); }
@@ -116,28 +136,53 @@ public:
     std::copy(in.begin(), in.end(), values.begin() + static_cast<std::ptrdiff_t>(count));
   }
 
-  /// As refresh, for values that only fall, sending only the values that
-  /// changed since the last call: `sent` holds what each asking rank has
-  /// (initially the owned ids, as `label` starts). One round.
-  /// The ghost slots that took a new value are marked in `changed`.
-  void refreshChanges(std::vector<std::uint64_t>& values, std::vector<std::uint64_t>& sent,
-                      std::vector<std::uint8_t>& changed) {
-    std::vector<std::vector<Hook>> changes(static_cast<std::size_t>(exchange.size()));
-    for (std::size_t r = 0, k = 0; r < askedFrom.size(); ++r)
-      for (std::size_t j = 0; j < askedFrom[r]; ++j, ++k) {
-        const std::uint64_t v = values[wanted[k]];
-        if (v != sent[k]) {
-          sent[k] = v;
-          changes[r].push_back({j, v});
+  /// As refresh, for values that only fall, sending only those of the owned
+  /// slots in `dirty` (all that fell since the last call), which it empties;
+  /// while more than half of the copies changed, all go, without their
+  /// places: 8 bytes each instead of 16. One round (and a sum); the work is
+  /// that of the changes. `fell(slot)` is called for each ghost slot whose
+  /// value fell.
+  template <class Fell>
+  void refreshChanges(std::vector<std::uint64_t>& values, std::vector<std::uint32_t>& dirty,
+                      std::vector<std::uint8_t>& isDirty, Fell&& fell) {
+    std::uint64_t changes = 0;
+    for (const std::uint32_t u : dirty) {
+      changes += copiesStart[u + 1] - copiesStart[u];
+      isDirty[u] = 0;
+    }
+    if (2 * exchange.sum(changes) > exchange.sum(wanted.size())) {
+      dirty.clear();
+      Outbox<std::uint64_t> out(exchange.size());
+      out.counts = askedFrom;
+      out.items.resize(wanted.size());
+      for (std::size_t k = 0; k < wanted.size(); ++k)
+        out.items[k] = values[wanted[k]];
+      const std::vector<std::uint64_t> in = exchange.trade(out, nullptr);
+      for (std::size_t g = 0; g < in.size(); ++g)
+        if (in[g] < values[count + g]) {
+          values[count + g] = in[g];
+          fell(count + g);
         }
+      return;
+    }
+    Outbox<Hook> out(exchange.size());
+    for (const std::uint32_t u : dirty)
+      for (std::uint64_t c = copiesStart[u]; c < copiesStart[u + 1]; ++c)
+        out.count(static_cast<int>(copyRank[c]));
+    out.allocate();
+    for (const std::uint32_t u : dirty)
+      for (std::uint64_t c = copiesStart[u]; c < copiesStart[u + 1]; ++c) {
+        const std::uint32_t r = copyRank[c];
+        out.put(static_cast<int>(r), {copies[c] - askedStart[r], values[u]});
       }
+    dirty.clear();
     std::vector<std::size_t> from;
-    const std::vector<Hook> in = exchange.trade(Outbox(changes), &from);
+    const std::vector<Hook> in = exchange.trade(out, &from);
     for (std::size_t r = 0, k = 0; r < from.size(); ++r)
       for (std::size_t j = 0; j < from[r]; ++j, ++k) {
         const std::size_t slot = count + ghostStart[r] + in[k].target;
         values[slot] = in[k].value;
-        changed[slot] = 1;
+        fell(slot);
       }
   }
 
@@ -225,14 +270,12 @@ public:
       if (group[u] != 0)
         members.push_back(u);
     const int ranks = exchange.size();
-    std::vector<std::uint64_t> sent(wanted.size());
-    for (std::size_t k = 0; k < wanted.size(); ++k)
-      sent[k] = label[wanted[k]];
     // `active`: to be scanned this round; `next`: next round, and this one
     // for the members after a neighbour whose label fell in it.
-    std::vector<std::uint8_t> changed(slots(), 0);
     std::vector<std::uint8_t> active(count, 1);
     std::vector<std::uint8_t> next(count, 0);
+    std::vector<std::uint32_t> dirty;
+    std::vector<std::uint8_t> isDirty(count, 0);
     auto lower = [&](std::uint64_t slot, std::uint64_t value) {
       if (value >= label[slot])
         return false;
@@ -240,20 +283,33 @@ public:
       for (std::uint64_t k = graph.offsets[slot]; k < graph.offsets[slot + 1]; ++k)
         if (adjacency[k] < count)
           next[adjacency[k]] = 1;
+      if (isDirty[slot] == 0) {
+        isDirty[slot] = 1;
+        dirty.push_back(static_cast<std::uint32_t>(slot));
+      }
       return true;
+    };
+    auto ghostFell = [&](std::size_t slot) {
+      const std::size_t g = slot - count;
+      for (std::uint64_t k = ghostUserStart[g]; k < ghostUserStart[g + 1]; ++k)
+        active[ghostUsers[k]] = 1;
     };
     for (bool moved = true; moved;) {
       ++rounds;
       moved = false;
-      refreshChanges(label, sent, changed);
-      for (std::size_t g = 0; g < ghosts.size(); ++g)
-        if (changed[count + g] != 0) {
-          changed[count + g] = 0;
-          for (std::uint64_t k = ghostUserStart[g]; k < ghostUserStart[g + 1]; ++k)
-            active[ghostUsers[k]] = 1;
-        }
+      refreshChanges(label, dirty, isDirty, ghostFell);
       std::vector<std::vector<Hook>> hooks(static_cast<std::size_t>(ranks));
-      for (const std::uint32_t u : members) {
+      // The labels of a member a few ahead are fetched while this one is
+      // scanned: the neighbours' labels are cache misses in no order.
+      constexpr std::size_t AHEAD = 8;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i + AHEAD < members.size()) {
+          const std::uint32_t w = members[i + AHEAD];
+          if (active[w] != 0 || next[w] != 0)
+            for (std::uint64_t k = graph.offsets[w]; k < graph.offsets[w + 1]; ++k)
+              __builtin_prefetch(&label[adjacency[k]]);
+        }
+        const std::uint32_t u = members[i];
         if (active[u] == 0 && next[u] == 0)
           continue;
         const std::uint64_t own = label[u];
@@ -310,6 +366,10 @@ public:
   std::vector<std::size_t> askedFrom;        ///< per rank: how many of `wanted` it asked for
   std::vector<std::uint32_t> wanted;         ///< owned nodes that other ranks copy, by rank
   std::vector<std::size_t> ghostStart;       ///< per rank: its first ghost
+  std::vector<std::uint64_t> askedStart;     ///< per rank: its first entry of `wanted`
+  std::vector<std::uint64_t> copiesStart;    ///< CSR: owned node u's copies from here
+  std::vector<std::uint64_t> copies;         ///< places in `wanted`, by owned node
+  std::vector<std::uint32_t> copyRank;       ///< the rank of each of `copies`
   std::vector<std::uint64_t> ghostUserStart; ///< CSR: ghost g's owned neighbours from here
   std::vector<std::uint32_t> ghostUsers;     ///< owned nodes next to a ghost, by ghost
   // Scratch for telling ids of one owner apart: an entry of `place` is set
