@@ -1,7 +1,9 @@
 // Graph: building a large root in bulk, copying it into a full sub-graph,
-// stripping that sub-graph node by node, and the per-node queries a measure
-// makes; each large case beside a bare vector-of-vectors adjacency of the
-// same size built in the same run, the practical limit.
+// inducing a sub-graph on half of it, stripping that sub-graph node by node,
+// and the per-node queries a measure makes; each large case beside a bare
+// vector-of-vectors adjacency of the same size built in the same run, the
+// practical limit. The bulk cases run at one thread (argument 1) and at the
+// machine's cores (argument 0), with the same result.
 #include <yelmora/Graph.h>
 
 #include <benchmark/benchmark.h>
@@ -81,7 +83,19 @@ void reportMemory(benchmark::State& state, std::size_t bytes, std::size_t elemen
   state.counters["peak_rss_MiB"] = static_cast<double>(peakRssBytes()) / (1024.0 * 1024.0);
 }
 
+// The library's bulk threads for one benchmark, given as its argument.
+struct BulkThreadsFor {
+  explicit BulkThreadsFor(const benchmark::State& state) {
+    setBulkThreads(static_cast<unsigned int>(state.range(0)));
+  }
+  ~BulkThreadsFor() { setBulkThreads(0); }
+  BulkThreadsFor(const BulkThreadsFor&) = delete;
+  BulkThreadsFor& operator=(const BulkThreadsFor&) = delete;
+};
+
 void BM_BuildLargeRoot(benchmark::State& state) {
+  const BulkThreadsFor threads(state);
+  state.counters["threads"] = bulkThreads();
   auto ends = randomEnds(LARGE_NODES, LARGE_EDGES);
   for (auto _ : state) {
     std::size_t before = heapInUse();
@@ -94,7 +108,7 @@ void BM_BuildLargeRoot(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BuildLargeRoot)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildLargeRoot)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(0);
 
 void BM_BuildLargeBare(benchmark::State& state) {
   auto ends = randomEnds(LARGE_NODES, LARGE_EDGES);
@@ -117,6 +131,8 @@ void BM_BuildLargeBare(benchmark::State& state) {
 BENCHMARK(BM_BuildLargeBare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FullSubGraphOfLargeRoot(benchmark::State& state) {
+  const BulkThreadsFor threads(state);
+  state.counters["threads"] = bulkThreads();
   std::unique_ptr<Graph> g(newGraph());
   g->addNodes(LARGE_NODES);
   g->addEdges(randomEnds(LARGE_NODES, LARGE_EDGES));
@@ -129,7 +145,29 @@ void BM_FullSubGraphOfLargeRoot(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FullSubGraphOfLargeRoot)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FullSubGraphOfLargeRoot)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(1)->Arg(0);
+
+void BM_InducedSubGraphOfLargeRoot(benchmark::State& state) {
+  const BulkThreadsFor threads(state);
+  state.counters["threads"] = bulkThreads();
+  std::unique_ptr<Graph> g(newGraph());
+  g->addNodes(LARGE_NODES);
+  g->addEdges(randomEnds(LARGE_NODES, LARGE_EDGES));
+  std::vector<node> half;
+  for (unsigned int n = 0; n < LARGE_NODES; n += 2)
+    half.emplace_back(n);
+  for (auto _ : state) {
+    Graph* sg = g->inducedSubGraph(half);
+    state.PauseTiming();
+    g->destroySubGraph(sg);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InducedSubGraphOfLargeRoot)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1)
+    ->Arg(0);
 
 void BM_DetachAllNodesOfFullSubGraph(benchmark::State& state) {
   std::unique_ptr<Graph> g(newGraph());
