@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -287,6 +289,8 @@ TEST_F(YelmoraCommand, UsageErrorsExitWithTwo) {
       {"run", ALGORITHM, "g.txt", "-o", ""},
       {"run", ALGORITHM, "g.txt", "-o", "out.parquet"},
       {"run", ALGORITHM, "g.txt", "-o", "out.parquet.gz"},
+      {"run", ALGORITHM, "g.txt", "--threads", "0"},
+      {"run", ALGORITHM, "g.txt", "--threads", "many"},
   };
   for (const auto& args : cases) {
     const CommandOutcome outcome = run(args);
@@ -398,6 +402,37 @@ TEST_F(YelmoraCommand, ComponentNumbersPastAMillionStayDistinct) {
   const CommandOutcome textForm = run({"run", ALGORITHM, graph, "--text-form"});
   ASSERT_EQ(textForm.status, 0) << textForm.err;
   EXPECT_NE(textForm.out.find("\n999999\t1e+06\n1000000\t1e+06\n"), std::string::npos);
+}
+
+// A graph large enough for the library to cut its bulk work into parts: a
+// random core with loops and parallel edges, and trees and paths hanging
+// from it, the labels first seen in a shuffled order; the output must be
+// the same byte for byte whatever the thread count.
+TEST_F(YelmoraCommand, TheOutputIsTheSameForEveryThreadCount) {
+  std::mt19937 rng(11);
+  constexpr unsigned int NODES = 120000;
+  constexpr unsigned int CORE = 30000;
+  std::vector<unsigned int> label(NODES);
+  for (unsigned int i = 0; i < NODES; ++i)
+    label[i] = i * 7 + 3;
+  std::shuffle(label.begin(), label.end(), rng);
+  std::string text;
+  for (unsigned int i = 0; i < 2 * CORE; ++i) {
+    const unsigned int a = rng() % CORE;
+    const unsigned int b = rng() % 50 == 0 ? a : rng() % CORE;
+    text += std::to_string(label[a]) + " " + std::to_string(label[b]) + "\n";
+  }
+  for (unsigned int i = CORE; i < NODES; ++i)
+    text += std::to_string(label[i]) + " " + std::to_string(label[rng() % i]) + "\n";
+  writeFile(dir / "large.txt", text);
+  const std::string graph = (dir / "large.txt").string();
+  const CommandOutcome one = run({"run", ALGORITHM, graph, "--part", "--threads", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* threads : {"2", "7"}) {
+    const CommandOutcome many = run({"run", ALGORITHM, graph, "--part", "--threads", threads});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_TRUE(many.out == one.out) << threads << " threads\n" << diff(one.out, many.out);
+  }
 }
 
 // Enough nodes for an output of several kilobytes.
