@@ -165,10 +165,13 @@ public:
     return PyLong_AsSize_t(found);
   }
 
+  /// Whether node k is the integer k, for every node.
+  bool isIdentity() const { return identity; }
+
   static constexpr std::size_t NOT_A_NODE = static_cast<std::size_t>(-1);
 
-private:
-  // The value of an exact int from 0 up, else NOT_A_NODE; sets no error.
+  /// The value of an exact int from 0 up, else NOT_A_NODE; runs no Python
+  /// code and sets no error.
   static std::size_t exactNumber(PyObject* key) {
     if (!PyLong_CheckExact(key))
       return NOT_A_NODE;
@@ -177,6 +180,7 @@ private:
     return overflow != 0 || value < 0 ? NOT_A_NODE : static_cast<std::size_t>(value);
   }
 
+private:
   void buildIndex() {
     index = py::dict();
     const Py_ssize_t count = PyList_GET_SIZE(nodes.ptr());
@@ -191,6 +195,83 @@ private:
   bool identity = false;
   py::object index; // node -> number, built when first needed
 };
+
+// The edges of the adjacency `adjacency` (a plain dict) of a graph whose node
+// k is the integer k, for as long as every neighbour is an integer below
+// `count` in a plain dict and, for a multigraph, holds its edge keys in a
+// plain dict. Returns how many nodes were read; the edges of a batch with
+// any other entry are not appended, and that batch's first node is returned.
+//
+// The graph's objects lie scattered in memory, so reading them one after
+// another waits on each: a batch of entries is gathered first, the objects
+// it points to requested ahead, and only then read. No Python code runs
+// meanwhile (the GIL is held), so the borrowed pointers stay valid.
+std::size_t readIntegerAdjacency(PyObject* adjacency, std::size_t count, bool directed,
+                                 bool multigraph, EdgeEnds& ends) {
+  // Nodes per batch: their entries, and the objects those point to, fit in
+  // the cache at a typical degree.
+  constexpr std::size_t BATCH_NODES = 256;
+  struct Entry {
+    PyObject* target;
+    PyObject* data;
+  };
+  std::vector<PyObject*> neighbourDicts;
+  std::vector<std::size_t> entryEnds; // the end of each node's entries
+  std::vector<Entry> entries;
+  neighbourDicts.reserve(BATCH_NODES);
+  entryEnds.reserve(BATCH_NODES);
+  Py_ssize_t position = 0;
+  std::size_t done = 0;
+  for (bool more = true; more;) {
+    neighbourDicts.clear();
+    PyObject* key = nullptr;
+    PyObject* neighbours = nullptr;
+    while (neighbourDicts.size() < BATCH_NODES &&
+           (more = PyDict_Next(adjacency, &position, &key, &neighbours) != 0)) {
+      __builtin_prefetch(neighbours);
+      neighbourDicts.push_back(neighbours);
+    }
+    entries.clear();
+    entryEnds.clear();
+    for (PyObject* const dict : neighbourDicts) {
+      if (!PyDict_CheckExact(dict))
+        return done;
+      Py_ssize_t at = 0;
+      PyObject* target = nullptr;
+      PyObject* data = nullptr;
+      while (PyDict_Next(dict, &at, &target, &data) != 0) {
+        __builtin_prefetch(target);
+        if (multigraph)
+          __builtin_prefetch(data);
+        entries.push_back({target, data});
+      }
+      entryEnds.push_back(entries.size());
+    }
+    const std::size_t batchNodes = entryEnds.size();
+    const std::size_t mark = ends.size();
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < batchNodes; ++i) {
+      const std::size_t from = done + i;
+      for (std::size_t e = first; e < entryEnds[i]; ++e) {
+        const std::size_t to = NodeNumbers::exactNumber(entries[e].target);
+        if (to >= count || (multigraph && !PyDict_CheckExact(entries[e].data))) {
+          ends.resize(mark);
+          return done;
+        }
+        if (!directed && to < from)
+          continue;
+        const std::size_t copies =
+            multigraph ? static_cast<std::size_t>(PyDict_GET_SIZE(entries[e].data)) : 1;
+        for (std::size_t c = 0; c < copies; ++c)
+          ends.emplace_back(node(static_cast<unsigned int>(from)),
+                            node(static_cast<unsigned int>(to)));
+      }
+      first = entryEnds[i];
+    }
+    done += batchNodes;
+  }
+  return done;
+}
 
 } // namespace
 
@@ -235,8 +316,17 @@ NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
   numbered.nodes = static_cast<std::uint64_t>(PyList_GET_SIZE(nodes.ptr()));
   EdgeEnds& ends = numbered.ends;
 
+  // The nodes read in batches, then the rest entry by entry.
+  const std::size_t read =
+      numberOf.isIdentity() && PyDict_CheckExact(adjacency.ptr())
+          ? readIntegerAdjacency(adjacency.ptr(), numbered.nodes, directed, multigraph, ends)
+          : 0;
   std::size_t from = 0;
   forEachItem(adjacency, [&](py::handle source, py::handle neighbours) {
+    if (from < read) {
+      ++from;
+      return;
+    }
     const node u(static_cast<unsigned int>(from));
     forEachItem(neighbours, [&](py::handle target, py::handle data) {
       const std::size_t to = numberOf(target.ptr());

@@ -109,7 +109,7 @@ py::dict runNetworkx(const std::string& query, const py::object& graph, bool dir
     runMeasure(name, std::move(input.graph), values.data(), reporter, "the networkx graph");
   }
   // The result's keys are the graph's own node objects, in node order.
-  const py::dict result;
+  py::dict result;
   PyObject* const order = input.nodes.ptr();
   for (std::size_t i = 0; i < nodes; ++i) {
     const py::object value = py::reinterpret_steal<py::object>(PyFloat_FromDouble(values[i]));

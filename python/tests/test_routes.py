@@ -140,36 +140,51 @@ def test_networkx_nodes_of_any_hashable_kind_keep_their_order(yelmora):
 
 
 def test_networkx_integer_nodes_are_numbered_by_node_order_not_by_value(yelmora):
-    """Nodes 0 .. n-1 in order are read as their own numbers; the same graph
-    with its nodes in another order (the same partition, numbered in that
-    order), or with neighbours held under equal keys of another type (True
-    for 1, numpy integers), must not be read by value."""
+    """Nodes 0 .. n-1 in order are read as their own numbers, many nodes at a
+    time; the same graph with its nodes in another order (the same partition,
+    numbered in that order), with neighbours held under equal keys of another
+    type (True for 1, numpy integers: at the start, or only far into the
+    graph), or with edge keys in another kind of mapping, must give the
+    values of its edges all the same."""
     import random
 
     import networkx
 
+    class KeyDict(dict):
+        pass
+
+    class KeyDictMultiGraph(networkx.MultiGraph):
+        edge_key_dict_factory = KeyDict
+
     rng = random.Random(5)
-    nodes = 120
+    nodes = 1500
     edges = random_multigraph(rng, nodes)
     expected = list(yelmora.run(MEASURE, edges, n=nodes))
     shuffled = list(range(nodes))
     rng.shuffle(shuffled)
-    for order in (range(nodes), shuffled):
-        graph = networkx.MultiGraph()
+    late = next(i for i, (u, v) in enumerate(edges) if min(u, v) > 1200)
+    renderings = {
+        "in order": (networkx.MultiGraph, range(nodes), edges),
+        "shuffled": (networkx.MultiGraph, shuffled, edges),
+        "other keys at the start": (
+            networkx.MultiGraph, range(nodes),
+            [(numpy.int64(u) if i % 2 else u, True if v == 1 else v)
+             for i, (u, v) in enumerate(edges)]),
+        "other keys late": (
+            networkx.MultiGraph, range(nodes),
+            [tuple(map(numpy.int64, e)) if i == late else e for i, e in enumerate(edges)]),
+        "other edge key mappings": (KeyDictMultiGraph, range(nodes), edges),
+    }
+    for kind, (graph_type, order, rendered) in renderings.items():
+        graph = graph_type()
         graph.add_nodes_from(order)
-        graph.add_edges_from(edges)
+        graph.add_edges_from(rendered)
         result = yelmora.run(MEASURE, graph)
-        assert list(result) == list(order)
+        assert list(result) == list(order), kind
         values = [result[v] for v in range(nodes)]
-        assert partition(values) == partition(expected)
-        if order != shuffled:
-            assert values == expected
-    graph = networkx.MultiGraph()
-    graph.add_nodes_from(range(nodes))
-    graph.add_edges_from((numpy.int64(u) if i % 2 else u, True if v == 1 else v)
-                         for i, (u, v) in enumerate(edges))
-    result = yelmora.run(MEASURE, graph)
-    assert [result[v] for v in range(nodes)] == expected
+        assert partition(values) == partition(expected), kind
+        if order is not shuffled:
+            assert values == expected, kind
 
 
 def test_igraph_graphs_are_read_from_their_record_as_from_their_edge_list(
