@@ -132,8 +132,17 @@ struct RangePlace {
 } // namespace
 
 int DistributedGraph::ownerOf(std::uint64_t id) const {
-  return static_cast<int>(std::upper_bound(starts.begin(), starts.end() - 1, id) - starts.begin()) -
-         1;
+  // The shares are even: the quotient finds the rank, give or take one.
+  const std::size_t ranks = starts.size() - 1;
+  auto r = static_cast<std::size_t>(static_cast<double>(id) /
+                                    static_cast<double>(std::max<std::uint64_t>(starts.back(), 1)) *
+                                    static_cast<double>(ranks));
+  r = std::min(r, ranks - 1);
+  while (r > 0 && starts[r] > id)
+    --r;
+  while (r + 1 < ranks && starts[r + 1] <= id)
+    ++r;
+  return static_cast<int>(r);
 }
 
 std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,

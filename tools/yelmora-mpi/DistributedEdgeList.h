@@ -32,7 +32,7 @@ struct DistributedGraph {
   std::uint64_t first() const { return starts[rank]; }
   std::uint64_t count() const { return starts[rank + 1] - starts[rank]; }
   std::uint64_t nodes() const { return starts.back(); }
-  /// The rank owning node `id`; O(log P).
+  /// The rank owning node `id`; O(1) for even shares.
   int ownerOf(std::uint64_t id) const;
 
   std::size_t rank = 0;

@@ -28,8 +28,7 @@ public:
     std::uint64_t widest = 0;
     for (std::size_t r = 0; r + 1 < graph.starts.size(); ++r)
       widest = std::max(widest, graph.starts[r + 1] - graph.starts[r]);
-    stamp.assign(widest, 0);
-    place.resize(widest);
+    seen.assign(widest, Seen{0, 0});
     // The remote ends grouped by owner, then each owner's ids told apart by
     // a table of its share of the ids: an array of n/P entries that stays in
     // cache far better than a search of the sorted ghosts per end.
@@ -65,12 +64,11 @@ public:
       for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
         const std::uint64_t k = byOwner[j];
         const std::uint64_t local = ends[k] - base;
-        if (stamp[local] != epoch) {
-          stamp[local] = epoch;
-          place[local] = static_cast<std::uint32_t>(count + ghosts.size());
+        if (seen[local].epoch != epoch) {
+          seen[local] = {epoch, static_cast<std::uint32_t>(count + ghosts.size())};
           ghosts.push_back(ends[k]);
         }
-        adjacency[k] = place[local];
+        adjacency[k] = seen[local].place;
       }
       ghostStart[r + 1] = ghosts.size();
       requests.counts[r] = ghostStart[r + 1] - ghostStart[r];
@@ -224,12 +222,11 @@ public:
       for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
         const std::uint64_t t = targets[byOwner[j]];
         const std::uint64_t local = t - base;
-        if (stamp[local] != epoch) {
-          stamp[local] = epoch;
-          place[local] = static_cast<std::uint32_t>(requests.items.size());
+        if (seen[local].epoch != epoch) {
+          seen[local] = {epoch, static_cast<std::uint32_t>(requests.items.size())};
           requests.items.push_back(t);
         }
-        request[j] = place[local];
+        request[j] = seen[local].place;
       }
       requests.counts[r] = requests.items.size() - before;
     }
@@ -372,10 +369,13 @@ public:
   std::vector<std::uint32_t> copyRank;       ///< the rank of each of `copies`
   std::vector<std::uint64_t> ghostUserStart; ///< CSR: ghost g's owned neighbours from here
   std::vector<std::uint32_t> ghostUsers;     ///< owned nodes next to a ghost, by ghost
-  // Scratch for telling ids of one owner apart: an entry of `place` is set
-  // when its `stamp` is the current `epoch`. Sized by the widest share.
-  std::vector<std::uint32_t> stamp;
-  std::vector<std::uint32_t> place;
+  // Scratch for telling ids of one owner apart: an entry's `place` is set
+  // when its `epoch` is the current one. Sized by the widest share; the two
+  // halves side by side, so that a look-up is one cache miss.
+  struct Seen {
+    std::uint32_t epoch, place;
+  };
+  std::vector<Seen> seen;
   std::uint32_t epoch = 0;
 };
 
