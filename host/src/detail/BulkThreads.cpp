@@ -35,8 +35,9 @@ unsigned int bulkThreads() {
 namespace detail {
 
 unsigned int bulkParts(std::size_t work) {
-  // Below this, a part takes about as long as starting its thread.
-  constexpr std::size_t SMALLEST_PART = std::size_t(1) << 16;
+  // A smaller part saves less than starting its thread costs on a busy
+  // machine.
+  constexpr std::size_t SMALLEST_PART = std::size_t(1) << 17;
   const unsigned int threads = bulkThreads();
   if (threads <= 1 || work < 2 * SMALLEST_PART)
     return 1;
