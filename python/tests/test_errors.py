@@ -1,6 +1,7 @@
 """Each kind of failure raises its own Python exception with the command's
 message, and the process goes on as before."""
 
+import os
 import resource
 import subprocess
 
@@ -95,6 +96,8 @@ def resident_mib():
         return int(f.read().split()[1]) * resource.getpagesize() / 2**20
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer holds freed memory in quarantine, so resident size grows")
 def test_failures_leave_nothing_behind(yelmora, tmp_path, faulty):
     """Each failure below happens after the module allocated what the edges
     need (a graph, for the failing measure); repeated, a leak would add up."""
