@@ -4,6 +4,7 @@
 #include <yelmora/io/InputBuffer.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 
@@ -309,15 +311,44 @@ public:
         outOfMemory();
       corrupt(ZSTD_getErrorName(hint));
     }
+    keepHeader(in, input.pos);
+    frameBytes += output.pos;
     // 0: a frame is done and flushed; the next call starts the next frame.
+    if (hint == 0) {
+      checkContentSize();
+      headerSize = 0;
+      frameBytes = 0;
+    }
     return {input.pos, output.pos, hint == 0};
   }
 
 private:
+  // The streaming decoder checks a frame's declared content size only when
+  // it sees the whole frame in one call; fed in pieces it accepts a frame
+  // whose blocks hold fewer bytes. So the frame's header is kept as it
+  // passes and its size compared here, whatever the pieces.
+  void keepHeader(const char* in, std::size_t consumed) {
+    const std::size_t take = std::min(consumed, header.size() - headerSize);
+    std::copy(in, in + take, header.data() + headerSize);
+    headerSize += take;
+  }
+  void checkContentSize() const {
+    ZSTD_frameHeader frame{};
+    if (ZSTD_getFrameHeader(&frame, header.data(), headerSize) != 0 ||
+        frame.frameType != ZSTD_frame)
+      return;
+    if (frame.frameContentSize != ZSTD_CONTENTSIZE_UNKNOWN && frame.frameContentSize != frameBytes)
+      corrupt("the frame holds " + std::to_string(frameBytes) + " bytes where its header says " +
+              std::to_string(frame.frameContentSize));
+  }
+
   struct Free {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
   };
   std::unique_ptr<ZSTD_DCtx, Free> context;
+  std::array<char, ZSTD_FRAMEHEADERSIZE_MAX> header{};
+  std::size_t headerSize = 0;
+  std::uint64_t frameBytes = 0;
 };
 
 std::unique_ptr<Decoder> makeDecoder(Compression compression, const std::string& name,
