@@ -5,27 +5,22 @@
 // without lines is an isolated node. This is what igraph's write_lgl writes;
 // the weights are checked and dropped.
 #include "FormatFunctions.h"
+#include "NamedLineReader.h"
 
-#include <yelmora/io/GraphBuilder.h>
-#include <yelmora/io/LabelTable.h>
 #include <yelmora/io/MessageText.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace ymr::io::detail {
 
 namespace {
 
-inline bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// The tokens of one line, at most `limit`; `count` says how many there were
-// (limit + 1 when there were more).
+// The first three tokens of a line at most: a line has two at the most, so a
+// third one tells that there were too many.
 struct Tokens {
   std::string_view token[3];
   std::size_t count = 0;
@@ -33,17 +28,9 @@ struct Tokens {
 
 Tokens tokensOf(std::string_view line) {
   Tokens tokens;
-  std::size_t p = 0;
-  while (tokens.count < 3) {
-    while (p < line.size() && isBlank(line[p]))
-      ++p;
-    if (p == line.size())
-      break;
-    const std::size_t start = p;
-    while (p < line.size() && !isBlank(line[p]))
-      ++p;
-    tokens.token[tokens.count++] = line.substr(start, p - start);
-  }
+  BlankTokens scan(line);
+  while (tokens.count < 3 && scan.next(tokens.token[tokens.count]))
+    ++tokens.count;
   return tokens;
 }
 
@@ -101,87 +88,31 @@ bool looksLikeLgl(std::string_view head) {
 }
 
 GraphInput readLgl(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
-  std::string_view text = input->bytes();
-  if (text.substr(0, 3) == "\xEF\xBB\xBF")
-    text.remove_prefix(3);
-  const char* const begin = input->bytes().data();
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const std::string& name = input->name();
-
-  ParsedGraph parsed;
-  parsed.source = name;
-  LabelTable table;
-  table.setInputSize(text.size());
-  const auto lines = static_cast<std::size_t>(std::count(p, end, '\n')) + 1;
-  try {
-    parsed.edges.reserve(std::min<std::size_t>(lines, options.maxElements));
-  } catch (const std::bad_alloc&) {
-  }
-  std::uint64_t line = 0;
-  std::size_t nextReport = options.progressStep;
-  auto fail = [&](const std::string& what) {
-    throw InputError(name + ":" + std::to_string(line) + ": " + what);
-  };
-  auto nodeOf = [&](std::string_view label) {
-    bool isNew = false;
-    const std::uint32_t index = table.intern(label, isNew);
-    if (isNew && table.size() > options.maxElements)
-      fail("more than " + std::to_string(options.maxElements) + " nodes");
-    return node(index);
-  };
-
+  NamedLineReader reader(std::move(input), options);
+  reader.reserveEdgePerLine();
   node owner;
-  while (p < end) {
-    ++line;
-    const char* eol =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (eol == nullptr)
-      eol = end;
-    const std::string_view content(p, static_cast<std::size_t>(eol - p));
-    p = eol == end ? end : eol + 1;
+  reader.forEachLine([&reader, &owner](std::string_view content) {
     const Tokens tokens = tokensOf(content);
     if (tokens.count == 0)
-      continue;
+      return;
     if (tokens.token[0][0] == '#') {
       std::string_view header;
       if (!headerName(content.substr(content.find('#')), header))
-        fail("a '#' line names one node, not " + quotedText(content));
-      owner = nodeOf(header);
+        reader.fail("a '#' line names one node, not " + quotedText(content));
+      owner = reader.nodeOf(header);
     } else {
       if (!owner.isValid())
-        fail("an edge line before the first '# node' line: " + quotedText(content));
+        reader.fail("an edge line before the first '# node' line: " + quotedText(content));
       if (tokens.count > 2)
-        fail("an edge line is a neighbour and an optional weight, not " + quotedText(content));
+        reader.fail("an edge line is a neighbour and an optional weight, not " +
+                    quotedText(content));
       if (tokens.count == 2 && !isNumber(tokens.token[1]))
-        fail("the weight " + quotedText(tokens.token[1]) + " is not a number");
-      const node neighbour = nodeOf(tokens.token[0]);
-      if (parsed.edges.size() == options.maxElements)
-        fail("more than " + std::to_string(options.maxElements) + " edges");
-      parsed.edges.emplace_back(owner, neighbour);
+        reader.fail("the weight " + quotedText(tokens.token[1]) + " is not a number");
+      const node neighbour = reader.nodeOf(tokens.token[0]);
+      reader.addEdge(owner, neighbour);
     }
-    if (options.progress && static_cast<std::size_t>(p - begin) >= nextReport) {
-      options.progress(static_cast<std::size_t>(p - begin), input->bytes().size());
-      nextReport = static_cast<std::size_t>(p - begin) + options.progressStep;
-    }
-  }
-  if (options.progress)
-    options.progress(input->bytes().size(), input->bytes().size());
-
-  // The names move into one block of their own, so that the input can go.
-  parsed.ids = std::move(table.views());
-  std::size_t total = 0;
-  for (const std::string_view id : parsed.ids)
-    total += id.size();
-  auto arena = std::make_shared<std::vector<char>>(total);
-  char* next = arena->data();
-  for (std::string_view& id : parsed.ids) {
-    std::memcpy(next, id.data(), id.size());
-    id = std::string_view(next, id.size());
-    next += id.size();
-  }
-  parsed.storage = std::move(arena);
-  return buildGraph(std::move(parsed), options);
+  });
+  return reader.finish();
 }
 
 } // namespace ymr::io::detail
