@@ -4,6 +4,8 @@
 // them, and a randomized comparison with an edge list of the same graph.
 #include <yelmora/io/Formats.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,48 +20,14 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& text, const char* format = "adjlist",
-                const ReadOptions& options = {}) {
-  return findInputFormat(format)->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.adjlist")), options);
-}
+using test::edgeEnds;
+using test::edgesOf;
+using test::fixture;
+using test::idsOf;
+using test::sortedEdges;
 
-std::string idsOf(const GraphInput& g) {
-  std::string text;
-  for (std::size_t i = 0; i < g.labels.size(); ++i)
-    text += (text.empty() ? "" : " ") + std::string(g.id(i));
-  return text;
-}
-
-std::vector<std::string> edgeList(const GraphInput& g, bool sorted) {
-  std::vector<std::string> edges;
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    std::string u(g.id(ends.first.id)), v(g.id(ends.second.id));
-    if (sorted && v < u)
-      std::swap(u, v);
-    edges.push_back(u + "-" + v);
-  }
-  if (sorted)
-    std::sort(edges.begin(), edges.end());
-  return edges;
-}
-
-std::string edgesOf(const GraphInput& g) {
-  std::string text;
-  for (const std::string& e : edgeList(g, false))
-    text += (text.empty() ? "" : " ") + e;
-  return text;
-}
-
-std::string errorOf(const std::string& text, const ReadOptions& options) {
-  try {
-    read(text, "adjlist", options);
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
+const test::TextReader read("adjlist", "g.adjlist");
+const test::TextReader readEdgeList("edgelist", "g.adjlist");
 
 TEST(AdjacencyListReader, BuildsTheGraphOfTheLines) {
   const struct {
@@ -91,9 +59,9 @@ TEST(AdjacencyListReader, BuildsTheGraphOfTheLines) {
 TEST(AdjacencyListReader, RespectsTheElementLimit) {
   ReadOptions options;
   options.maxElements = 2;
-  EXPECT_EQ(idsOf(read("a b\nb a\n", "adjlist", options)), "a b");
-  EXPECT_EQ(errorOf("a b\n\nb c\n", options), "g.adjlist:3: more than 2 nodes");
-  EXPECT_EQ(errorOf("a b\nb a a\n", options), "g.adjlist:2: more than 2 edges");
+  EXPECT_EQ(idsOf(read("a b\nb a\n", options)), "a b");
+  EXPECT_EQ(read.errorOf("a b\n\nb c\n", options), "g.adjlist:3: more than 2 nodes");
+  EXPECT_EQ(read.errorOf("a b\nb a a\n", options), "g.adjlist:2: more than 2 edges");
 }
 
 TEST(AdjacencyListReader, ContentTestClaimsTheNetworkxHeaderOnly) {
@@ -116,50 +84,17 @@ TEST(AdjacencyListReader, ContentTestClaimsTheNetworkxHeaderOnly) {
     EXPECT_EQ(findInputFormat("adjlist")->detect(c.head), c.adjlist) << c.head;
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(FORMATS_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// networkx's reading of a fixture (lgl/make-fixtures.py): node ids in order,
-// "--", then "u<TAB>v" edges.
-struct Reference {
-  std::string ids;
-  std::vector<std::string> edges;
-};
-
-Reference referenceOf(const std::string& name) {
-  std::istringstream lines(fixture(name + ".reference"));
-  Reference reference;
-  std::string line;
-  bool inEdges = false;
-  while (std::getline(lines, line)) {
-    if (line == "--") {
-      inEdges = true;
-    } else if (inEdges) {
-      std::string u = line.substr(0, line.find('\t')), v = line.substr(line.find('\t') + 1);
-      if (v < u)
-        std::swap(u, v);
-      reference.edges.push_back(u + "-" + v);
-    } else {
-      reference.ids += (reference.ids.empty() ? "" : " ") + line;
-    }
-  }
-  std::sort(reference.edges.begin(), reference.edges.end());
-  return reference;
-}
-
 TEST(AdjacencyListReader, FilesNetworkxWroteReadAsNetworkxReadsThem) {
   for (const char* name : {"adjlist/multi.adjlist", "adjlist/directed.adjlist"}) {
     const std::string text = fixture(name);
     ASSERT_FALSE(text.empty()) << name;
     EXPECT_TRUE(findInputFormat("adjlist")->detect(text)) << name;
     const GraphInput g = read(text);
-    const Reference reference = referenceOf(name);
+    const test::ToolReading reference = test::toolReading(name + std::string(".reference"));
     EXPECT_EQ(idsOf(g), reference.ids) << name;
-    EXPECT_EQ(edgeList(g, true), reference.edges) << name;
+    EXPECT_EQ(sortedEdges(edgeEnds(g), test::Ends::SMALLER_FIRST),
+              sortedEdges(reference.edges, test::Ends::SMALLER_FIRST))
+        << name;
   }
   EXPECT_FALSE(findInputFormat("adjlist")->detect(fixture("adjlist/multiline.adjlist")));
 }
@@ -181,9 +116,9 @@ TEST(AdjacencyListReader, RandomGraphsReadAsTheirEdgeList) {
       adjacency += random() % 3 == 0 ? " # note\n" : "\n";
     }
     const GraphInput fromAdjacency = read(adjacency);
-    const GraphInput fromEdgeList = read(edgeListText, "edgelist");
+    const GraphInput fromEdgeList = readEdgeList(edgeListText);
     EXPECT_EQ(idsOf(fromAdjacency), idsOf(fromEdgeList)) << adjacency;
-    EXPECT_EQ(edgeList(fromAdjacency, false), edgeList(fromEdgeList, false)) << adjacency;
+    EXPECT_EQ(edgeEnds(fromAdjacency), edgeEnds(fromEdgeList)) << adjacency;
   }
 }
 

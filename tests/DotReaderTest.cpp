@@ -5,6 +5,8 @@
 // against Graphviz's own reading of them.
 #include <yelmora/io/Formats.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,46 +21,15 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-std::shared_ptr<const InputBuffer> buffer(const std::string& text) {
-  return std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.dot"));
-}
+using test::ACCEPTED;
+using test::edgeEnds;
+using test::edgesOf;
+using test::fixture;
+using test::idsOf;
+using test::join;
+using test::sortedEdges;
 
-GraphInput read(const std::string& text, const ReadOptions& options = {}) {
-  return findInputFormat("dot")->read(buffer(text), options);
-}
-
-std::string join(const std::vector<std::string_view>& views) {
-  std::string text;
-  for (const std::string_view view : views)
-    text += (text.empty() ? "" : " ") + std::string(view);
-  return text;
-}
-
-std::string idsOf(const GraphInput& g) {
-  std::vector<std::string_view> ids;
-  for (std::size_t i = 0; i < g.labels.size(); ++i)
-    ids.push_back(g.id(i));
-  return join(ids);
-}
-
-std::string edgesOf(const GraphInput& g) {
-  std::string text;
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    text += (text.empty() ? "" : " ") + std::string(g.id(ends.first.id)) + "-" +
-            std::string(g.id(ends.second.id));
-  }
-  return text;
-}
-
-std::string errorOf(const std::string& text, const ReadOptions& options = {}) {
-  try {
-    read(text, options);
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
+const test::TextReader read("dot", "g.dot");
 
 TEST(DotReader, BuildsTheGraphGraphvizReads) {
   const struct {
@@ -180,7 +151,7 @@ TEST(DotReader, RefusesWithTheFileAndLine) {
       {"graph { a -- \x1b }", "g.dot:1: syntax error near \"\\x1b\""},
   };
   for (const auto& c : cases) {
-    const std::string error = errorOf(c.text);
+    const std::string error = read.errorOf(c.text);
     EXPECT_EQ(error.rfind(c.error, 0), 0u)
         << "[" << c.text.substr(0, 80) << "] gave: " << error.substr(0, 200);
   }
@@ -192,7 +163,7 @@ TEST(DotReader, AJoinOfManyStringsIsRefusedBeforeItCostsQuadraticTime) {
   for (int i = 0; i < 20000; ++i)
     text += " + \"" + std::string(100, 'y') + "\"";
   text += "] }";
-  EXPECT_EQ(errorOf(text), "g.dot:1: a chain of strings joined with '+' is too long");
+  EXPECT_EQ(read.errorOf(text), "g.dot:1: a chain of strings joined with '+' is too long");
   EXPECT_EQ(join(read("graph { a [label=\"x\" + \"y\" + \"z\"] }").labels), "xyz");
 }
 
@@ -201,7 +172,7 @@ TEST(DotReader, ASyntaxErrorNearALongTokenIsReportedSafely) {
   // arguments; the reader grows its buffer first.
   for (const std::size_t length : {2000u, 100000u, 1000000u}) {
     const std::string name(length, 'n');
-    const std::string error = errorOf("// one\n// two\ngraph " + name + " " + name + " {}\n");
+    const std::string error = read.errorOf("// one\n// two\ngraph " + name + " " + name + " {}\n");
     EXPECT_EQ(error.rfind("g.dot:3: syntax error near \"nnnn", 0), 0u) << error.substr(0, 100);
     EXPECT_LT(error.size(), 200u);
   }
@@ -211,10 +182,10 @@ TEST(DotReader, RespectsTheElementLimit) {
   ReadOptions options;
   options.maxElements = 3;
   EXPECT_EQ(idsOf(read("graph { a -- b -- c -- a }", options)), "a b c");
-  EXPECT_EQ(errorOf("graph {\n a -- b\n c\n d }", options), "g.dot:4: more than 3 nodes");
-  EXPECT_EQ(errorOf("graph {\n a -- b -- c -- a\n a -- b }", options),
+  EXPECT_EQ(read.errorOf("graph {\n a -- b\n c\n d }", options), "g.dot:4: more than 3 nodes");
+  EXPECT_EQ(read.errorOf("graph {\n a -- b -- c -- a\n a -- b }", options),
             "g.dot:3: more than 3 edges");
-  EXPECT_EQ(errorOf("graph { {a b} -- {a b} }", options), "g.dot:1: more than 3 edges");
+  EXPECT_EQ(read.errorOf("graph { {a b} -- {a b} }", options), "g.dot:1: more than 3 edges");
 }
 
 TEST(DotReader, EdgesBetweenLargeSubgraphsAreRefusedBeforeTheyExhaustMemory) {
@@ -222,18 +193,18 @@ TEST(DotReader, EdgesBetweenLargeSubgraphsAreRefusedBeforeTheyExhaustMemory) {
   std::string side;
   for (int i = 0; i < 3000; ++i)
     side += " n" + std::to_string(i);
-  const std::string error = errorOf("graph { {" + side + "} -- {" + side + "} }");
+  const std::string error = read.errorOf("graph { {" + side + "} -- {" + side + "} }");
   EXPECT_NE(error.find("too many for the size of the file"), std::string::npos) << error;
 }
 
 TEST(DotReader, AFailedOrUnfinishedReadLeavesNothingForTheNext) {
-  EXPECT_NE(errorOf("graph { a -- }"), "(accepted)");
+  EXPECT_NE(read.errorOf("graph { a -- }"), ACCEPTED);
   EXPECT_EQ(idsOf(read("graph { b }")), "b");
-  EXPECT_NE(errorOf("graph { x }\ngraph { y }\ngraph { z }"), "(accepted)");
+  EXPECT_NE(read.errorOf("graph { x }\ngraph { y }\ngraph { z }"), ACCEPTED);
   EXPECT_EQ(idsOf(read("graph { c }")), "c");
-  EXPECT_NE(errorOf("graph {\n\n\n a -- }"), "(accepted)");
+  EXPECT_NE(read.errorOf("graph {\n\n\n a -- }"), ACCEPTED);
   // Line numbers start again at 1.
-  EXPECT_EQ(errorOf("graph { a -- }").rfind("g.dot:1:", 0), 0u);
+  EXPECT_EQ(read.errorOf("graph { a -- }").rfind("g.dot:1:", 0), 0u);
 }
 
 TEST(DotReader, ConcurrentReadsAreSerialized) {
@@ -247,7 +218,7 @@ TEST(DotReader, ConcurrentReadsAreSerialized) {
   for (std::size_t t = 0; t < results.size(); ++t)
     threads.emplace_back([&, t] {
       for (int round = 0; round < 5; ++round)
-        results[t] = t % 2 == 0 ? edgesOf(read(text)) : errorOf("graph { a -- }");
+        results[t] = t % 2 == 0 ? edgesOf(read(text)) : read.errorOf("graph { a -- }");
     });
   for (std::thread& thread : threads)
     thread.join();
@@ -302,52 +273,6 @@ TEST(DotReader, ContentTestClaimsDotAndNothingElse) {
     EXPECT_EQ(findInputFormat("dot")->detect(c.head), c.dot) << c.head;
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(FORMATS_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Graphviz's reading of a fixture (gvpr, see dot/make-fixtures.sh): the node
-// names in order, then the edges as sorted "tail<TAB>head" lines.
-struct Reading {
-  std::string nodes;
-  std::vector<std::string> edges;
-};
-
-Reading graphvizReading(const std::string& name) {
-  std::istringstream lines(fixture(name + ".graphviz"));
-  Reading reading;
-  std::string line;
-  bool inEdges = false;
-  while (std::getline(lines, line)) {
-    if (line == "--")
-      inEdges = true;
-    else if (inEdges)
-      reading.edges.push_back(line);
-    else
-      reading.nodes += (reading.nodes.empty() ? "" : " ") + line;
-  }
-  std::sort(reading.edges.begin(), reading.edges.end());
-  return reading;
-}
-
-Reading ourReading(const GraphInput& g) {
-  Reading reading;
-  std::vector<std::string_view> ids;
-  for (std::size_t i = 0; i < g.labels.size(); ++i)
-    ids.push_back(g.id(i));
-  reading.nodes = join(ids);
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    reading.edges.push_back(std::string(g.id(ends.first.id)) + "\t" +
-                            std::string(g.id(ends.second.id)));
-  }
-  std::sort(reading.edges.begin(), reading.edges.end());
-  return reading;
-}
-
 TEST(DotReader, FilesWrittenByGraphvizIgraphAndGraphToolReadAsGraphvizReadsThem) {
   for (const char* name : {"dot/features.gv", "dot/canon.gv", "dot/strict.gv", "dot/igraph.dot",
                            "dot/graph-tool.dot"}) {
@@ -355,10 +280,11 @@ TEST(DotReader, FilesWrittenByGraphvizIgraphAndGraphToolReadAsGraphvizReadsThem)
     ASSERT_FALSE(text.empty()) << name;
     EXPECT_TRUE(findInputFormat("dot")->detect(text)) << name;
     const GraphInput g = read(text);
-    const Reading expected = graphvizReading(name);
-    const Reading actual = ourReading(g);
-    EXPECT_EQ(actual.nodes, expected.nodes) << name;
-    EXPECT_EQ(actual.edges, expected.edges) << name;
+    // Graphviz's reading (gvpr, see dot/make-fixtures.sh) lists the edges
+    // in an order of its own.
+    const test::ToolReading expected = test::toolReading(name + std::string(".graphviz"));
+    EXPECT_EQ(idsOf(g), expected.ids) << name;
+    EXPECT_EQ(sortedEdges(edgeEnds(g)), sortedEdges(expected.edges)) << name;
   }
 }
 

@@ -4,6 +4,8 @@
 // refused without a crash or a large allocation.
 #include <yelmora/io/Formats.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,67 +20,14 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& bytes, const ReadOptions& options = {}) {
-  return findInputFormat("gt")->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(bytes, "g.gt")), options);
-}
+using test::ACCEPTED;
+using test::edgeEnds;
+using test::edgesOf;
+using test::fixture;
+using test::idsOf;
+using test::join;
 
-std::string errorOf(const std::string& bytes, const ReadOptions& options = {}) {
-  try {
-    read(bytes, options);
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
-
-std::string join(const std::vector<std::string_view>& views) {
-  std::string text;
-  for (const std::string_view view : views)
-    text += (text.empty() ? "" : " ") + std::string(view);
-  return text;
-}
-
-std::string idsOf(const GraphInput& g) {
-  std::vector<std::string_view> ids;
-  for (std::size_t i = 0; i < g.labels.size(); ++i)
-    ids.push_back(g.id(i));
-  return join(ids);
-}
-
-std::string edgesOf(const GraphInput& g) {
-  std::string text;
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    text += (text.empty() ? "" : " ") + std::string(g.id(ends.first.id)) + "-" +
-            std::string(g.id(ends.second.id));
-  }
-  return text;
-}
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(FORMATS_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// graph-tool's reading of a fixture (lgl/make-fixtures.py): vertex indices,
-// "--", then its edges "u<TAB>v" in its edge order.
-std::pair<std::string, std::string> referenceOf(const std::string& name) {
-  std::istringstream lines(fixture(name + ".reference"));
-  std::string ids, edges, line;
-  bool inEdges = false;
-  while (std::getline(lines, line)) {
-    if (line == "--")
-      inEdges = true;
-    else if (inEdges)
-      edges += (edges.empty() ? "" : " ") + line.replace(line.find('\t'), 1, "-");
-    else
-      ids += (ids.empty() ? "" : " ") + line;
-  }
-  return {ids, edges};
-}
+const test::TextReader read("gt", "g.gt");
 
 // A file as graph-tool lays it out, for forged inputs.
 class Writer {
@@ -129,9 +78,10 @@ TEST(GraphToolReader, FilesGraphToolWroteReadAsGraphToolReadsThem) {
     ASSERT_FALSE(bytes.empty()) << name;
     EXPECT_TRUE(findInputFormat("gt")->detect(bytes.substr(0, 8192))) << name;
     const GraphInput g = read(bytes);
-    const auto [ids, edges] = referenceOf(name);
-    EXPECT_EQ(idsOf(g), ids) << name;
-    EXPECT_EQ(edgesOf(g), edges) << name;
+    // graph-tool's reading (lgl/make-fixtures.py), in its edge order.
+    const test::ToolReading reference = test::toolReading(name + std::string(".reference"));
+    EXPECT_EQ(idsOf(g), reference.ids) << name;
+    EXPECT_EQ(edgeEnds(g), reference.edges) << name;
   }
   const GraphInput g = read(fixture("gt/types.gt"));
   EXPECT_EQ(join(g.labels), "a b c d \xC3\xA9t\xC3\xA9 f lonely");
@@ -144,7 +94,7 @@ TEST(GraphToolReader, TheSharedFixturesReadToo) {
   EXPECT_EQ(g.graph->numberOfNodes(), 52u);
   EXPECT_EQ(g.graph->numberOfEdges(), 51u);
   EXPECT_EQ(g.labels[0], "a1");
-  EXPECT_NE(errorOf(fixture("hostile/core-truncated.gt")), "(accepted)");
+  EXPECT_NE(read.errorOf(fixture("hostile/core-truncated.gt")), ACCEPTED);
 }
 
 TEST(GraphToolReader, NamesComeFromAStringVertexProperty) {
@@ -193,7 +143,7 @@ TEST(GraphToolReader, RefusesTruncatedAndForgedFiles) {
   EXPECT_EQ(edgesOf(read(good)), "0-1 1-2 2-2");
   // Every cut of a valid file is an error.
   for (std::size_t cut = 0; cut < good.size(); ++cut)
-    EXPECT_NE(errorOf(good.substr(0, cut)), "(accepted)") << cut;
+    EXPECT_NE(read.errorOf(good.substr(0, cut)), ACCEPTED) << cut;
 
   Writer hugeCount;
   hugeCount.u8(0).u64(std::uint64_t{1} << 62);
@@ -226,7 +176,7 @@ TEST(GraphToolReader, RefusesTruncatedAndForgedFiles) {
       {good + "x", "g.gt: at byte 69: 1 bytes after the last property map"},
   };
   for (const auto& c : cases) {
-    const std::string error = errorOf(c.bytes);
+    const std::string error = read.errorOf(c.bytes);
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
 }
@@ -234,12 +184,12 @@ TEST(GraphToolReader, RefusesTruncatedAndForgedFiles) {
 TEST(GraphToolReader, RespectsTheElementLimit) {
   ReadOptions options;
   options.maxElements = 2;
-  EXPECT_NE(errorOf(triangle().bytes, options).find("more than 2 nodes"), std::string::npos);
+  EXPECT_NE(read.errorOf(triangle().bytes, options).find("more than 2 nodes"), std::string::npos);
   options.maxElements = 3;
   EXPECT_EQ(edgesOf(read(triangle().bytes, options)), "0-1 1-2 2-2");
   Writer four;
   four.u8(0).u64(3).u64(2).u8(1).u8(2).u64(2).u8(2).u8(0).u64(0).u64(0);
-  EXPECT_NE(errorOf(four.bytes, options).find("more than 3 edges"), std::string::npos);
+  EXPECT_NE(read.errorOf(four.bytes, options).find("more than 3 edges"), std::string::npos);
 }
 
 TEST(GraphToolReader, ContentTestIsTheMagic) {

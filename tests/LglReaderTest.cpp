@@ -4,6 +4,8 @@
 // same graph.
 #include <yelmora/io/Formats.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,48 +20,14 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& text, const char* format = "lgl",
-                const ReadOptions& options = {}) {
-  return findInputFormat(format)->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.lgl")), options);
-}
+using test::edgeEnds;
+using test::edgesOf;
+using test::fixture;
+using test::idsOf;
+using test::sortedEdges;
 
-std::string idsOf(const GraphInput& g) {
-  std::string text;
-  for (std::size_t i = 0; i < g.labels.size(); ++i)
-    text += (text.empty() ? "" : " ") + std::string(g.id(i));
-  return text;
-}
-
-std::vector<std::string> edgeList(const GraphInput& g, bool sorted) {
-  std::vector<std::string> edges;
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    std::string u(g.id(ends.first.id)), v(g.id(ends.second.id));
-    if (sorted && v < u)
-      std::swap(u, v);
-    edges.push_back(u + "-" + v);
-  }
-  if (sorted)
-    std::sort(edges.begin(), edges.end());
-  return edges;
-}
-
-std::string edgesOf(const GraphInput& g) {
-  std::string text;
-  for (const std::string& e : edgeList(g, false))
-    text += (text.empty() ? "" : " ") + e;
-  return text;
-}
-
-std::string errorOf(const std::string& text, const ReadOptions& options = {}) {
-  try {
-    read(text, "lgl", options);
-  } catch (const InputError& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
+const test::TextReader read("lgl", "g.lgl");
+const test::TextReader readEdgeList("edgelist", "g.lgl");
 
 TEST(LglReader, BuildsTheGraphOfTheBlocks) {
   const struct {
@@ -98,12 +66,12 @@ TEST(LglReader, RefusesWithTheFileAndLine) {
       {"# a\nb \x1b\n", "g.lgl:2: the weight \"\\x1b\" is not a number"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(errorOf(c.text), c.error) << c.text;
+    EXPECT_EQ(read.errorOf(c.text), c.error) << c.text;
 
   ReadOptions options;
   options.maxElements = 2;
-  EXPECT_EQ(errorOf("# a\nb\n# c\n", options), "g.lgl:3: more than 2 nodes");
-  EXPECT_EQ(errorOf("# a\nb\nb\nb\n", options), "g.lgl:4: more than 2 edges");
+  EXPECT_EQ(read.errorOf("# a\nb\n# c\n", options), "g.lgl:3: more than 2 nodes");
+  EXPECT_EQ(read.errorOf("# a\nb\nb\nb\n", options), "g.lgl:4: more than 2 edges");
 }
 
 TEST(LglReader, ContentTestClaimsLglAndNotEdgeListsWithComments) {
@@ -129,50 +97,17 @@ TEST(LglReader, ContentTestClaimsLglAndNotEdgeListsWithComments) {
     EXPECT_EQ(findInputFormat("lgl")->detect(c.head), c.lgl) << c.head;
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(FORMATS_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The tool's reading of a fixture (lgl/make-fixtures.py): node ids in order,
-// "--", then "u<TAB>v" edges.
-struct Reference {
-  std::string ids;
-  std::vector<std::string> edges;
-};
-
-Reference referenceOf(const std::string& name) {
-  std::istringstream lines(fixture(name + ".reference"));
-  Reference reference;
-  std::string line;
-  bool inEdges = false;
-  while (std::getline(lines, line)) {
-    if (line == "--") {
-      inEdges = true;
-    } else if (inEdges) {
-      std::string u = line.substr(0, line.find('\t')), v = line.substr(line.find('\t') + 1);
-      if (v < u)
-        std::swap(u, v);
-      reference.edges.push_back(u + "-" + v);
-    } else {
-      reference.ids += (reference.ids.empty() ? "" : " ") + line;
-    }
-  }
-  std::sort(reference.edges.begin(), reference.edges.end());
-  return reference;
-}
-
 TEST(LglReader, FilesIgraphWroteReadAsIgraphReadsThem) {
   for (const char* name : {"lgl/named.lgl", "lgl/isolates.lgl", "lgl/unnamed.lgl"}) {
     const std::string text = fixture(name);
     ASSERT_FALSE(text.empty()) << name;
     EXPECT_TRUE(findInputFormat("lgl")->detect(text)) << name;
     const GraphInput g = read(text);
-    const Reference reference = referenceOf(name);
+    const test::ToolReading reference = test::toolReading(name + std::string(".reference"));
     EXPECT_EQ(idsOf(g), reference.ids) << name;
-    EXPECT_EQ(edgeList(g, true), reference.edges) << name;
+    EXPECT_EQ(sortedEdges(edgeEnds(g), test::Ends::SMALLER_FIRST),
+              sortedEdges(reference.edges, test::Ends::SMALLER_FIRST))
+        << name;
   }
 }
 
@@ -194,9 +129,9 @@ TEST(LglReader, RandomGraphsReadAsTheirEdgeList) {
       }
     }
     const GraphInput fromLgl = read(lgl);
-    const GraphInput fromEdgeList = read(edgeListText, "edgelist");
+    const GraphInput fromEdgeList = readEdgeList(edgeListText);
     EXPECT_EQ(idsOf(fromLgl), idsOf(fromEdgeList)) << lgl;
-    EXPECT_EQ(edgeList(fromLgl, false), edgeList(fromEdgeList, false)) << lgl;
+    EXPECT_EQ(edgeEnds(fromLgl), edgeEnds(fromEdgeList)) << lgl;
   }
 }
 
