@@ -6,6 +6,8 @@
 #include <yelmora/io/OutputSink.h>
 #include <yelmora/io/ResultWriter.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,71 +24,18 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& text, const ReadOptions& options = {}) {
-  return findInputFormat("gexf")->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.gexf")), options);
-}
+using test::fixture;
 
-std::string errorOf(const std::string& text, const ReadOptions& options = {}) {
-  try {
-    read(text, options);
-  } catch (const InputError& error) {
-    return error.what();
-  }
-  return "accepted";
-}
-
-std::string fixture(const std::string& relative) {
-  std::ifstream in(std::string(FORMATS_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(in) << relative;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+const test::TextReader read("gexf", "g.gexf");
 
 // Labels (id=label where they differ), then the edges by label, "->" where
 // directed.
 std::string describe(const GraphInput& g) {
-  std::string text;
-  for (std::size_t i = 0; i < g.labels.size(); ++i)
-    text +=
-        (g.id(i) == g.labels[i] ? "" : std::string(g.id(i)) + "=") + std::string(g.labels[i]) + ";";
-  text += " |";
-  std::size_t index = 0;
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    text += " " + std::string(g.labels[ends.first.id]) + (g.isDirected(index++) ? "->" : "-") +
-            std::string(g.labels[ends.second.id]);
-  }
-  return text;
+  return test::describe(g, {true, "->", false});
 }
 
 std::string describeAttributes(const GraphInput& g) {
-  if (!g.attributes)
-    return "none";
-  const GraphAttributes& a = *g.attributes;
-  std::ostringstream text;
-  for (const GraphAttributes::Key& key : a.keys) {
-    text << "key " << key.id << " for=" << key.domain << " name=" << key.name
-         << " type=" << key.type;
-    if (key.hasDefault)
-      text << " default=" << key.defaultValue;
-    text << "\n";
-  }
-  auto values = [&](const char* what, std::size_t i, const std::vector<GraphAttributes::Value>& all,
-                    std::uint64_t begin, std::uint64_t end) {
-    if (begin == end)
-      return;
-    text << what << " " << i << ":";
-    for (std::uint64_t v = begin; v < end; ++v)
-      text << " " << a.keys[all[v].key].name << "=[" << all[v].value << "]";
-    text << "\n";
-  };
-  for (std::size_t i = 0; !a.nodeBegin.empty() && i + 1 < a.nodeBegin.size(); ++i)
-    values("node", i, a.nodeValues, a.nodeBegin[i], a.nodeBegin[i + 1]);
-  for (std::size_t i = 0; !a.edgeBegin.empty() && i + 1 < a.edgeBegin.size(); ++i)
-    values("edge", i, a.edgeValues, a.edgeBegin[i], a.edgeBegin[i + 1]);
-  return text.str();
+  return test::describeAttributes(g, test::KeyShown::BY_NAME);
 }
 
 std::string write(const GraphInput& g, const char* format, std::vector<double> values = {},
@@ -209,13 +157,13 @@ TEST(GexfReader, RefusesWithLineAndColumn) {
        "g.gexf:1:28: malformed GEXF: entity declarations are not supported (<!ENTITY a>)"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(std::string(errorOf(c.text)).rfind(c.message, 0), 0u)
-        << errorOf(c.text) << "\n  expected: " << c.message;
+    EXPECT_EQ(std::string(read.errorOf(c.text)).rfind(c.message, 0), 0u)
+        << read.errorOf(c.text) << "\n  expected: " << c.message;
   ReadOptions small;
   small.maxElements = 1;
-  EXPECT_EQ(
-      errorOf("<gexf><graph><nodes><node id='a'/>\n<node id='b'/></nodes></graph></gexf>", small),
-      "g.gexf:2:1: more than 1 nodes");
+  EXPECT_EQ(read.errorOf(
+                "<gexf><graph><nodes><node id='a'/>\n<node id='b'/></nodes></graph></gexf>", small),
+            "g.gexf:2:1: more than 1 nodes");
 }
 
 TEST(GexfReader, TakesTheLabelAttributeAsAsked) {
@@ -241,8 +189,9 @@ TEST(GexfReader, TakesTheLabelAttributeAsAsked) {
   }
   ReadOptions unknown;
   unknown.labelAttribute = "colour";
-  EXPECT_EQ(errorOf(text, unknown), "g.gexf:6:3: no node attribute \"colour\" to take the labels "
-                                    "from (node attributes: size, kind, label)");
+  EXPECT_EQ(read.errorOf(text, unknown),
+            "g.gexf:6:3: no node attribute \"colour\" to take the labels "
+            "from (node attributes: size, kind, label)");
 }
 
 TEST(GexfFormat, IsFoundByItsContent) {

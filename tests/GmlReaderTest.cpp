@@ -7,6 +7,8 @@
 
 #include "PythonScript.h"
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,31 +24,10 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& text, const ReadOptions& options = {}) {
-  return findInputFormat("gml")->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.gml")), options);
-}
+using test::describe;
+using test::idsOf;
 
-// "label;label; | a-b c-d": the labels in node order, then the edges.
-std::string describe(const GraphInput& g) {
-  std::string text;
-  for (const std::string_view label : g.labels)
-    text += std::string(label) + ";";
-  text += " |";
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    text +=
-        " " + std::string(g.labels[ends.first.id]) + "-" + std::string(g.labels[ends.second.id]);
-  }
-  return text;
-}
-
-std::string idsOf(const GraphInput& g) {
-  std::string text;
-  for (std::size_t i = 0; i < g.labels.size(); ++i)
-    text += std::string(g.id(i)) + ";";
-  return text;
-}
+const test::TextReader read("gml", "g.gml");
 
 TEST(GmlReader, ReadsWhatTheToolsWrite) {
   const struct {
@@ -123,7 +104,7 @@ TEST(GmlReader, LabelAttributeChoosesTheNames) {
                            "edge [ source 0 target 1 ] ]";
   ReadOptions options;
   EXPECT_EQ(describe(read(text, options)), "a;b; | a-b");
-  EXPECT_EQ(idsOf(read(text, options)), "0;1;");
+  EXPECT_EQ(idsOf(read(text, options)), "0 1");
   options.labelAttribute = "id";
   EXPECT_EQ(describe(read(text, options)), "0;1; | 0-1");
   options.labelAttribute = "name";
@@ -188,12 +169,7 @@ TEST(GmlReader, RefusesWithLineAndColumn) {
       {"graph [ \x01 ]", "g.gml:1:9: unexpected character: \"\\x01\""},
   };
   for (const auto& c : cases) {
-    try {
-      read(c.text);
-      ADD_FAILURE() << "accepted [" << c.text << "]";
-    } catch (const InputError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message) << c.text;
-    }
+    EXPECT_EQ(read.errorOf(c.text), c.message) << c.text;
   }
 }
 
@@ -207,12 +183,7 @@ TEST(GmlReader, RefusesDeepNestingWithoutRecursion) {
     return text + "]";
   };
   EXPECT_EQ(describe(read(nested(1000))), "0; |");
-  try {
-    read(nested(1001));
-    ADD_FAILURE() << "accepted 1001 levels";
-  } catch (const InputError& error) {
-    EXPECT_EQ(std::string(error.what()), "g.gml:1:4021: lists nested more than 1000 deep");
-  }
+  EXPECT_EQ(read.errorOf(nested(1001)), "g.gml:1:4021: lists nested more than 1000 deep");
   // Far deeper than any stack would hold, inside a node.
   std::string deep = "graph [ node [ id 0 ";
   for (int i = 0; i < 1000000; ++i)
@@ -233,12 +204,7 @@ TEST(GmlReader, RefusesMoreElementsThanTheLimit) {
        "g.gml:2:3: more than 2 edges"},
   };
   for (const auto& c : cases) {
-    try {
-      read(c.text, small);
-      ADD_FAILURE() << "accepted [" << c.text << "]";
-    } catch (const InputError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
+    EXPECT_EQ(read.errorOf(c.text, small), c.message) << c.text;
   }
   EXPECT_EQ(describe(read("graph [ node [ id 0 ] node [ id 1 ] edge [ source 0 target 1 ] "
                           "edge [ source 1 target 0 ] ]",

@@ -6,6 +6,8 @@
 #include <yelmora/io/OutputSink.h>
 #include <yelmora/io/ResultWriter.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,22 +25,14 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& text, const ReadOptions& options = {}) {
-  return readGraphML(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.graphml")), options);
-}
+using test::describe;
+using test::fixture;
 
-std::string describe(const GraphInput& g) {
-  std::string text;
-  for (const std::string_view label : g.labels)
-    text += std::string(label) + ";";
-  text += " |";
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    text +=
-        " " + std::string(g.labels[ends.first.id]) + "-" + std::string(g.labels[ends.second.id]);
-  }
-  return text;
+const test::TextReader read(readGraphML, "g.graphml");
+
+// The keys and values of a graph, one line each, values by key id.
+std::string describeAttributes(const GraphInput& g) {
+  return test::describeAttributes(g, test::KeyShown::BY_ID);
 }
 
 TEST(GraphMLReader, ReadsNodesAndEdges) {
@@ -126,13 +119,8 @@ TEST(GraphMLReader, RefusesWithLineAndColumn) {
        "g.graphml:2:1: hyperedges are not supported"},
   };
   for (const auto& c : cases) {
-    try {
-      read(c.text);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const InputError& error) {
-      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u)
-          << error.what() << "\n  expected: " << c.message;
-    }
+    const std::string error = read.errorOf(c.text);
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error << "\n  expected: " << c.message;
   }
 }
 
@@ -161,15 +149,6 @@ TEST(GraphMLReader, LineAndColumnOfAnOffset) {
     EXPECT_EQ(lineAndColumn(text, c.offset), std::make_pair(c.line, c.column)) << c.offset;
 }
 
-std::string errorOf(const std::string& text, const ReadOptions& options = {}) {
-  try {
-    read(text, options);
-  } catch (const InputError& error) {
-    return error.what();
-  }
-  return "accepted";
-}
-
 // `text` (UTF-8) as UTF-16 with a byte-order mark.
 std::string utf16(const std::string& text, bool bigEndian) {
   std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -196,36 +175,6 @@ std::string utf16(const std::string& text, bool bigEndian) {
   return out;
 }
 
-// The keys and values of a graph, one line each, values by key id.
-std::string describeAttributes(const GraphInput& g) {
-  if (!g.attributes)
-    return "none";
-  const GraphAttributes& a = *g.attributes;
-  std::ostringstream text;
-  for (const GraphAttributes::Key& key : a.keys) {
-    text << "key " << key.id << " for=" << key.domain << " name=" << key.name
-         << " type=" << key.type;
-    if (key.hasDefault)
-      text << " default=" << key.defaultValue;
-    text << "\n";
-  }
-  auto values = [&](const char* what, std::size_t i, const std::vector<GraphAttributes::Value>& all,
-                    std::uint64_t begin, std::uint64_t end) {
-    if (begin == end)
-      return;
-    text << what << " " << i << ":";
-    for (std::uint64_t v = begin; v < end; ++v)
-      text << " " << a.keys[all[v].key].id << "=[" << all[v].value << "]";
-    text << "\n";
-  };
-  values("graph", 0, a.graphValues, 0, a.graphValues.size());
-  for (std::size_t i = 0; !a.nodeBegin.empty() && i + 1 < a.nodeBegin.size(); ++i)
-    values("node", i, a.nodeValues, a.nodeBegin[i], a.nodeBegin[i + 1]);
-  for (std::size_t i = 0; !a.edgeBegin.empty() && i + 1 < a.edgeBegin.size(); ++i)
-    values("edge", i, a.edgeValues, a.edgeBegin[i], a.edgeBegin[i + 1]);
-  return text.str();
-}
-
 std::string writeGraphMLText(const GraphInput& g, const std::string& algorithm = "M") {
   std::vector<double> values(g.labels.size());
   for (std::size_t i = 0; i < values.size(); ++i)
@@ -233,14 +182,6 @@ std::string writeGraphMLText(const GraphInput& g, const std::string& algorithm =
   StringSink sink;
   writeResult(sink, *findOutputFormat("graphml"), g, values, algorithm);
   return sink.text;
-}
-
-std::string fixture(const std::string& relative) {
-  std::ifstream in(std::string(FORMATS_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(in) << relative;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(GraphMLReader, MatchesElementsByNamespaceAndLocalName) {
@@ -285,11 +226,11 @@ TEST(GraphMLReader, RefusesCharactersXmlForbids) {
   for (const auto& c : cases) {
     const std::string text =
         std::string("<graphml><graph>\n<node id='") + c.fault + "'/></graph></graphml>";
-    EXPECT_EQ(errorOf(text), std::string("g.graphml:2:11: malformed GraphML: ") + c.message)
+    EXPECT_EQ(read.errorOf(text), std::string("g.graphml:2:11: malformed GraphML: ") + c.message)
         << c.fault;
   }
   // The same characters are refused in text, and allowed ones are read.
-  EXPECT_EQ(errorOf("<graphml><graph><desc>\n&#0;</desc></graph></graphml>"),
+  EXPECT_EQ(read.errorOf("<graphml><graph><desc>\n&#0;</desc></graph></graphml>"),
             "g.graphml:2:1: malformed GraphML: reference to invalid character number");
   EXPECT_EQ(describe(read("<graphml><graph><node id='&#x9;&#xA0;&#xFFFD;&#x10FFFF;'/></graph>"
                           "</graphml>")),
@@ -300,7 +241,7 @@ TEST(GraphMLReader, PositionsCountCharactersInUtf8AndUtf16) {
   // Columns count characters: "<node id='ü'/>" is 14 characters, 15 bytes.
   const std::string text = "<graphml><graph>\n<node id='\xC3\xBC'/><node id='\xC3\xBC'/>"
                            "</graph></graphml>";
-  EXPECT_EQ(errorOf(text), "g.graphml:2:15: duplicate node id \"\xC3\xBC\"");
+  EXPECT_EQ(read.errorOf(text), "g.graphml:2:15: duplicate node id \"\xC3\xBC\"");
 
   for (const bool bigEndian : {false, true}) {
     // Non-BMP text takes two UTF-16 units but is one character.
@@ -313,20 +254,20 @@ TEST(GraphMLReader, PositionsCountCharactersInUtf8AndUtf16) {
         << bigEndian;
     const std::string badNode = "<graphml>\n<graph><node id='\xF0\x9D\x84\x9E'/>\n<node/></graph>"
                                 "</graphml>";
-    EXPECT_EQ(errorOf(utf16(badNode, bigEndian)), "g.graphml:3:1: <node> without an id");
+    EXPECT_EQ(read.errorOf(utf16(badNode, bigEndian)), "g.graphml:3:1: <node> without an id");
     const std::string badXml = "<graphml>\n<graph><node id='\xF0\x9D\x84\x9E'/>\n&#0;</graph>"
                                "</graphml>";
-    EXPECT_EQ(errorOf(utf16(badXml, bigEndian)),
+    EXPECT_EQ(read.errorOf(utf16(badXml, bigEndian)),
               "g.graphml:3:1: malformed GraphML: reference to invalid character number");
     const std::string late = "<graphml>\n<graph>\n<node id='\xF0\x9D\x84\x9E'/><node id='"
                              "\xF0\x9D\x84\x9E'/></graph></graphml>";
-    EXPECT_EQ(errorOf(utf16(late, bigEndian)),
+    EXPECT_EQ(read.errorOf(utf16(late, bigEndian)),
               "g.graphml:3:15: duplicate node id \"\xF0\x9D\x84\x9E\"");
   }
   // A byte-order mark is no character of the first line.
   const std::string first = "<graphml><graph><node/></graph></graphml>";
   for (const std::string& text : {"\xEF\xBB\xBF" + first, utf16(first, false), utf16(first, true)})
-    EXPECT_EQ(errorOf(text), "g.graphml:1:17: <node> without an id");
+    EXPECT_EQ(read.errorOf(text), "g.graphml:1:17: <node> without an id");
 }
 
 TEST(GraphMLReader, RefusesEntityDeclarationsAndNeverLoadsExternalOnes) {
@@ -359,7 +300,7 @@ TEST(GraphMLReader, RefusesEntityDeclarationsAndNeverLoadsExternalOnes) {
        "g.graphml:1:17: malformed GraphML: undefined entity"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(errorOf(c.text), c.message) << c.text;
+    EXPECT_EQ(read.errorOf(c.text), c.message) << c.text;
   // A doctype without entities is fine, an internal subset too.
   EXPECT_EQ(describe(read("<!DOCTYPE graphml SYSTEM 'graphml.dtd'>\n<graphml><graph>"
                           "<node id='a&amp;'/></graph></graphml>")),
@@ -381,13 +322,13 @@ TEST(GraphMLReader, LimitsTheNestingDepth) {
   };
   // graphml, graph, node, desc: four levels before the <x>s.
   EXPECT_EQ(describe(read(nested(limit - 4))), "a; |");
-  EXPECT_EQ(errorOf(nested(limit - 3)), "g.graphml:1:" + std::to_string(36 + 3 * (limit - 4)) +
-                                            ": elements nested more than 10000 deep");
+  EXPECT_EQ(read.errorOf(nested(limit - 3)), "g.graphml:1:" + std::to_string(36 + 3 * (limit - 4)) +
+                                                 ": elements nested more than 10000 deep");
   // A million open elements end at the limit, not in a crash.
   std::string deep = "<graphml>";
   for (int i = 0; i < 1000000; ++i)
     deep += "<x>";
-  EXPECT_NE(errorOf(deep).find("elements nested more than 10000 deep"), std::string::npos);
+  EXPECT_NE(read.errorOf(deep).find("elements nested more than 10000 deep"), std::string::npos);
 }
 
 TEST(GraphMLReader, KeepsKeysAndData) {
@@ -498,10 +439,10 @@ TEST(GraphMLReader, LabelsNodesWithTheNameOrLabelKey) {
   }
   ReadOptions unknown;
   unknown.labelAttribute = "weight";
-  EXPECT_EQ(errorOf("<graphml>" + keys + "\n <graph>" + nodes + "</graph></graphml>", unknown),
+  EXPECT_EQ(read.errorOf("<graphml>" + keys + "\n <graph>" + nodes + "</graph></graphml>", unknown),
             "g.graphml:2:2: no node attribute \"weight\" to take the labels from (node attributes: "
             "label, name, colour)");
-  EXPECT_EQ(errorOf("<graphml><graph/></graphml>", unknown),
+  EXPECT_EQ(read.errorOf("<graphml><graph/></graphml>", unknown),
             "g.graphml:1:10: no node attribute \"weight\" to take the labels from (the file has no "
             "node attributes)");
 }
@@ -757,8 +698,8 @@ TEST(GraphMLReader, FindsIdsOfEveryFormAsAMapWould) {
     }
     // A duplicate of any of them is found.
     const std::string& again = ids[random() % count];
-    EXPECT_NE(errorOf("<graphml><graph>" + doc.substr(16, doc.size() - 34) + "<node id='" + again +
-                      "'/></graph></graphml>")
+    EXPECT_NE(read.errorOf("<graphml><graph>" + doc.substr(16, doc.size() - 34) + "<node id='" +
+                           again + "'/></graph></graphml>")
                   .find("duplicate node id"),
               std::string::npos)
         << again;

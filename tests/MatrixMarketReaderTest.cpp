@@ -6,6 +6,8 @@
 
 #include "PythonScript.h"
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -16,23 +18,9 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& text, const ReadOptions& options = {}) {
-  return findInputFormat("mtx")->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.mtx")), options);
-}
+using test::describe;
 
-std::string describe(const GraphInput& g) {
-  std::string text;
-  for (const std::string_view label : g.labels)
-    text += std::string(label) + ";";
-  text += " |";
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    text +=
-        " " + std::string(g.labels[ends.first.id]) + "-" + std::string(g.labels[ends.second.id]);
-  }
-  return text;
-}
+const test::TextReader read("mtx", "g.mtx");
 
 TEST(MatrixMarketReader, OneEdgePerStoredEntry) {
   const struct {
@@ -143,12 +131,7 @@ TEST(MatrixMarketReader, RefusesWithTheLine) {
       {std::string(header) + "3 3 5000000000\n", "g.mtx:2: more than 4294967294 edges"},
   };
   for (const auto& c : cases) {
-    try {
-      read(c.text);
-      ADD_FAILURE() << "accepted [" << c.text << "]";
-    } catch (const InputError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message) << c.text;
-    }
+    EXPECT_EQ(read.errorOf(c.text), c.message) << c.text;
   }
 }
 
@@ -164,12 +147,7 @@ TEST(MatrixMarketReader, RefusesMoreElementsThanTheLimit) {
       {std::string(header) + "3 3 4\n1 1\n1 1\n1 1\n1 1\n", "g.mtx:2: more than 3 edges"},
   };
   for (const auto& c : cases) {
-    try {
-      read(c.text, small);
-      ADD_FAILURE() << "accepted [" << c.text << "]";
-    } catch (const InputError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
+    EXPECT_EQ(read.errorOf(c.text, small), c.message) << c.text;
   }
   EXPECT_EQ(describe(read(std::string(header) + "3 3 3\n1 2\n2 3\n3 1\n", small)),
             "1;2;3; | 1-2 2-3 3-1");

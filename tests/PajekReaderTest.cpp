@@ -6,6 +6,8 @@
 
 #include "PythonScript.h"
 
+#include "support/ReaderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -17,27 +19,12 @@ namespace {
 using namespace ymr;
 using namespace ymr::io;
 
-GraphInput read(const std::string& text, const ReadOptions& options = {}) {
-  return findInputFormat("pajek")->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.net")), options);
-}
+const test::TextReader read("pajek", "g.net");
 
 // "label;label; | a-b c>d": the labels, then the edges, '>' for an arc
 // where the directions are mixed.
 std::string describe(const GraphInput& g) {
-  std::string text;
-  for (const std::string_view label : g.labels)
-    text += std::string(label) + ";";
-  text += " |";
-  std::size_t i = 0;
-  for (const edge e : g.graph->edges()) {
-    const auto& ends = g.graph->ends(e);
-    const bool mixed = !g.edgeDirected.empty();
-    text += " " + std::string(g.labels[ends.first.id]) + (mixed && g.isDirected(i) ? ">" : "-") +
-            std::string(g.labels[ends.second.id]);
-    ++i;
-  }
-  return text;
+  return test::describe(g, {false, ">", true});
 }
 
 TEST(PajekReader, ReadsWhatTheToolsWrite) {
@@ -138,12 +125,7 @@ TEST(PajekReader, RefusesWithTheLine) {
        "4194325)"},
   };
   for (const auto& c : cases) {
-    try {
-      read(c.text);
-      ADD_FAILURE() << "accepted [" << c.text << "]";
-    } catch (const InputError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message) << c.text;
-    }
+    EXPECT_EQ(read.errorOf(c.text), c.message) << c.text;
   }
 }
 
@@ -159,12 +141,7 @@ TEST(PajekReader, RefusesMoreElementsThanTheLimit) {
       {"*Vertices 2\n*Edgeslist\n1 2 2 2 2\n", "g.net:3: more than 3 edges"},
   };
   for (const auto& c : cases) {
-    try {
-      read(c.text, small);
-      ADD_FAILURE() << "accepted [" << c.text << "]";
-    } catch (const InputError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
+    EXPECT_EQ(read.errorOf(c.text, small), c.message) << c.text;
   }
   EXPECT_EQ(describe(read("*Vertices 3\n*Edges\n1 2\n2 3\n3 1\n", small)), "1;2;3; | 1-2 2-3 3-1");
 }

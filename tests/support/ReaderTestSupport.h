@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -137,14 +138,12 @@ enum class Ends { AS_READ, SMALLER_FIRST };
 
 /// Edges as "u-v", sorted: what two readings of one graph share whatever
 /// edge order each keeps. SMALLER_FIRST compares undirected edges.
-inline std::vector<std::string> sortedEdges(std::vector<std::pair<std::string, std::string>> ends,
-                                            Ends order = Ends::AS_READ) {
+inline std::vector<std::string>
+sortedEdges(const std::vector<std::pair<std::string, std::string>>& ends,
+            Ends order = Ends::AS_READ) {
   std::vector<std::string> edges;
-  for (auto& [u, v] : ends) {
-    if (order == Ends::SMALLER_FIRST && v < u)
-      std::swap(u, v);
-    edges.push_back(u + "-" + v);
-  }
+  for (const auto& [u, v] : ends)
+    edges.push_back(order == Ends::SMALLER_FIRST && v < u ? v + "-" + u : u + "-" + v);
   std::sort(edges.begin(), edges.end());
   return edges;
 }
@@ -179,6 +178,43 @@ inline std::string describe(const io::GraphInput& g, const DescribeStyle& style 
     ++index;
   }
   return text;
+}
+
+/// How describeAttributes() names a key in the lines of values.
+enum class KeyShown { BY_ID, BY_NAME };
+
+/// The keys, then the graph's, each node's and each edge's values, one line
+/// each ("node 3: k=[v] ..."), or "none" when the reader kept no attributes.
+inline std::string describeAttributes(const io::GraphInput& g, KeyShown shown) {
+  if (!g.attributes)
+    return "none";
+  const io::GraphAttributes& a = *g.attributes;
+  std::ostringstream text;
+  for (const io::GraphAttributes::Key& key : a.keys) {
+    text << "key " << key.id << " for=" << key.domain << " name=" << key.name
+         << " type=" << key.type;
+    if (key.hasDefault)
+      text << " default=" << key.defaultValue;
+    text << "\n";
+  }
+  auto values = [&](const char* what, std::size_t i,
+                    const std::vector<io::GraphAttributes::Value>& all, std::uint64_t begin,
+                    std::uint64_t end) {
+    if (begin == end)
+      return;
+    text << what << " " << i << ":";
+    for (std::uint64_t v = begin; v < end; ++v) {
+      const io::GraphAttributes::Key& key = a.keys[all[v].key];
+      text << " " << (shown == KeyShown::BY_ID ? key.id : key.name) << "=[" << all[v].value << "]";
+    }
+    text << "\n";
+  };
+  values("graph", 0, a.graphValues, 0, a.graphValues.size());
+  for (std::size_t i = 0; !a.nodeBegin.empty() && i + 1 < a.nodeBegin.size(); ++i)
+    values("node", i, a.nodeValues, a.nodeBegin[i], a.nodeBegin[i + 1]);
+  for (std::size_t i = 0; !a.edgeBegin.empty() && i + 1 < a.edgeBegin.size(); ++i)
+    values("edge", i, a.edgeValues, a.edgeBegin[i], a.edgeBegin[i + 1]);
+  return text.str();
 }
 
 } // namespace ymr::test
