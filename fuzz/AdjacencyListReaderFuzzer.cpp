@@ -8,6 +8,7 @@
 #include <yelmora/io/Formats.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -15,25 +16,12 @@ const char* const READER = "adjacency-list reader";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  ymr::io::ReadOptions options;
-  // Some inputs meet a low element limit, so that its error path is fuzzed too.
-  if (size % 5 == 0)
-    options.maxElements = 3;
-  ymr::io::GraphInput input;
-  try {
-    input = ymr::io::findInputFormat("adjlist")->read(
-        std::make_shared<const ymr::io::InputBuffer>(
-            ymr::io::InputBuffer::fromString(text, "fuzzed")),
-        options);
-  } catch (const ymr::io::InputError&) {
+  const ymr::io::ReadOptions options = yelmora_fuzz::limitedOptions(size);
+  std::optional<ymr::io::GraphInput> input =
+      yelmora_fuzz::readFuzzed(READER, yelmora_fuzz::readerOf("adjlist"), data, size, options);
+  if (!input)
     return 0;
-  }
-  yelmora_fuzz::checkShape(READER, input);
-  if (input.graph->numberOfNodes() > options.maxElements ||
-      input.graph->numberOfEdges() > options.maxElements)
-    yelmora_fuzz::fail(READER, "the element limit was passed without an error");
-  yelmora_fuzz::checkGraphMLRoundTrip(READER, input);
-  yelmora_fuzz::exerciseWriters(input);
+  yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
+  yelmora_fuzz::exerciseWriters(*input);
   return 0;
 }

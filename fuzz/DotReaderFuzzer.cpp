@@ -8,37 +8,26 @@
 #include <yelmora/io/Formats.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 const char* const READER = "DOT reader";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  ymr::io::ReadOptions options;
-  // Some inputs meet a low element limit, so that its error path is fuzzed too.
-  if (size % 5 == 0)
-    options.maxElements = 3;
-  ymr::io::GraphInput input;
-  try {
-    input =
-        ymr::io::findInputFormat("dot")->read(std::make_shared<const ymr::io::InputBuffer>(
-                                                  ymr::io::InputBuffer::fromString(text, "fuzzed")),
-                                              options);
-  } catch (const ymr::io::InputError&) {
+  const ymr::io::ReadOptions options = yelmora_fuzz::limitedOptions(size);
+  std::optional<ymr::io::GraphInput> input =
+      yelmora_fuzz::readFuzzed(READER, yelmora_fuzz::readerOf("dot"), data, size, options);
+  if (!input)
     return 0;
-  }
-  yelmora_fuzz::checkShape(READER, input);
-  if (input.graph->numberOfNodes() > options.maxElements ||
-      input.graph->numberOfEdges() > options.maxElements)
-    yelmora_fuzz::fail(READER, "the element limit was passed without an error");
-  yelmora_fuzz::exerciseWriters(input);
+  yelmora_fuzz::exerciseWriters(*input);
   // The GraphML writer keeps the node ids; the round trip compares those.
-  if (!input.ids.empty()) {
-    input.labels = std::move(input.ids);
-    input.ids.clear();
+  if (!input->ids.empty()) {
+    input->labels = std::move(input->ids);
+    input->ids.clear();
   }
-  yelmora_fuzz::checkGraphMLRoundTrip(READER, input);
+  yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
   return 0;
 }

@@ -9,15 +9,12 @@
 #include <yelmora/io/EdgeListReader.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
 
 const char* const READER = "edge-list reader";
-
-std::shared_ptr<const ymr::io::InputBuffer> buffer(const std::string& text, const char* name) {
-  return std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text, name));
-}
 
 // RFC 4180 quoting holds every label a table can give: blanks, commas,
 // quotes, '#' and '<' at the start.
@@ -42,7 +39,7 @@ void checkTableRoundTrip(const ymr::io::GraphInput& input) {
   options.header = ymr::io::HeaderRow::NO;
   ymr::io::GraphInput back;
   try {
-    back = ymr::io::readEdgeList(buffer(text, "rewritten"), options);
+    back = yelmora_fuzz::readText(ymr::io::readEdgeList, text, "rewritten", options);
   } catch (const ymr::io::InputError& e) {
     yelmora_fuzz::fail(READER, std::string("a re-written table is refused: ") + e.what());
   }
@@ -56,12 +53,8 @@ void checkTableRoundTrip(const ymr::io::GraphInput& input) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  ymr::io::ReadOptions options;
-  // Some inputs meet a low element limit, so that its error path is fuzzed
-  // too, and the header options and columns by number and by name.
-  if (size % 5 == 0)
-    options.maxElements = 3;
+  // The header options and columns by number and by name are fuzzed too.
+  ymr::io::ReadOptions options = yelmora_fuzz::limitedOptions(size);
   options.header = size % 3 == 0   ? ymr::io::HeaderRow::YES
                    : size % 3 == 1 ? ymr::io::HeaderRow::NO
                                    : ymr::io::HeaderRow::AUTO;
@@ -71,20 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.columns = {"target", "Source"};
   std::size_t notices = 0;
   options.notice = [&notices](const std::string&) { ++notices; };
-  ymr::io::GraphInput input;
-  try {
-    input = ymr::io::readEdgeList(buffer(text, "fuzzed"), options);
-  } catch (const ymr::io::InputError&) {
+  std::optional<ymr::io::GraphInput> input =
+      yelmora_fuzz::readFuzzed(READER, ymr::io::readEdgeList, data, size, options);
+  if (!input)
     return 0;
-  }
-  yelmora_fuzz::checkShape(READER, input);
-  if (input.graph->numberOfNodes() > options.maxElements ||
-      input.graph->numberOfEdges() > options.maxElements)
-    yelmora_fuzz::fail(READER, "the element limit was passed without an error");
   if (notices > 1)
     yelmora_fuzz::fail(READER, "more than one notice");
-  checkTableRoundTrip(input);
-  yelmora_fuzz::checkGraphMLRoundTrip(READER, input);
-  yelmora_fuzz::exerciseWriters(input);
+  checkTableRoundTrip(*input);
+  yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
+  yelmora_fuzz::exerciseWriters(*input);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <yelmora/io/Formats.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -16,28 +17,16 @@ const char* const READER = "GML reader";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  ymr::io::ReadOptions options;
-  // Declared sizes stay small enough for fast runs; some inputs meet a low
-  // limit, so that its error path is fuzzed too.
-  options.maxElements = size % 5 == 0 ? 3 : 1000;
+  // Declared sizes stay small enough for fast runs.
+  ymr::io::ReadOptions options = yelmora_fuzz::limitedOptions(size, 1000);
   if (size % 7 == 0)
     options.labelAttribute = "id";
-  ymr::io::GraphInput input;
-  try {
-    input =
-        ymr::io::findInputFormat("gml")->read(std::make_shared<const ymr::io::InputBuffer>(
-                                                  ymr::io::InputBuffer::fromString(text, "fuzzed")),
-                                              options);
-  } catch (const ymr::io::InputError&) {
+  std::optional<ymr::io::GraphInput> input =
+      yelmora_fuzz::readFuzzed(READER, yelmora_fuzz::readerOf("gml"), data, size, options);
+  if (!input)
     return 0;
-  }
-  yelmora_fuzz::checkShape(READER, input);
-  if (input.graph->numberOfNodes() > options.maxElements ||
-      input.graph->numberOfEdges() > options.maxElements)
-    yelmora_fuzz::fail(READER, "the element limit was passed without an error");
-  yelmora_fuzz::checkGraphMLRoundTrip(READER, input);
-  yelmora_fuzz::checkGmlRoundTrip(READER, input);
-  yelmora_fuzz::exerciseWriters(input);
+  yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
+  yelmora_fuzz::checkGmlRoundTrip(READER, *input);
+  yelmora_fuzz::exerciseWriters(*input);
   return 0;
 }

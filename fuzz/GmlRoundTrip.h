@@ -7,8 +7,9 @@
 
 #include "ReaderCheck.h"
 
-#include <yelmora/io/Formats.h>
+#include <yelmora/io/GraphInput.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,27 +25,14 @@ inline void checkGmlRoundTrip(const char* reader, const ymr::io::GraphInput& inp
   std::vector<double> values(input.labels.size());
   for (std::size_t i = 0; i < values.size(); ++i)
     values[i] = i % 3 == 0 ? static_cast<double>(i) / 3 : 1e-7 * static_cast<double>(i);
-  ymr::io::StringSink sink;
-  try {
-    ymr::io::writeResult(sink, *ymr::io::findOutputFormat("gml"), input, values, "Fuzz");
-  } catch (const ymr::io::OutputError&) {
+  const std::optional<Rewritten> rewritten = rewrite(reader, "gml", "GML", input, values);
+  if (!rewritten)
     return;
-  }
-  ymr::io::GraphInput back;
-  try {
-    back = ymr::io::findInputFormat("gml")->read(
-        std::make_shared<const ymr::io::InputBuffer>(
-            ymr::io::InputBuffer::fromString(sink.text, "rewritten")),
-        ymr::io::ReadOptions());
-  } catch (const ymr::io::InputError& e) {
-    fail(reader, std::string("the GML written for an accepted graph is refused: ") + e.what() +
-                     "\n" + sink.text);
-  }
-  checkShape("GML reader (re-read)", back);
+  const ymr::io::GraphInput& back = rewritten->back;
   if (back.labels != input.labels)
-    fail(reader, "labels differ after the GML round trip\n" + sink.text);
+    fail(reader, "labels differ after the GML round trip\n" + rewritten->text);
   if (edgeEnds(*back.graph) != edgeEnds(*input.graph))
-    fail(reader, "edges differ after the GML round trip\n" + sink.text);
+    fail(reader, "edges differ after the GML round trip\n" + rewritten->text);
   if (back.directed != input.directed)
     fail(reader, "the direction differs after the GML round trip");
 }

@@ -10,6 +10,7 @@
 #include <yelmora/io/GraphMLReader.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -17,32 +18,20 @@ const char* const READER = "GraphML reader";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  ymr::io::ReadOptions options;
-  // Some inputs meet a low element limit, so that its error path is fuzzed too.
-  if (size % 5 == 0)
-    options.maxElements = 3;
+  ymr::io::ReadOptions options = yelmora_fuzz::limitedOptions(size);
   // And some name a label attribute, which may be unknown.
   if (size % 7 == 0)
     options.labelAttribute = "label";
-  ymr::io::GraphInput input;
-  try {
-    input = ymr::io::readGraphML(std::make_shared<const ymr::io::InputBuffer>(
-                                     ymr::io::InputBuffer::fromString(text, "fuzzed")),
-                                 options);
-  } catch (const ymr::io::InputError&) {
+  std::optional<ymr::io::GraphInput> input =
+      yelmora_fuzz::readFuzzed(READER, ymr::io::readGraphML, data, size, options);
+  if (!input)
     return 0;
-  }
-  yelmora_fuzz::checkShape(READER, input);
-  if (input.graph->numberOfNodes() > options.maxElements ||
-      input.graph->numberOfEdges() > options.maxElements)
-    yelmora_fuzz::fail(READER, "the element limit was passed without an error");
   if (options.labelAttribute.empty()) {
-    const std::string written = yelmora_fuzz::checkGraphMLRoundTrip(READER, input);
+    const std::string written = yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
     if (!written.empty())
       yelmora_fuzz::checkGraphMLWithLibxml2(
-          READER, input, yelmora_fuzz::roundTripValues(input.labels.size()), written);
+          READER, *input, yelmora_fuzz::roundTripValues(input->labels.size()), written);
   }
-  yelmora_fuzz::exerciseWriters(input);
+  yelmora_fuzz::exerciseWriters(*input);
   return 0;
 }

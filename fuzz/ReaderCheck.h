@@ -1,10 +1,13 @@
-// Checks shared by the reader fuzz targets: the shape of a graph that a reader
-// accepted, and the round trip through the GraphML writer and reader, which
+// Checks shared by the reader fuzz targets: the one shape of a target (read
+// the bytes; a refusal is fine, an accepted graph has dense ids, distinct
+// labels and stays within the element limit), a writer's output read back by
+// its reader, and the round trip through the GraphML writer and reader, which
 // must give the same graph back (same labels and ids in the same order, same
 // edges in the same order, same directions, the same attributes).
 #ifndef YELMORA_FUZZ_READERCHECK_H
 #define YELMORA_FUZZ_READERCHECK_H
 
+#include <yelmora/io/Formats.h>
 #include <yelmora/io/GraphInput.h>
 #include <yelmora/io/GraphMLReader.h>
 #include <yelmora/io/InputBuffer.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -54,6 +58,83 @@ inline void checkShape(const char* reader, const ymr::io::GraphInput& input) {
   for (const auto& [s, t] : edgeEnds(g))
     if (s >= g.numberOfNodes() || t >= g.numberOfNodes())
       fail(reader, "an edge names a node outside the graph");
+}
+
+/// `text` read by `read` as the input `name`; InputError passes through.
+inline ymr::io::GraphInput readText(ymr::io::ReadFunction read, const std::string& text,
+                                    const char* name, const ymr::io::ReadOptions& options = {}) {
+  return read(
+      std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text, name)),
+      options);
+}
+
+/// The reader of the format table's row `format`, which must exist.
+inline ymr::io::ReadFunction readerOf(const char* format) {
+  return ymr::io::findInputFormat(format)->read;
+}
+
+/// Options under which the inputs of every fifth size meet a limit of 3
+/// elements, so that the limit's error path is fuzzed too; `others` is the
+/// limit of the rest (formats that declare their sizes keep it low, so that
+/// a declared size cannot make a run slow).
+inline ymr::io::ReadOptions limitedOptions(std::size_t size,
+                                           std::uint64_t others = ymr::io::MAX_GRAPH_ELEMENTS) {
+  ymr::io::ReadOptions options;
+  options.maxElements = size % 5 == 0 ? 3 : others;
+  return options;
+}
+
+/// The fuzzed bytes read by `read` as the input "fuzzed": nothing when the
+/// reader refuses them with InputError, the one other outcome allowed; else
+/// the graph, which has the shape checkShape wants and stays within
+/// `options.maxElements`.
+inline std::optional<ymr::io::GraphInput> readFuzzed(const char* reader, ymr::io::ReadFunction read,
+                                                     const std::uint8_t* data, std::size_t size,
+                                                     const ymr::io::ReadOptions& options) {
+  std::optional<ymr::io::GraphInput> input;
+  try {
+    input =
+        readText(read, std::string(reinterpret_cast<const char*>(data), size), "fuzzed", options);
+  } catch (const ymr::io::InputError&) {
+    return std::nullopt;
+  }
+  checkShape(reader, *input);
+  if (input->graph->numberOfNodes() > options.maxElements ||
+      input->graph->numberOfEdges() > options.maxElements)
+    fail(reader, "the element limit was passed without an error");
+  return input;
+}
+
+/// What a writer made of an accepted graph, and its reader's reading of it.
+struct Rewritten {
+  std::string text;
+  ymr::io::GraphInput back;
+};
+
+/// `input` written as `format` (a row of both format tables, `title` in
+/// messages) with `values`, and read back by that format's reader. Nothing
+/// when the writer refuses with OutputError (text the format cannot hold);
+/// a refusal of what it wrote, or a reading without the shape checkShape
+/// wants, fails.
+inline std::optional<Rewritten> rewrite(const char* reader, const char* format,
+                                        const std::string& title, const ymr::io::GraphInput& input,
+                                        const std::vector<double>& values) {
+  ymr::io::StringSink sink;
+  try {
+    ymr::io::writeResult(sink, *ymr::io::findOutputFormat(format), input, values, "Fuzz");
+  } catch (const ymr::io::OutputError&) {
+    return std::nullopt;
+  }
+  Rewritten rewritten;
+  try {
+    rewritten.back = readText(readerOf(format), sink.text, "rewritten");
+  } catch (const ymr::io::InputError& e) {
+    fail(reader, "the " + title + " written for an accepted graph is refused: " + e.what() + "\n" +
+                     sink.text);
+  }
+  checkShape((title + " reader (re-read)").c_str(), rewritten.back);
+  rewritten.text = std::move(sink.text);
+  return rewritten;
 }
 
 /// The values of `key` (an index) in the CSR rows [begin[i], begin[i + 1]), in
@@ -129,22 +210,12 @@ inline std::vector<double> roundTripValues(std::size_t count) {
 /// refused by the writer with OutputError, which ends the check. Returns the
 /// text written (empty when refused).
 inline std::string checkGraphMLRoundTrip(const char* reader, const ymr::io::GraphInput& input) {
-  const std::vector<double> values = roundTripValues(input.labels.size());
-  ymr::io::StringSink sink;
-  try {
-    ymr::io::writeResult(sink, *ymr::io::findOutputFormat("graphml"), input, values, "Fuzz");
-  } catch (const ymr::io::OutputError&) {
+  const std::optional<Rewritten> rewritten =
+      rewrite(reader, "graphml", "GraphML", input, roundTripValues(input.labels.size()));
+  if (!rewritten)
     return std::string();
-  }
-  ymr::io::GraphInput back;
-  try {
-    back = ymr::io::readGraphML(std::make_shared<const ymr::io::InputBuffer>(
-        ymr::io::InputBuffer::fromString(sink.text, "rewritten")));
-  } catch (const ymr::io::InputError& e) {
-    fail(reader, std::string("the GraphML written for an accepted graph is refused: ") + e.what() +
-                     "\n" + sink.text);
-  }
-  checkShape("GraphML reader (re-read)", back);
+  const std::string& text = rewritten->text;
+  const ymr::io::GraphInput& back = rewritten->back;
   if (back.labels != input.labels) {
     // The GraphML reader takes labels from a `name` key before a `label`
     // key; an input whose labels are its `label` attribute while it also
@@ -155,29 +226,24 @@ inline std::string checkGraphMLRoundTrip(const char* reader, const ymr::io::Grap
     // Kept whole: its labels are views into its own buffer.
     ymr::io::GraphInput relabelled;
     try {
-      relabelled =
-          ymr::io::readGraphML(std::make_shared<const ymr::io::InputBuffer>(
-                                   ymr::io::InputBuffer::fromString(sink.text, "rewritten")),
-                               byLabel);
+      relabelled = readText(ymr::io::readGraphML, text, "rewritten", byLabel);
     } catch (const ymr::io::InputError&) {
     }
     if (relabelled.labels != input.labels)
-      fail(reader, "labels differ after the GraphML round trip\n" + sink.text);
+      fail(reader, "labels differ after the GraphML round trip\n" + text);
   }
-  checkSameGraph(reader, input, back, sink.text);
-  checkAttributesKept(reader, input, back, sink.text);
-  return sink.text;
+  checkSameGraph(reader, input, back, text);
+  checkAttributesKept(reader, input, back, text);
+  return text;
 }
 
 /// Every other writer must either write or refuse cleanly.
 inline void exerciseWriters(const ymr::io::GraphInput& input) {
   std::vector<double> values(input.labels.size(), 1.5);
-  for (ymr::io::OutputFormat format :
-       {*ymr::io::findOutputFormat("tsv"), *ymr::io::findOutputFormat("csv"),
-        *ymr::io::findOutputFormat("json"), *ymr::io::findOutputFormat("gexf")}) {
+  for (const char* format : {"tsv", "csv", "json", "gexf"}) {
     ymr::io::StringSink sink;
     try {
-      ymr::io::writeResult(sink, format, input, values, "Fuzz");
+      ymr::io::writeResult(sink, *ymr::io::findOutputFormat(format), input, values, "Fuzz");
     } catch (const ymr::io::OutputError&) {
     }
   }
