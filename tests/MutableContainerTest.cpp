@@ -45,7 +45,7 @@ struct MutableContainerTestAccess {
   static bool isSparse(const Container& c) { return c.state == Container::HASH; }
   static unsigned int minIndex(const Container& c) { return c.minIndex; }
   static unsigned int maxIndex(const Container& c) { return c.maxIndex; }
-  /// Number of deque slots or map entries of the storage in use.
+  /// Number of dense slots or map entries of the storage in use.
   static std::size_t storedSize(const Container& c) {
     return isDense(c) ? c.vData->size() : c.hData->size();
   }
@@ -268,7 +268,7 @@ struct ThresholdCase {
   unsigned int minIndex;
   unsigned int maxIndex;
   unsigned int count;
-  std::size_t stored; // deque slots or map entries
+  std::size_t stored; // dense slots or map entries
   friend void PrintTo(const ThresholdCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         ThresholdCase{"denseAtTwelve",
                       concat({{{0, true}, {100, true}}, range(1, 10, true), {{50, true}}}), true, 0,
                       100, 13, 101},
-        // A reset in the dense form keeps the range and the deque's length.
+        // A reset in the dense form keeps the range and the dense length.
         ThresholdCase{"denseReset", {{0, true}, {5, true}, {5, false}}, true, 0, 5, 1, 6},
         // New ids widen the sparse bounds at either end.
         ThresholdCase{"sparseBoundsGrow",
@@ -954,7 +954,7 @@ TEST_F(AllocationFailure, SetThatConvertsKeepsEveryValueOnFailure) {
 }
 
 TEST_F(AllocationFailure, RealAllocationFailuresInConversionsChangeNothing) {
-  // Every allocation of a conversion (the new deque, or the sparse form's
+  // Every allocation of a conversion (the new dense storage, or the sparse form's
   // table and whatever else it takes) fails in turn; the double container
   // must come out unchanged.
   MutableContainer<double> c;

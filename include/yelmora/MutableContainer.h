@@ -1,6 +1,6 @@
 // MutableContainer: one value per 32-bit element id, with a default value that
 // every id holds until it is given another. The storage switches by itself
-// between a dense form (a deque covering a contiguous id range) and a sparse
+// between a dense form (an array covering a contiguous id range) and a sparse
 // form (an open-addressing hash table of the non-default ids). Also declares the value iterators
 // that enumerate the ids holding, or not holding, a given value.
 #ifndef YELMORA_MUTABLECONTAINER_H
@@ -13,8 +13,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -158,6 +162,105 @@ private:
   std::size_t count = 0;
 };
 
+/// The dense form's storage: the slots of a contiguous id range in one
+/// array, with spare room kept at both ends so that the range grows by one
+/// id at either end in amortised constant time. A slot is one index from the
+/// range's first id, so a read is a single load (a deque takes two, the
+/// second often a cache miss of its own). The spare room is allocated but
+/// never written, so it costs address space, not memory. Growth copies the
+/// slots into a larger array built aside (for plain values through realloc,
+/// which can move the pages instead of the bytes); a failed growth leaves
+/// the storage as it was. Any growth invalidates pointers into the slots.
+template <typename Value>
+class DenseSlots {
+public:
+  DenseSlots() = default;
+  ~DenseSlots() { release(); }
+  DenseSlots(const DenseSlots&) = delete;
+  DenseSlots& operator=(const DenseSlots&) = delete;
+
+  std::size_t size() const { return count; }
+  Value* begin() { return slots + head; }
+  Value* end() { return slots + head + count; }
+  const Value* begin() const { return slots + head; }
+  const Value* end() const { return slots + head + count; }
+  Value& operator[](std::size_t k) { return slots[head + k]; }
+  const Value& operator[](std::size_t k) const { return slots[head + k]; }
+
+  /// Empties the storage and gives its memory back.
+  void clear() {
+    release();
+    slots = nullptr;
+    head = count = capacity = 0;
+  }
+  /// Appends `n` copies of `fill` after the last slot.
+  void growBack(std::size_t n, const Value& fill) {
+    if (head + count + n > capacity)
+      reallocate(n, false);
+    for (std::size_t k = 0; k < n; ++k)
+      slots[head + count + k] = fill; // a throwing copy leaves `count` as it was
+    count += n;
+  }
+  /// Puts `n` copies of `fill` before the first slot.
+  void growFront(std::size_t n, const Value& fill) {
+    if (head < n)
+      reallocate(n, true);
+    for (std::size_t k = 1; k <= n; ++k)
+      slots[head - k] = fill;
+    head -= n;
+    count += n;
+  }
+
+private:
+  static constexpr bool PLAIN = std::is_trivially_copyable<Value>::value;
+
+  // Room for `extra` more slots at the front or the back, and as much again
+  // as the slots then held, so that repeated growth at one end is amortised;
+  // a quarter of the spare room goes to the other end.
+  void reallocate(std::size_t extra, bool atFront) {
+    const std::size_t needed = count + extra;
+    if (needed < count)
+      throw std::length_error("MutableContainer: too many slots");
+    const std::size_t newCapacity = needed + std::max<std::size_t>(needed, 16);
+    const std::size_t spare = newCapacity - needed;
+    const std::size_t newHead = atFront ? extra + spare - spare / 4 : (head == 0 ? 0 : spare / 4);
+    if (newCapacity > std::size_t(-1) / sizeof(Value))
+      throw std::length_error("MutableContainer: too many slots");
+    Value* fresh = nullptr;
+    if constexpr (PLAIN) {
+      // The block keeps its first `head + count` slots through realloc; the
+      // live ones then move to their new place within it.
+      fresh =
+          static_cast<Value*>(std::realloc(static_cast<void*>(slots), newCapacity * sizeof(Value)));
+      if (fresh == nullptr)
+        throw std::bad_alloc();
+      if (newHead != head && count != 0)
+        std::memmove(static_cast<void*>(fresh + newHead), static_cast<const void*>(fresh + head),
+                     count * sizeof(Value));
+    } else {
+      std::unique_ptr<Value[]> built(new Value[newCapacity]);
+      for (std::size_t k = 0; k < count; ++k)
+        built[newHead + k] = slots[head + k];
+      delete[] slots;
+      fresh = built.release();
+    }
+    slots = fresh;
+    head = newHead;
+    capacity = newCapacity;
+  }
+  void release() {
+    if constexpr (PLAIN)
+      std::free(static_cast<void*>(slots));
+    else
+      delete[] slots;
+  }
+
+  Value* slots = nullptr;
+  std::size_t head = 0;     // index of the first slot in `slots`
+  std::size_t count = 0;    // slots in use
+  std::size_t capacity = 0; // slots allocated
+};
+
 /// Estimated heap bytes of one entry of an unordered_map<unsigned int, Value>
 /// (the usual node-based implementation): a node holds the next pointer and
 /// the key/value pair (integral keys hash trivially, so no cached hash is
@@ -240,7 +343,7 @@ struct IteratorValue : public Iterator<unsigned int> {
 template <typename TYPE>
 class IteratorVect : public IteratorValue {
 public:
-  using Storage = std::deque<typename StoredType<TYPE>::Value>;
+  using Storage = detail::DenseSlots<typename StoredType<TYPE>::Value>;
 
   IteratorVect(const TYPE& value, bool equal, const Storage* vData, unsigned int minIndex,
                bool skipUnordered = false);
@@ -266,7 +369,7 @@ private:
   bool _skipUnordered;
   unsigned int _pos;
   const Storage* vData;
-  typename Storage::const_iterator it;
+  const typename StoredType<TYPE>::Value* it;
 };
 
 /// Walks the sparse storage of a MutableContainer and yields each stored id
@@ -307,19 +410,19 @@ private:
 ///
 /// Forms, chosen by the container before each non-default `set`, once the
 /// covered ids (the new one included) lie at least 10 apart:
-///  - dense (VECT): a deque with one slot per id of [minIndex, maxIndex],
+///  - dense (VECT): an array with one slot per id of [minIndex, maxIndex],
 ///    default slots included; kept while the count of non-default values is
 ///    at least ratio x span;
 ///  - sparse (HASH): an open-addressing table of the non-default ids only,
 ///    in no particular order; switches back
 ///    once the count exceeds 1.5 x ratio x span (the margin stops a container
 ///    near the threshold from flip-flopping).
-/// Invariants: in the dense form the deque holds maxIndex - minIndex + 1
+/// Invariants: in the dense form the array holds maxIndex - minIndex + 1
 /// slots (none, with both bounds at INVALID_ID, while nothing is covered); in
 /// the sparse form every key lies in [minIndex, maxIndex]; elementInserted is
 /// the number of ids whose value differs from the default.
 ///
-/// Cost: `get` is one subtraction and one deque index in the dense form and a
+/// Cost: `get` is one subtraction and one array index in the dense form and a
 /// hash lookup in the sparse form; `set` is constant time (expected, for the
 /// sparse form) except that widening the dense range costs one step per new
 /// slot; a conversion costs one pass over the old storage and the new range.
@@ -375,7 +478,7 @@ public:
 
 private:
   using Value = typename StoredType<TYPE>::Value;
-  using Dense = std::deque<Value>;
+  using Dense = detail::DenseSlots<Value>;
   using Sparse = detail::OpenIdMap<Value>;
   enum State : int { VECT = 0, HASH = 1 };
   /// The operations that report an impossible state, for the report's text.

@@ -22,7 +22,7 @@ IteratorVect<TYPE>::IteratorVect(const TYPE& value, bool equal, const Storage* v
 
 template <typename TYPE>
 void IteratorVect<TYPE>::skipToMatch() {
-  // The end is read from the deque at every step, not cached.
+  // The end is read from the storage at every step, not cached.
   while (it != vData->end() && !matches()) {
     ++it;
     ++_pos;
@@ -181,7 +181,7 @@ void MutableContainer<TYPE>::setAll(const TYPE& value) {
     destroyValues();
     vData->clear();
   } else if (state == HASH) {
-    // The new deque is made first: if that fails, the container is untouched.
+    // The new storage is made first: if that fails, the container is untouched.
     std::unique_ptr<Dense> fresh(new Dense());
     destroyValues();
     delete hData;
@@ -257,7 +257,7 @@ inline void MutableContainer<TYPE>::set(unsigned int i, const TYPE& value) {
 template <typename TYPE>
 inline void MutableContainer<TYPE>::vectset(unsigned int i, const Value& value) {
   if (minIndex == INVALID_ID) {
-    vData->push_back(value);
+    vData->growBack(1, value);
     minIndex = maxIndex = i;
     ++elementInserted;
     return;
@@ -268,21 +268,21 @@ inline void MutableContainer<TYPE>::vectset(unsigned int i, const Value& value) 
   // filled by one resize rather than a general insert.
   if (maxIndex < i) {
     if (i - maxIndex == 1) {
-      vData->push_back(value);
+      vData->growBack(1, value);
       maxIndex = i;
       ++elementInserted;
       return;
     }
-    vData->resize(vData->size() + static_cast<std::size_t>(i - maxIndex), defaultValue);
+    vData->growBack(static_cast<std::size_t>(i - maxIndex), defaultValue);
     maxIndex = i;
   } else if (minIndex > i) {
     if (minIndex - i == 1) {
-      vData->push_front(value);
+      vData->growFront(1, value);
       minIndex = i;
       ++elementInserted;
       return;
     }
-    vData->insert(vData->begin(), static_cast<std::size_t>(minIndex - i), defaultValue);
+    vData->growFront(static_cast<std::size_t>(minIndex - i), defaultValue);
     minIndex = i;
   }
   Value& slot = (*vData)[i - minIndex];
@@ -358,7 +358,7 @@ void MutableContainer<TYPE>::hashtovect() {
   if (newMinIndex == INVALID_ID) {
     newMaxIndex = INVALID_ID;
   } else {
-    fresh->resize(static_cast<std::size_t>(newMaxIndex - newMinIndex) + 1, defaultValue);
+    fresh->growBack(static_cast<std::size_t>(newMaxIndex - newMinIndex) + 1, defaultValue);
     for (const auto& entry : *hData) {
       if (!isDefault(StoredType<TYPE>::get(entry.second))) {
         (*fresh)[entry.first - newMinIndex] =
