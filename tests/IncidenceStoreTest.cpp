@@ -135,7 +135,7 @@ protected:
   // Sets `changed` to the stores the step may have changed, one bit each.
   void step(unsigned int i);
   // With `everyEdge`, asks about every edge id of the table, else a sample.
-  void check(const Slot& s, bool everyEdge, const std::string& where);
+  void check(const Slot& s, bool everyEdge, bool lists, const std::string& where);
 
   std::mt19937 rng;
   IncidenceStore::EndsTable ends;
@@ -347,20 +347,26 @@ void IncidenceStoreModel::step(unsigned int i) {
   }
 }
 
-void IncidenceStoreModel::check(const Slot& s, bool everyEdge, const std::string& where) {
+void IncidenceStoreModel::check(const Slot& s, bool everyEdge, bool lists,
+                                const std::string& where) {
   SCOPED_TRACE(where);
   const IncidenceStore& store = *s.store;
   const Reference& ref = s.ref;
   ASSERT_EQ(store.numberOfNodes(), ref.nodes.size());
   ASSERT_EQ(store.numberOfEdges(), ref.edges.size());
-  std::vector<unsigned int> listed;
-  for (node n : store.nodes())
-    listed.push_back(n.id);
-  ASSERT_EQ(listed, ref.nodes) << "join order, kept when a node leaves";
-  listed.clear();
-  for (edge e : store.edges())
-    listed.push_back(e.id);
-  ASSERT_EQ(listed, ref.edges) << "join order, kept when an edge leaves";
+  // Listing closes the gaps that leaving elements left, so the lists are
+  // read only now and then: gaps then outlive several steps, and elements
+  // leave and join again in between.
+  if (lists) {
+    std::vector<unsigned int> listed;
+    for (node n : store.nodes())
+      listed.push_back(n.id);
+    ASSERT_EQ(listed, ref.nodes) << "join order, kept when a node leaves";
+    listed.clear();
+    for (edge e : store.edges())
+      listed.push_back(e.id);
+    ASSERT_EQ(listed, ref.edges) << "join order, kept when an edge leaves";
+  }
   std::size_t entries = 0;
   for (const auto& incidences : ref.incidences) {
     // Named apart: a lambda may not capture a structured binding in C++17.
@@ -417,7 +423,7 @@ TEST_P(IncidenceStoreModel, RandomChangesMatchPerNodeMultisets) {
       if ((changed >> k & 1) == 0 && i % 16 != 0)
         continue;
       const Slot& s = slots[k];
-      check(s, i % 64 == 0, "after step " + std::to_string(i));
+      check(s, i % 64 == 0, i % 8 == 0, "after step " + std::to_string(i));
       if (HasFatalFailure() || HasFailure())
         return;
     }

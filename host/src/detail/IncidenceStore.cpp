@@ -642,12 +642,12 @@ bool IncidenceStore::leaveEdge(edge e, node end, node other, unsigned int index)
 }
 
 void IncidenceStore::dropEdgeRecord(edge e, const EdgeSlot& slot) {
+  // The list entry is left as it is: without a record pointing back at its
+  // position it is a gap, which spares a removal one write at a random place.
   if (slot.pos + 1 == edgeList.size()) {
     edgeList.pop_back();
-  } else {
-    edgeList[slot.pos] = edge();
-    if (edgeGaps++ == 0 || slot.pos < firstEdgeGap)
-      firstEdgeGap = slot.pos;
+  } else if (edgeGaps++ == 0 || slot.pos < firstEdgeGap) {
+    firstEdgeGap = slot.pos;
   }
   edgeSlots.erase(e.id);
   // Gaps never outweigh the elements by much, whether edges() is asked or not.
@@ -679,12 +679,11 @@ bool IncidenceStore::leaveLastEdge(node n, edge& e) {
 void IncidenceStore::leaveNode(node n) {
   NodeSlot* slot = nodeSlots.find(n.id);
   assert(slot != nullptr && slot->size == 0 && "a node leaves after its edges");
+  // As for edges, the list entry stays and becomes a gap by losing its record.
   if (slot->pos + 1 == nodeList.size()) {
     nodeList.pop_back();
-  } else {
-    nodeList[slot->pos] = node();
-    if (nodeGaps++ == 0 || slot->pos < firstNodeGap)
-      firstNodeGap = slot->pos;
+  } else if (nodeGaps++ == 0 || slot->pos < firstNodeGap) {
+    firstNodeGap = slot->pos;
   }
   nodeSlots.erase(n.id);
   if (nodeGaps > nodeList.size() / 2 + 4096)
@@ -693,18 +692,21 @@ void IncidenceStore::leaveNode(node n) {
 
 namespace {
 
-// Moves the valid elements of `list` from `first` on down over the gaps,
-// keeping their order, and tells `moved(element, newPos)` of each one moved;
-// returns the new length.
-template <typename T, typename Moved>
-std::size_t squeezeGaps(std::vector<T>& list, std::size_t first, Moved moved) {
+// Moves the elements of `list` that still hold their place from `first` on
+// down over the gaps, keeping their order; returns the new length. An entry
+// holds its place while its element's record (`records.find`) names its
+// position: a left element has no record, and one that left and joined again
+// has the position of its later entry.
+template <typename T, typename Records>
+std::size_t squeezeGaps(std::vector<T>& list, std::size_t first, Records& records) {
   std::size_t to = first;
   for (std::size_t from = first; from < list.size(); ++from) {
     const T element = list[from];
-    if (!element.isValid())
+    auto* record = records.find(element.id);
+    if (record == nullptr || record->pos != from)
       continue;
     list[to] = element;
-    moved(element, static_cast<unsigned int>(to));
+    record->pos = static_cast<unsigned int>(to);
     ++to;
   }
   return to;
@@ -713,16 +715,12 @@ std::size_t squeezeGaps(std::vector<T>& list, std::size_t first, Moved moved) {
 } // namespace
 
 void IncidenceStore::closeNodeGaps() const {
-  nodeList.resize(squeezeGaps(nodeList, firstNodeGap, [this](node n, unsigned int pos) {
-    nodeSlots.find(n.id)->pos = pos;
-  }));
+  nodeList.resize(squeezeGaps(nodeList, firstNodeGap, nodeSlots));
   nodeGaps = 0;
 }
 
 void IncidenceStore::closeEdgeGaps() const {
-  edgeList.resize(squeezeGaps(edgeList, firstEdgeGap, [this](edge e, unsigned int pos) {
-    edgeSlots.find(e.id)->pos = pos;
-  }));
+  edgeList.resize(squeezeGaps(edgeList, firstEdgeGap, edgeSlots));
   edgeGaps = 0;
 }
 

@@ -216,9 +216,10 @@ private:
                                       unsigned int index) const;
 
   const EndsTable* ends;
-  // The element lists with the gaps (invalid entries) of the elements that
-  // left since the last nodes() or edges(); a record's `pos` indexes them,
-  // gaps included. Mutable for the closing of the gaps, see the class.
+  // The element lists with the gaps of the elements that left since the last
+  // nodes() or edges(); a record's `pos` indexes them, gaps included. A gap
+  // keeps its old entry: an entry counts only while its element's record
+  // names its position. Mutable for the closing of the gaps, see the class.
   mutable std::vector<node> nodeList;
   mutable std::vector<edge> edgeList;
   mutable std::size_t nodeGaps = 0;
