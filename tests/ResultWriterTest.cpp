@@ -16,6 +16,8 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -257,6 +259,214 @@ TEST(ResultWriter, LargeResultsArriveInChunksInOrder) {
   for (int i = 0; i < 200000; ++i)
     expected += std::to_string(i) + "\t" + DoubleType::toString(i) + "\n";
   EXPECT_EQ(sink.text, expected);
+}
+
+// Restores the machine's thread count however a test ends.
+struct BulkThreadsGuard {
+  ~BulkThreadsGuard() { setBulkThreads(0); }
+};
+
+// A graph whose labels and values are the awkward ones, with its own label
+// storage; `tableSafe` leaves out tabs and line breaks, which tsv refuses.
+GraphInput awkwardGraph(std::mt19937_64& random, std::size_t count, bool tableSafe) {
+  static const char* const pieces[] = {"a",
+                                       "Zz",
+                                       "\"",
+                                       "\"\"",
+                                       ",",
+                                       "&",
+                                       "<",
+                                       ">",
+                                       "\\",
+                                       "'",
+                                       " ",
+                                       "123",
+                                       "-0",
+                                       "1e5",
+                                       "\xC3\xBC",
+                                       "\xE2\x82\xAC",
+                                       "\xF0\x9F\x98\x80",
+                                       "nan",
+                                       "&amp;",
+                                       "\t",
+                                       "\n",
+                                       "\r",
+                                       "\r\n"};
+  const std::size_t usable = tableSafe ? 19 : sizeof pieces / sizeof *pieces;
+  auto texts = std::make_shared<std::vector<std::string>>(count);
+  for (std::string& text : *texts) {
+    const std::size_t length = random() % 5; // empty now and then
+    for (std::size_t k = 0; k < length; ++k)
+      text += pieces[random() % usable];
+  }
+  GraphInput input;
+  input.graph.reset(newGraph());
+  input.graph->addNodes(static_cast<unsigned int>(count));
+  std::vector<std::pair<node, node>> ends;
+  for (std::size_t e = 0; e < count / 2; ++e)
+    ends.emplace_back(node(static_cast<unsigned int>(random() % count)),
+                      node(static_cast<unsigned int>(random() % count)));
+  input.graph->addEdges(ends);
+  input.labels.assign(texts->begin(), texts->end());
+  input.storage = texts;
+  return input;
+}
+
+std::vector<double> awkwardValues(std::mt19937_64& random, std::size_t count) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double special[] = {std::nan(""),
+                            -std::nan(""),
+                            -0.0,
+                            0.0,
+                            inf,
+                            -inf,
+                            1e300,
+                            -1e-300,
+                            5e-324,
+                            999999.0,
+                            1000000.0,
+                            1234567.0,
+                            9007199254740991.0,
+                            9007199254740992.0,
+                            1e20,
+                            0.1};
+  std::vector<double> values(count);
+  for (double& v : values) {
+    switch (random() % 4) {
+    case 0:
+      v = special[random() % (sizeof special / sizeof *special)];
+      break;
+    case 1:
+      v = static_cast<double>(random() % 50000000); // whole, past a million too
+      break;
+    case 2:
+      v = static_cast<double>(random() % 2000001) / std::pow(10.0, static_cast<int>(random() % 9));
+      break;
+    default: {
+      const std::uint64_t bits = random();
+      std::memcpy(&v, &bits, sizeof v);
+    }
+    }
+  }
+  return values;
+}
+
+// What the table formats must give, written the plain way.
+std::string referenceTable(const GraphInput& g, const std::vector<double>& values, char separator) {
+  std::string text = std::string("node") + separator + "value\n";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string_view label = g.labels[i];
+    if (separator == ',' && label.find_first_of(",\"\r\n") != std::string_view::npos) {
+      text += '"';
+      for (const char c : label)
+        text += c == '"' ? std::string("\"\"") : std::string(1, c);
+      text += '"';
+    } else {
+      text += label;
+    }
+    char number[VALUE_TEXT_CAPACITY];
+    text += separator;
+    text.append(number, formatExactValue(values[i], number));
+    text += '\n';
+  }
+  return text;
+}
+
+// Large outputs are formatted over the bulk threads; the bytes must not
+// depend on their number, nor the progress calls, from the least that is
+// spread (two pieces of 2^16 nodes) to a last piece cut short.
+TEST(ResultWriter, SameBytesOnAnyNumberOfThreads) {
+  const BulkThreadsGuard restore;
+  std::mt19937_64 random(23);
+  const std::size_t piece = std::size_t{1} << 16;
+  for (const std::size_t count : {2 * piece, 3 * piece + 777}) {
+    for (const bool tableSafe : {true, false}) {
+      const GraphInput g = awkwardGraph(random, count, tableSafe);
+      const std::vector<double> values = awkwardValues(random, count);
+      const std::vector<std::string> formats =
+          tableSafe ? std::vector<std::string>{"tsv", "csv", "json", "gml"}
+                    : std::vector<std::string>{"csv", "json", "graphml", "gexf", "gml"};
+      for (const std::string& name : formats) {
+        for (const ValueStyle style : {ValueStyle::EXACT, ValueStyle::TEXT_FORM}) {
+          if (style == ValueStyle::TEXT_FORM && name != "tsv" && name != "gml")
+            continue;
+          std::string single;
+          std::vector<std::size_t> singleProgress;
+          for (const unsigned int threads : {1u, 2u, 7u}) {
+            setBulkThreads(threads);
+            StringSink sink;
+            std::vector<std::size_t> progress;
+            writeResult(
+                sink, *findOutputFormat(name), g, values, "M \"q\" & <x>",
+                [&progress](std::size_t done, std::size_t) { progress.push_back(done); }, style);
+            if (threads == 1) {
+              single = std::move(sink.text);
+              singleProgress = progress;
+              continue;
+            }
+            ASSERT_EQ(sink.text.size(), single.size()) << name << " at " << threads << " threads";
+            ASSERT_TRUE(sink.text == single) << name << " at " << threads << " threads";
+            EXPECT_EQ(progress, singleProgress) << name;
+          }
+          if (style == ValueStyle::EXACT && (name == "tsv" || name == "csv")) {
+            ASSERT_TRUE(single == referenceTable(g, values, name == "tsv" ? '\t' : ','))
+                << name << " " << count;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Over threads, a refusal still names the first label the format cannot
+// hold, before a byte is written, and a sink's failure ends the writing.
+TEST(ResultWriter, ThreadedWritingFailsCleanly) {
+  const BulkThreadsGuard restore;
+  std::mt19937_64 random(3);
+  const std::size_t count = std::size_t{1} << 19;
+  GraphInput g = awkwardGraph(random, count, true);
+  const std::vector<double> values = awkwardValues(random, count);
+  g.labels[count - 10] = "late\tsecond";
+  g.labels[count / 2 + 5] = "first\tone";
+  for (const unsigned int threads : {1u, 7u}) {
+    setBulkThreads(threads);
+    StringSink sink;
+    try {
+      writeResult(sink, *findOutputFormat("tsv"), g, values, "M");
+      ADD_FAILURE() << "accepted a tab";
+    } catch (const OutputError& error) {
+      EXPECT_NE(std::string(error.what()).find("first\\x09one"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(sink.text, "");
+  }
+  g.labels[count - 10] = g.labels[count / 2 + 5] = "fine";
+
+  struct FailingSink : OutputSink {
+    int writes = 0;
+    std::size_t largest = 0;
+    std::size_t total = 0;
+    void write(std::string_view bytes) override {
+      largest = std::max(largest, bytes.size());
+      total += bytes.size();
+      if (++writes == 3)
+        throw OutputError("out: No space left on device");
+    }
+  };
+  for (const std::string name : {"tsv", "json", "graphml"}) {
+    setBulkThreads(7);
+    FailingSink failing;
+    EXPECT_THROW(writeResult(failing, *findOutputFormat(name), g, values, "M"), OutputError);
+    EXPECT_EQ(failing.writes, 3) << name;
+    // The output is passed on as it is formatted, not gathered whole.
+    StringSink whole;
+    writeResult(whole, *findOutputFormat(name), g, values, "M");
+    struct Measuring : OutputSink {
+      std::size_t largest = 0;
+      void write(std::string_view bytes) override { largest = std::max(largest, bytes.size()); }
+    } measuring;
+    writeResult(measuring, *findOutputFormat(name), g, values, "M");
+    EXPECT_LT(measuring.largest, whole.text.size() / 4) << name;
+  }
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 namespace ymr::io {
 
 using detail::ChunkWriter;
-using detail::reportProgress;
 
 bool isValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -49,8 +48,25 @@ bool isValidUtf8(std::string_view text) {
 
 namespace {
 
+// Direct comparisons: the string's find_first_of looks each byte up with a
+// call of its own.
+bool holdsAny(std::string_view text, bool (*special)(char)) {
+  for (const char c : text)
+    if (special(c))
+      return true;
+  return false;
+}
+
+bool tsvSpecial(char c) {
+  return c == '\t' || c == '\r' || c == '\n';
+}
+
+bool csvSpecial(char c) {
+  return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
 void csvField(ChunkWriter& out, std::string_view label) {
-  if (label.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!holdsAny(label, csvSpecial)) {
     out.put(label);
     return;
   }
@@ -67,27 +83,28 @@ void writeTable(OutputSink& sink, const GraphInput& input, const std::vector<dou
                 const WriteOptions& options, char separator) {
   const std::vector<std::string_view>& labels = input.labels;
   assert(values.size() == labels.size() && "one value per node");
-  if (separator == '\t')
-    for (const std::string_view label : labels)
-      if (label.find_first_of("\t\r\n") != std::string_view::npos)
-        detail::refuseLabel(label, "holds a tab or line break, which tsv cannot hold; use "
-                                   "--output-format csv, json or graphml");
-  ChunkWriter out(sink, options.style);
   const std::size_t count = labels.size();
+  if (separator == '\t') {
+    const std::size_t refused = detail::firstRefused(
+        count, [&labels](std::size_t i) { return holdsAny(labels[i], tsvSpecial); });
+    if (refused < count)
+      detail::refuseLabel(labels[refused], "holds a tab or line break, which tsv cannot hold; use "
+                                           "--output-format csv, json or graphml");
+  }
+  ChunkWriter out(sink, options.style);
   out.put("node");
   out.put(separator);
   out.put("value\n");
-  for (std::size_t i = 0; i < count; ++i) {
+  const auto record = [&labels, &values, separator](ChunkWriter& piece, std::size_t i) {
     if (separator == '\t')
-      out.put(labels[i]);
+      piece.put(labels[i]);
     else
-      csvField(out, labels[i]);
-    out.put(separator);
-    out.value(values[i]);
-    out.put('\n');
-    out.endRecord();
-    reportProgress(options, i, count);
-  }
+      csvField(piece, labels[i]);
+    piece.put(separator);
+    piece.value(values[i]);
+    piece.put('\n');
+  };
+  detail::writeEach(out, count, &options.progress, record);
   out.flush();
   if (options.progress)
     options.progress(count, count);
@@ -109,26 +126,26 @@ void writeJson(OutputSink& sink, const GraphInput& input, const std::vector<doub
                const WriteOptions& options) {
   const std::vector<std::string_view>& labels = input.labels;
   assert(values.size() == labels.size() && "one value per node");
-  for (const std::string_view label : labels)
-    if (!isValidUtf8(label))
-      detail::refuseLabel(label, "is not valid UTF-8, which json output needs");
-  ChunkWriter out(sink, options.style);
   const std::size_t count = labels.size();
+  const std::size_t refused =
+      detail::firstRefused(count, [&labels](std::size_t i) { return !isValidUtf8(labels[i]); });
+  if (refused < count)
+    detail::refuseLabel(labels[refused], "is not valid UTF-8, which json output needs");
+  ChunkWriter out(sink, options.style);
   out.put("{\"algorithm\": ");
   detail::jsonString(out, options.algorithm);
   out.put(", \"values\": [");
-  for (std::size_t i = 0; i < count; ++i) {
-    out.put(i == 0 ? "\n  {\"node\": " : ",\n  {\"node\": ");
-    detail::jsonString(out, labels[i]);
-    out.put(", \"value\": ");
+  const auto record = [&labels, &values](ChunkWriter& piece, std::size_t i) {
+    piece.put(i == 0 ? "\n  {\"node\": " : ",\n  {\"node\": ");
+    detail::jsonString(piece, labels[i]);
+    piece.put(", \"value\": ");
     if (std::isfinite(values[i]))
-      out.value(values[i]);
+      piece.value(values[i]);
     else
-      out.put("null");
-    out.put('}');
-    out.endRecord();
-    reportProgress(options, i, count);
-  }
+      piece.put("null");
+    piece.put('}');
+  };
+  detail::writeEach(out, count, &options.progress, record);
   out.put(count == 0 ? "]}\n" : "\n]}\n");
   out.flush();
   if (options.progress)

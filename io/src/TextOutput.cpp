@@ -4,8 +4,15 @@
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/ResultWriter.h>
 
+#include <yelmora/Graph.h>
+
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace ymr::io {
 
@@ -14,6 +21,178 @@ OutputSink::~OutputSink() = default;
 } // namespace ymr::io
 
 namespace ymr::io::detail {
+
+namespace {
+
+void callProgress(const std::function<void(std::size_t, std::size_t)>* progress, std::size_t begin,
+                  std::size_t end, std::size_t count) {
+  if (progress == nullptr || !*progress)
+    return;
+  const std::size_t step = ChunkWriter::PROGRESS_NODES;
+  for (std::size_t done = (begin + step - 1) / step * step; done < end; done += step)
+    (*progress)(done, count);
+}
+
+// The pieces in flight: piece p is formatted into slot p % slots.size() once
+// piece p - slots.size() has been passed on, so that memory stays at a few
+// pieces per thread however large the output.
+class PieceWindow {
+public:
+  PieceWindow(std::size_t count, unsigned int threads, ValueStyle style,
+              const std::function<void(ChunkWriter&, std::size_t, std::size_t)>& formatRecords)
+      : count(count), pieces((count + PIECE_NODES - 1) / PIECE_NODES),
+        formatRecords(formatRecords) {
+    const std::size_t size = std::min<std::size_t>(pieces, std::size_t{2} * threads);
+    slots.reserve(size);
+    for (std::size_t s = 0; s < size; ++s)
+      slots.emplace_back(style);
+    ready.assign(size, false);
+  }
+
+  std::size_t pieceCount() const { return pieces; }
+
+  // A formatting thread: takes the next piece while there is one and room
+  // for it.
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return stopped || next == pieces || claimable(); });
+      if (stopped || next == pieces)
+        return;
+      formatNext(lock);
+    }
+  }
+
+  // The calling thread's wait for piece p, formatting others meanwhile;
+  // returns its slot, which stays the caller's until released(p).
+  ChunkWriter& awaitPiece(std::size_t p) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      if (failure)
+        std::rethrow_exception(failure);
+      if (ready[p % slots.size()])
+        return slots[p % slots.size()];
+      if (claimable())
+        formatNext(lock);
+      else
+        changed.wait(lock);
+    }
+  }
+
+  void released(std::size_t p) {
+    slots[p % slots.size()].text().clear();
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      ready[p % slots.size()] = false;
+      written = p + 1;
+    }
+    changed.notify_all();
+  }
+
+  void stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stopped = true;
+    }
+    changed.notify_all();
+  }
+
+private:
+  bool claimable() const { return next < pieces && next < written + slots.size(); }
+
+  // Formats piece `next` with the lock released; a failure (memory) stops
+  // the window and reaches the calling thread.
+  void formatNext(std::unique_lock<std::mutex>& lock) {
+    const std::size_t p = next++;
+    lock.unlock();
+    std::exception_ptr caught;
+    try {
+      formatRecords(slots[p % slots.size()], p * PIECE_NODES,
+                    std::min(count, (p + 1) * PIECE_NODES));
+    } catch (...) {
+      caught = std::current_exception();
+    }
+    lock.lock();
+    if (caught) {
+      if (!failure)
+        failure = caught;
+      stopped = true;
+    } else {
+      ready[p % slots.size()] = true;
+    }
+    changed.notify_all();
+  }
+
+  const std::size_t count;
+  const std::size_t pieces;
+  const std::function<void(ChunkWriter&, std::size_t, std::size_t)>& formatRecords;
+  std::vector<ChunkWriter> slots;
+  std::vector<bool> ready;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0;    // the next piece to format
+  std::size_t written = 0; // the pieces passed on
+  bool stopped = false;
+  std::exception_ptr failure;
+};
+
+// Stops and joins the formatting threads however the writing ends.
+class Workers {
+public:
+  explicit Workers(PieceWindow& window) : window(window) {}
+  ~Workers() {
+    window.stop();
+    for (std::thread& thread : threads)
+      thread.join();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  void start(unsigned int count) {
+    threads.reserve(count);
+    for (unsigned int t = 0; t < count; ++t) {
+      try {
+        threads.emplace_back([this] { window.work(); });
+      } catch (const std::system_error&) {
+        return; // no more threads to be had: the calling thread formats too
+      }
+    }
+  }
+
+private:
+  PieceWindow& window;
+  std::vector<std::thread> threads;
+};
+
+} // namespace
+
+void writeRecords(
+    ChunkWriter& out, std::size_t count,
+    const std::function<void(std::size_t, std::size_t)>* progress,
+    const std::function<void(ChunkWriter&, std::size_t, std::size_t)>& formatRecords) {
+  const unsigned int threads = bulkThreads();
+  if (threads <= 1 || count < 2 * PIECE_NODES) {
+    // One thread: the records go straight into the writer's chunk.
+    for (std::size_t begin = 0; begin < count; begin += PIECE_NODES) {
+      const std::size_t end = std::min(count, begin + PIECE_NODES);
+      callProgress(progress, begin, end, count);
+      formatRecords(out, begin, end);
+      out.endRecord();
+    }
+    return;
+  }
+  PieceWindow window(count, threads, out.style(), formatRecords);
+  Workers workers(window);
+  workers.start(
+      static_cast<unsigned int>(std::min<std::size_t>(threads - 1, window.pieceCount() - 1)));
+  for (std::size_t p = 0; p < window.pieceCount(); ++p) {
+    ChunkWriter& piece = window.awaitPiece(p);
+    const std::size_t begin = p * PIECE_NODES;
+    callProgress(progress, begin, std::min(count, begin + PIECE_NODES), count);
+    out.flushWith(piece.text());
+    window.released(p);
+  }
+}
 
 void refuseLabel(std::string_view label, const char* why) {
   std::string shown;

@@ -8,24 +8,32 @@
 #include <yelmora/io/OutputSink.h>
 #include <yelmora/io/ValueText.h>
 
+#include <yelmora/detail/BulkThreads.h>
+
+#include <algorithm>
+
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ymr::io::detail {
 
 /// Collects a writer's bytes and passes them on in chunks of about 1 MiB, so
-/// that the cost per node is a few appends and one number formatting.
+/// that the cost per node is a few appends and one number formatting. Made
+/// without a sink it only collects: a piece of the output formatted on
+/// another thread.
 class ChunkWriter {
 public:
   static constexpr std::size_t CHUNK = std::size_t{1} << 20;
   /// Nodes between two progress calls.
   static constexpr std::size_t PROGRESS_NODES = std::size_t{1} << 20;
 
-  ChunkWriter(OutputSink& sink, ValueStyle style)
-      : sink(sink), format(style == ValueStyle::EXACT ? formatExactValue : formatValue) {
+  ChunkWriter(OutputSink& sink, ValueStyle style) : ChunkWriter(&sink, style) {
     chunk.reserve(CHUNK + 4096);
   }
+  explicit ChunkWriter(ValueStyle style) : ChunkWriter(nullptr, style) {}
 
   void put(std::string_view text) { chunk.append(text); }
   void put(char c) { chunk.push_back(c); }
@@ -34,22 +42,85 @@ public:
     char text[VALUE_TEXT_CAPACITY];
     chunk.append(text, format(v, text));
   }
-  /// Ends a record: passes the chunk on once it is large enough.
+  /// Ends a record: passes the chunk on once it is large enough; a piece
+  /// keeps everything.
   void endRecord() {
-    if (chunk.size() >= CHUNK)
+    if (sink != nullptr && chunk.size() >= CHUNK)
       flush();
   }
   void flush() {
-    if (!chunk.empty())
-      sink.write(chunk);
+    if (!chunk.empty() && sink != nullptr)
+      sink->write(chunk);
     chunk.clear();
   }
+  /// Writes `piece` after everything collected so far.
+  void flushWith(std::string_view piece) {
+    flush();
+    if (!piece.empty() && sink != nullptr)
+      sink->write(piece);
+  }
+  ValueStyle style() const { return valueStyle; }
+  /// The bytes collected and not yet passed on.
+  std::string& text() { return chunk; }
 
 private:
-  OutputSink& sink;
+  ChunkWriter(OutputSink* sink, ValueStyle style)
+      : sink(sink), valueStyle(style),
+        format(style == ValueStyle::EXACT ? formatExactValue : formatValue) {}
+
+  OutputSink* sink;
+  ValueStyle valueStyle;
   std::size_t (*format)(double, char*);
   std::string chunk;
 };
+
+/// Nodes per piece when the records are formatted over several threads.
+constexpr std::size_t PIECE_NODES = std::size_t{1} << 16;
+
+/// Writes the records [0, count) to `out` in order, `formatRecords(piece,
+/// begin, end)` formatting records [begin, end) into `piece`. With more than
+/// one bulk thread and at least two pieces of PIECE_NODES records, the pieces
+/// are formatted on the bulk threads, a window of a few per thread in memory
+/// at a time, and passed on on the calling thread, so that the bytes, their
+/// order, the progress calls and the errors of the sink are those of one
+/// thread. `formatRecords` must depend on nothing but its records.
+/// `progress`, when set, is called with (done, count) every PROGRESS_NODES
+/// records, as reportProgress() does.
+void writeRecords(ChunkWriter& out, std::size_t count,
+                  const std::function<void(std::size_t, std::size_t)>* progress,
+                  const std::function<void(ChunkWriter&, std::size_t, std::size_t)>& formatRecords);
+
+/// writeRecords() with one call of `writeRecord(piece, i)` per record.
+template <typename WriteRecord>
+void writeEach(ChunkWriter& out, std::size_t count,
+               const std::function<void(std::size_t, std::size_t)>* progress,
+               const WriteRecord& writeRecord) {
+  writeRecords(out, count, progress,
+               [&writeRecord](ChunkWriter& piece, std::size_t begin, std::size_t end) {
+                 for (std::size_t i = begin; i < end; ++i) {
+                   writeRecord(piece, i);
+                   piece.endRecord();
+                 }
+               });
+}
+
+/// The first i in [0, count) with refused(i), or count; looked for over the
+/// bulk threads, so that checking every label before the first byte is
+/// written costs little.
+template <typename Refused>
+std::size_t firstRefused(std::size_t count, const Refused& refused) {
+  const unsigned int parts = ymr::detail::bulkParts(count);
+  std::vector<std::size_t> first(parts, count);
+  ymr::detail::runParts(parts, [&](unsigned int part) {
+    const std::size_t end = count * (part + 1) / parts;
+    for (std::size_t i = count * part / parts; i < end; ++i)
+      if (refused(i)) {
+        first[part] = i;
+        return;
+      }
+  });
+  return *std::min_element(first.begin(), first.end());
+}
 
 /// Throws OutputError `node label "LABEL" WHY`, the label cut and its control
 /// characters escaped.
