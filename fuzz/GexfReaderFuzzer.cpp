@@ -37,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input)
     return 0;
   checkGexfRoundTrip(*input);
-  const std::string written = yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
-  if (!written.empty())
-    yelmora_fuzz::checkGraphMLWithLibxml2(
-        READER, *input, yelmora_fuzz::roundTripValues(input->labels.size()), written);
+  yelmora_fuzz::checkGraphMLRoundTripWithLibxml2(READER, *input);
   yelmora_fuzz::exerciseWriters(*input);
   return 0;
 }

@@ -1,7 +1,7 @@
 // GmlRoundTrip: the check, shared by the fuzz targets of the readers, that
 // a graph written by the GML writer and read back by the GML reader is the
-// same graph: labels in the same order, edges in the same order, the same
-// direction.
+// same graph (labels in the same order, edges in the same order, the same
+// direction), and the run of the targets whose formats GML holds.
 #ifndef YELMORA_FUZZ_GMLROUNDTRIP_H
 #define YELMORA_FUZZ_GMLROUNDTRIP_H
 
@@ -9,6 +9,7 @@
 
 #include <yelmora/io/GraphInput.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,24 @@ inline void checkGmlRoundTrip(const char* reader, const ymr::io::GraphInput& inp
     fail(reader, "edges differ after the GML round trip\n" + rewritten->text);
   if (back.directed != input.directed)
     fail(reader, "the direction differs after the GML round trip");
+}
+
+/// The whole run of the target of a reader whose format declares its sizes
+/// and holds what GML holds: the bytes read with a limit of 1000 elements
+/// (a declared size cannot make a run slow; every fifth size meets a limit of
+/// 3) and, for every seventh size, the ids as labels; an accepted graph
+/// through the GraphML and the GML round trips and every other writer.
+inline void fuzzReaderKeptByGml(const char* reader, ymr::io::ReadFunction read,
+                                const std::uint8_t* data, std::size_t size) {
+  ymr::io::ReadOptions options = limitedOptions(size, 1000);
+  if (size % 7 == 0)
+    options.labelAttribute = "id";
+  const std::optional<ymr::io::GraphInput> input = readFuzzed(reader, read, data, size, options);
+  if (!input)
+    return;
+  checkGraphMLRoundTrip(reader, *input);
+  checkGmlRoundTrip(reader, *input);
+  exerciseWriters(*input);
 }
 
 } // namespace yelmora_fuzz

@@ -19,19 +19,15 @@ const char* const READER = "GraphML reader";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ymr::io::ReadOptions options = yelmora_fuzz::limitedOptions(size);
-  // And some name a label attribute, which may be unknown.
+  // Some inputs name a label attribute, which may be unknown.
   if (size % 7 == 0)
     options.labelAttribute = "label";
   std::optional<ymr::io::GraphInput> input =
       yelmora_fuzz::readFuzzed(READER, ymr::io::readGraphML, data, size, options);
   if (!input)
     return 0;
-  if (options.labelAttribute.empty()) {
-    const std::string written = yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
-    if (!written.empty())
-      yelmora_fuzz::checkGraphMLWithLibxml2(
-          READER, *input, yelmora_fuzz::roundTripValues(input->labels.size()), written);
-  }
+  if (options.labelAttribute.empty())
+    yelmora_fuzz::checkGraphMLRoundTripWithLibxml2(READER, *input);
   yelmora_fuzz::exerciseWriters(*input);
   return 0;
 }

@@ -91,7 +91,7 @@ inline void checkGraphMLWithLibxml2(const char* reader, const ymr::io::GraphInpu
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const std::string id = attribute(keys[k], "id");
     if (!keyIndex.emplace(id, k).second)
-      fail(reader, "two <key>s share the id " + id + "\n" + written);
+      fail(reader, "two <key>s share the id " + id, written);
     const std::string keyName = attribute(keys[k], "attr.name");
     if (k < inputKeys && keyName != attributes->keys[k].name)
       fail(reader, "libxml2 reads another key name\n" + written);
@@ -119,16 +119,17 @@ inline void checkGraphMLWithLibxml2(const char* reader, const ymr::io::GraphInpu
       const std::string key = attribute(data, "key");
       const auto found = keyIndex.find(key);
       if (found == keyIndex.end())
-        fail(reader, what + " has data for an undeclared key\n" + written);
+        fail(reader, what + " has data for an undeclared key", written);
       const std::string got = content(data);
       if (found->second < inputKeys) {
         if (next == expected.size() || expected[next].first != found->second ||
             expected[next].second != got)
-          fail(reader, "libxml2 reads other data in " + what + "\n" + written);
+          fail(reader, "libxml2 reads other data in " + what, written);
         ++next;
       } else if (key == valueKey) {
         if (value == nullptr || std::strtod(got.c_str(), nullptr) != *value)
-          fail(reader, "libxml2 reads another value in " + what + ": " + got + "\n" + written);
+          fail(reader, ("libxml2 reads another value in " + what).append(": ").append(got),
+               written);
         sawValue = true;
       }
     }
@@ -201,6 +202,14 @@ inline void checkGexfWithLibxml2(const char* reader, const ymr::io::GraphInput& 
     if (attribute(edges[i], "source") != input.id(ends[i].first) ||
         attribute(edges[i], "target") != input.id(ends[i].second))
       fail(reader, "libxml2 reads other GEXF ends for edge " + std::to_string(i) + "\n" + written);
+}
+
+/// The GraphML round trip (checkGraphMLRoundTrip), and libxml2's reading of
+/// what the writer wrote where it wrote anything.
+inline void checkGraphMLRoundTripWithLibxml2(const char* reader, const ymr::io::GraphInput& input) {
+  const std::string written = checkGraphMLRoundTrip(reader, input);
+  if (!written.empty())
+    checkGraphMLWithLibxml2(reader, input, roundTripValues(input.labels.size()), written);
 }
 
 } // namespace yelmora_fuzz

@@ -6,27 +6,13 @@
 #include "GmlRoundTrip.h"
 #include "ReaderCheck.h"
 
-#include <yelmora/io/Formats.h>
-
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace {
 const char* const READER = "Pajek reader";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Declared sizes stay small enough for fast runs.
-  ymr::io::ReadOptions options = yelmora_fuzz::limitedOptions(size, 1000);
-  if (size % 7 == 0)
-    options.labelAttribute = "id";
-  std::optional<ymr::io::GraphInput> input =
-      yelmora_fuzz::readFuzzed(READER, yelmora_fuzz::readerOf("pajek"), data, size, options);
-  if (!input)
-    return 0;
-  yelmora_fuzz::checkGraphMLRoundTrip(READER, *input);
-  yelmora_fuzz::checkGmlRoundTrip(READER, *input);
-  yelmora_fuzz::exerciseWriters(*input);
+  yelmora_fuzz::fuzzReaderKeptByGml(READER, yelmora_fuzz::readerOf("pajek"), data, size);
   return 0;
 }

@@ -31,6 +31,13 @@ namespace yelmora_fuzz {
   std::abort();
 }
 
+/// The same with the text a writer wrote, on the lines after `what`.
+[[noreturn]] inline void fail(const char* reader, const std::string& what,
+                              const std::string& written) {
+  std::fprintf(stderr, "%s: %s\n%s\n", reader, what.c_str(), written.c_str());
+  std::abort();
+}
+
 /// Edges as pairs of node ids, in the graph's edge order.
 inline std::vector<std::pair<unsigned int, unsigned int>> edgeEnds(const ymr::Graph& g) {
   std::vector<std::pair<unsigned int, unsigned int>> ends;
@@ -247,6 +254,18 @@ inline void exerciseWriters(const ymr::io::GraphInput& input) {
     } catch (const ymr::io::OutputError&) {
     }
   }
+}
+
+/// The whole run of a reader target with no checks of its own: the bytes read
+/// under `options` (readFuzzed), an accepted graph through the GraphML round
+/// trip and every other writer.
+inline void fuzzReader(const char* reader, ymr::io::ReadFunction read, const std::uint8_t* data,
+                       std::size_t size, const ymr::io::ReadOptions& options) {
+  const std::optional<ymr::io::GraphInput> input = readFuzzed(reader, read, data, size, options);
+  if (!input)
+    return;
+  checkGraphMLRoundTrip(reader, *input);
+  exerciseWriters(*input);
 }
 
 } // namespace yelmora_fuzz
