@@ -1,7 +1,9 @@
-// The row rules of an edge list for readers of byte ranges. They are the ones
-// readEdgeList applies in its single pass; the two must stay in step, which
-// the distributed command's tests check by comparing outputs.
+// The row rules of an edge list: how its first row decides the layout and the
+// end columns, and the parts of the row scanner that are not on its hot path.
+// Both the single-pass reader and the readers of byte ranges use them.
 #include <yelmora/io/EdgeListLines.h>
+
+#include "EdgeListRows.h"
 
 #include <yelmora/io/MessageText.h>
 
@@ -14,51 +16,11 @@
 
 namespace ymr::io {
 
+namespace edgelist {
+
 namespace {
 
 constexpr std::size_t NO_COLUMN = static_cast<std::size_t>(-1);
-
-// What a character is to the scanner: a separator of a whitespace list, or
-// one that, first or last on a line, calls for a closer look before the line
-// is read as an edge. One table lookup each on the fast path.
-constexpr unsigned char SEPARATOR = 1, SUSPECT_FIRST = 2, SUSPECT_LAST = 4;
-struct CharacterTable {
-  unsigned char of[256] = {};
-  constexpr CharacterTable() {
-    for (const char c : {' ', '\t', ',', '\r'})
-      of[static_cast<unsigned char>(c)] = SEPARATOR;
-    for (const char c : {'<', '*'})
-      of[static_cast<unsigned char>(c)] = SUSPECT_FIRST;
-    for (const char c : {'[', ']', '{', '}'})
-      of[static_cast<unsigned char>(c)] = SUSPECT_FIRST | SUSPECT_LAST;
-  }
-};
-constexpr CharacterTable CHARACTERS;
-
-// Separators of a whitespace-separated list; they also frame blank and
-// comment lines in both layouts.
-inline bool isSeparator(char c) {
-  return (CHARACTERS.of[static_cast<unsigned char>(c)] & SEPARATOR) != 0;
-}
-
-// What is dropped around a field of a comma-separated table.
-inline bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-inline const char* skipSeparators(const char* p, const char* end) {
-  while (p < end && isSeparator(*p))
-    ++p;
-  return p;
-}
-
-inline const char* skipToken(const char* p, const char* end) {
-  while (p < end && !isSeparator(*p))
-    ++p;
-  return p;
-}
-
-enum class Layout { BLANKS, COMMAS };
 
 constexpr std::pair<std::string_view, std::string_view> KNOWN_PAIRS[] = {
     {"source", "target"}, {"from", "to"}, {"src", "dst"}, {"u", "v"}, {"node1", "node2"}};
@@ -77,120 +39,60 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Where a message points: the input's name and the line being read.
-struct Place {
-  const std::string& name;
-  std::uint64_t line = 0;
-  const char* lineBegin = nullptr;
+} // namespace
 
-  std::string prefix() const { return name + ":" + std::to_string(line) + ": "; }
-  [[noreturn]] void fail(const std::string& what) const { throw InputError(prefix() + what); }
-  // Columns count characters, not bytes.
-  [[noreturn]] void fail(const char* at, const std::string& what) const {
-    std::size_t column = 1;
-    for (const char* c = lineBegin; c < at; ++c)
-      column += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
-    throw InputError(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                     what);
-  }
-};
-
-struct Field {
-  /// Without its quotes; a quote inside is still doubled when `escaped`.
-  std::string_view text;
-  bool escaped = false;
-};
-
-// The fields of one line, left to right; `end` is the line end, without a CR
-// before it in a comma-separated table.
-class FieldCursor {
-public:
-  FieldCursor(const char* begin, const char* end, Layout layout)
-      : p(begin), end(end), layout(layout) {}
-
-  /// The next field into `field`; false when the line has no more.
-  bool next(Field& field, const Place& place) {
-    field.escaped = false;
-    if (layout == Layout::BLANKS) {
-      p = skipSeparators(p, end);
-      if (p == end)
-        return false;
-      const char* tokenEnd = skipToken(p, end);
-      field.text = std::string_view(p, static_cast<std::size_t>(tokenEnd - p));
-      p = tokenEnd;
-      return true;
-    }
-    if (done)
-      return false;
-    while (p < end && isBlank(*p))
-      ++p;
-    if (p < end && *p == '"') {
-      const char* open = p++;
-      for (const char* from = p;;) {
-        const auto* quote =
-            static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
-        if (quote == nullptr)
-          place.fail(open, "a quoted field is not closed on its line");
-        if (quote + 1 < end && quote[1] == '"') {
-          field.escaped = true;
-          from = quote + 2;
-          continue;
-        }
-        field.text = std::string_view(p, static_cast<std::size_t>(quote - p));
-        p = quote + 1;
-        break;
-      }
-      while (p < end && isBlank(*p))
-        ++p;
-      if (p < end && *p != ',')
-        place.fail(p, "text after the closing quote of a field: " +
-                          quotedText(std::string_view(p, static_cast<std::size_t>(end - p))));
-    } else {
-      const auto* comma =
-          static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-      if (comma == nullptr)
-        comma = end;
-      const char* last = comma;
-      while (last > p && isBlank(last[-1]))
-        --last;
-      field.text = std::string_view(p, static_cast<std::size_t>(last - p));
-      p = comma;
-    }
-    if (p == end)
-      done = true;
-    else
-      ++p; // past the comma
-    return true;
-  }
-
-private:
-  const char* p;
-  const char* end;
-  Layout layout;
-  bool done = false;
-};
-
-// A comma-separated line ends before a CR; a whitespace list takes the CR as
-// a separator.
-inline const char* fieldsEnd(const char* begin, const char* eol, Layout layout) {
-  if (layout == Layout::COMMAS && eol > begin && eol[-1] == '\r')
-    --eol;
-  return eol;
+std::string Place::prefix() const {
+  return name + ":" + std::to_string(line) + ": ";
 }
 
-inline bool mayBeForeign(char first, char last) {
-  return ((CHARACTERS.of[static_cast<unsigned char>(first)] & SUSPECT_FIRST) |
-          (CHARACTERS.of[static_cast<unsigned char>(last)] & SUSPECT_LAST)) != 0;
+void Place::fail(const std::string& what) const {
+  throw InputError(prefix() + what);
 }
 
-struct Foreign {
-  const char* what = nullptr;   ///< null: the line may be an edge list's
-  const char* format = nullptr; ///< the --input-format to suggest
-};
+// Columns count characters, not bytes.
+void Place::fail(const char* at, const std::string& what) const {
+  std::size_t column = 1;
+  for (const char* c = lineBegin; c < at; ++c)
+    column += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+  throw InputError(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+}
 
-// Only what no edge list holds: an XML tag, a lone bracket or brace at either
-// end of the line, a Pajek section. `q` is the first character that is not a
-// separator, `last` one past the last one.
+void FieldCursor::nextQuoted(Field& field, const Place& place) {
+  const char* open = p++;
+  for (const char* from = p;;) {
+    const auto* quote =
+        static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+    if (quote == nullptr)
+      place.fail(open, "a quoted field is not closed on its line");
+    if (quote + 1 < end && quote[1] == '"') {
+      field.escaped = true;
+      from = quote + 2;
+      continue;
+    }
+    field.text = std::string_view(p, static_cast<std::size_t>(quote - p));
+    p = quote + 1;
+    break;
+  }
+  while (p < end && isBlank(*p))
+    ++p;
+  if (p < end && *p != ',')
+    place.fail(p, "text after the closing quote of a field: " +
+                      quotedText(std::string_view(p, static_cast<std::size_t>(end - p))));
+}
+
+std::string unescaped(const Field& field) {
+  if (!field.escaped)
+    return std::string(field.text);
+  std::string text;
+  text.reserve(field.text.size());
+  for (std::size_t i = 0; i < field.text.size(); ++i) {
+    text += field.text[i];
+    if (field.text[i] == '"')
+      ++i; // the second quote of a pair
+  }
+  return text;
+}
+
 Foreign foreignLine(const char* q, const char* last) {
   const char first = *q;
   if (first == '<' && q + 1 < last) {
@@ -227,10 +129,7 @@ Foreign foreignLine(const char* q, const char* last) {
              foreign.format);
 }
 
-// A DOT edge statement: "a -- b" or "a -> b".
-inline bool isDotEdgeOperator(std::string_view token) {
-  return token.size() == 2 && token[0] == '-' && (token[1] == '-' || token[1] == '>');
-}
+namespace {
 
 // The two end columns and how the first row is read.
 struct Shape {
@@ -238,19 +137,6 @@ struct Shape {
   std::size_t first = 0, second = 1;
   bool headerRow = false;
 };
-
-std::string unescaped(const Field& field) {
-  if (!field.escaped)
-    return std::string(field.text);
-  std::string text;
-  text.reserve(field.text.size());
-  for (std::size_t i = 0; i < field.text.size(); ++i) {
-    text += field.text[i];
-    if (field.text[i] == '"')
-      ++i; // the second quote of a pair
-  }
-  return text;
-}
 
 std::string listOf(const std::vector<std::string>& names) {
   constexpr std::size_t SHOWN = 12;
@@ -388,6 +274,10 @@ Shape shapeOf(const Place& place, const char* lineBegin, const char* eol, const 
 
 } // namespace
 
+} // namespace edgelist
+
+using namespace edgelist;
+
 EdgeListShape edgeListShape(std::string_view text, const std::string& name,
                             const ReadOptions& options) {
   if (!options.columns.empty() && options.columns.size() != 2)
@@ -409,16 +299,9 @@ EdgeListShape edgeListShape(std::string_view text, const std::string& name,
     p = eol == end ? end : eol + 1;
     if (q == eol || *q == '#' || *q == '%')
       continue;
-    const char* last = eol;
-    while (isSeparator(last[-1]))
-      --last;
+    checkLine(place, lineBegin, q, eol, line);
     place.line = line;
     place.lineBegin = lineBegin;
-    if (mayBeForeign(*q, last[-1])) {
-      const Foreign foreign = foreignLine(q, last);
-      if (foreign.what != nullptr)
-        refuseLine(place, foreign, q, last);
-    }
     const Shape shape = shapeOf(place, lineBegin, eol, p, end, options);
     result.commas = shape.layout == Layout::COMMAS;
     result.first = shape.first;
@@ -436,92 +319,19 @@ EdgeListShape edgeListShape(std::string_view text, const std::string& name,
 }
 
 void readEdgeListRows(std::string_view text, std::size_t from, std::size_t to,
-                      std::uint64_t firstLine, const EdgeListShape& result, const std::string& name,
+                      std::uint64_t firstLine, const EdgeListShape& shape, const std::string& name,
                       std::deque<std::string>& unquoted, EdgeListRowSink& sink) {
-  if (to <= result.rowsOffset)
+  if (to <= shape.rowsOffset)
     return;
   std::uint64_t line = firstLine - 1;
-  if (from < result.rowsOffset) {
-    from = result.rowsOffset;
-    line = result.linesBefore;
+  if (from < shape.rowsOffset) {
+    from = shape.rowsOffset;
+    line = shape.linesBefore;
   }
-  Shape shape;
-  shape.layout = result.commas ? Layout::COMMAS : Layout::BLANKS;
-  shape.first = result.first;
-  shape.second = result.second;
-  const char* const end = text.data() + to;
-  Place place{name};
-  auto labelOf = [&](const Field& field) -> std::string_view {
-    if (!field.escaped)
-      return field.text;
-    return unquoted.emplace_back(unescaped(field));
-  };
-  auto checkLine = [&](const char* lineBegin, const char* q, const char* eol) {
-    const char* last = eol;
-    while (isSeparator(last[-1]))
-      --last;
-    if (mayBeForeign(*q, last[-1])) {
-      const Foreign foreign = foreignLine(q, last);
-      if (foreign.what != nullptr) {
-        place.line = line;
-        place.lineBegin = lineBegin;
-        refuseLine(place, foreign, q, last);
-      }
-    }
-    return last;
-  };
-  const bool fast = shape.layout == Layout::BLANKS && shape.first == 0 && shape.second == 1;
-  for (const char* p = text.data() + from; p < end;) {
-    ++line;
-    const char* eol =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (eol == nullptr)
-      eol = end;
-    const char* const lineBegin = p;
-    const char* q = skipSeparators(p, eol);
-    p = eol == end ? end : eol + 1;
-    if (q == eol || *q == '#' || *q == '%')
-      continue;
-    const char* const last = checkLine(lineBegin, q, eol);
-    std::string_view first, second;
-    if (fast) {
-      const char* firstEnd = skipToken(q, eol);
-      first = std::string_view(q, static_cast<std::size_t>(firstEnd - q));
-      q = skipSeparators(firstEnd, eol);
-      if (q != eol) {
-        const char* secondEnd = skipToken(q, eol);
-        second = std::string_view(q, static_cast<std::size_t>(secondEnd - q));
-        if (isDotEdgeOperator(second) && skipSeparators(secondEnd, eol) != eol) {
-          place.line = line;
-          place.lineBegin = lineBegin;
-          refuseLine(place, {"a DOT edge", "dot"}, first.data(), last);
-        }
-      }
-    } else {
-      place.line = line;
-      place.lineBegin = lineBegin;
-      FieldCursor cursor(lineBegin, fieldsEnd(lineBegin, eol, shape.layout), shape.layout);
-      const std::size_t widest = std::max(shape.first, shape.second);
-      std::string_view ends[2];
-      Field field;
-      for (std::size_t column = 0; column <= widest && cursor.next(field, place); ++column) {
-        if (column == shape.first)
-          ends[0] = labelOf(field);
-        else if (column == shape.second)
-          ends[1] = labelOf(field);
-        if (column > 0 && shape.layout == Layout::BLANKS && isDotEdgeOperator(field.text) &&
-            skipSeparators(field.text.data() + field.text.size(), eol) != eol)
-          refuseLine(place, {"a DOT edge", "dot"}, q, last);
-      }
-      if (ends[0].empty())
-        std::swap(ends[0], ends[1]);
-      if (ends[0].empty())
-        continue;
-      first = ends[0];
-      second = ends[1];
-    }
-    sink.row(first, second, line);
-  }
+  scanRows(text, from, to, line, shape, name, unquoted,
+           [&sink](std::string_view first, std::string_view second, std::uint64_t at, const char*) {
+             sink.row(first, second, at);
+           });
 }
 
 } // namespace ymr::io

@@ -1,5 +1,6 @@
 // EdgeListLines: the row rules of an edge list, for readers that take a file
-// in pieces (one byte range per process) rather than in one pass.
+// in pieces (one byte range per process or thread). readEdgeList reads with
+// the same code, so a range read here gives the rows it would give.
 #ifndef YELMORA_IO_EDGELISTLINES_H
 #define YELMORA_IO_EDGELISTLINES_H
 
