@@ -94,7 +94,9 @@ bool ConnectedAndTreeComponent::run() {
   std::string errMsg;
   ymr::MutableContainer<bool> visited;
   visited.setAll(false);
+  // Room for every node, touched only as far as it is used.
   NodeSet deleted;
+  deleted.reserve(sg->numberOfNodes());
 
   // First pass: depth-first stripping from every node not reached yet.
   // The snapshot leaves its source to the caller if it throws while filling.
@@ -177,23 +179,29 @@ void ConnectedAndTreeComponent::dfsErase(node n, Graph* sg, NodeSet& deleted,
   // deeper nodes do not touch it); the entries of a node are visited in order,
   // each after everything reached through the previous one; and a node's
   // degree is tested once its snapshot is exhausted, in post-order. Nothing is
-  // allocated per node, and a frame costs 16 bytes plus its pending entries.
+  // allocated per node, and a frame costs 8 bytes plus its pending entries.
+  // The path has room for every node from the start: a path as long as the
+  // graph then grows without being copied, and room it never reaches is
+  // never touched.
   std::vector<WalkFrame>& path = walkPath;
   std::vector<node>& pending = walkSnapshots;
   path.clear();
   pending.clear();
+  path.reserve(sg->numberOfNodes());
 
   const auto enter = [&](node m) {
     visited.set(m.id, true);
     const std::size_t begin = pending.size();
-    path.push_back(WalkFrame{m, begin});
     sg->forEachNeighbour(m, [&](node neighbour, ymr::edge) { pending.push_back(neighbour); });
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(begin), pending.end());
+    // One entry per incident edge, and edge ids are 32-bit: the count fits.
+    path.push_back(WalkFrame{m, static_cast<unsigned int>(pending.size() - begin)});
   };
 
   enter(n);
   while (!path.empty()) {
-    if (pending.size() > path.back().snapshotBegin) {
+    if (path.back().unvisited != 0) {
+      --path.back().unvisited;
       const node m = pending.back();
       pending.pop_back();
       if (!visited.get(m.id))

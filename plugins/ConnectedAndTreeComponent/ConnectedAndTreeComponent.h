@@ -72,7 +72,7 @@ private:
   /// released when the run ends.
   struct WalkFrame {
     ymr::node n;
-    std::size_t snapshotBegin; ///< where its snapshot starts in walkSnapshots
+    unsigned int unvisited; ///< entries of its snapshot still on walkSnapshots
   };
   std::vector<WalkFrame> walkPath;
   std::vector<ymr::node> walkSnapshots;
