@@ -94,10 +94,7 @@ struct Plan {
 
 void checkTexts(const GraphInput& input, const std::string& algorithm) {
   detail::checkXmlText(algorithm, "the measure name", "gexf");
-  for (std::size_t i = 0; i < input.labels.size(); ++i) {
-    detail::checkXmlLabel(input.labels[i], "gexf");
-    detail::checkXmlLabel(input.id(i), "gexf");
-  }
+  detail::checkXmlLabels(input, "gexf");
   if (!input.attributes)
     return;
   const GraphAttributes& attributes = *input.attributes;
@@ -140,7 +137,7 @@ void putDeclaration(ChunkWriter& out, const GraphAttributes::Key& key, std::size
 
 void putAttvalue(ChunkWriter& out, std::size_t id, std::string_view value) {
   out.put("<attvalue for=\"");
-  out.put(std::to_string(id));
+  detail::putNumber(out, id);
   out.put("\" value=\"");
   detail::xmlText(out, value);
   out.put("\"/>");
@@ -184,41 +181,40 @@ void writeGexf(OutputSink& sink, const GraphInput& input, const std::vector<doub
 
   out.put("    <nodes>\n");
   const bool nodeValues = attributes != nullptr && !attributes->nodeBegin.empty();
-  for (std::size_t i = 0; i < count; ++i) {
-    out.put("      <node id=\"");
-    detail::xmlText(out, input.id(i));
-    out.put("\" label=\"");
-    detail::xmlText(out, input.labels[i]);
-    out.put("\">\n        <attvalues>");
+  const auto nodeRecord = [&](ChunkWriter& piece, std::size_t i) {
+    piece.put("      <node id=\"");
+    detail::xmlText(piece, input.id(i));
+    piece.put("\" label=\"");
+    detail::xmlText(piece, input.labels[i]);
+    piece.put("\">\n        <attvalues>");
     if (nodeValues)
       for (std::uint64_t v = attributes->nodeBegin[i]; v < attributes->nodeBegin[i + 1]; ++v) {
         const GraphAttributes::Value& value = attributes->nodeValues[v];
         if (plan.keys[value.key].node == Plan::NODE_ATTRIBUTE)
-          putAttvalue(out, plan.keys[value.key].nodeId, value.value);
+          putAttvalue(piece, plan.keys[value.key].nodeId, value.value);
       }
-    out.put("<attvalue for=\"");
-    out.put(std::to_string(plan.nodeAttributes));
-    out.put("\" value=\"");
-    gexfDouble(out, values[i]);
-    out.put("\"/></attvalues>\n      </node>\n");
-    out.endRecord();
-    detail::reportProgress(options, i, count);
-  }
+    piece.put("<attvalue for=\"");
+    detail::putNumber(piece, plan.nodeAttributes);
+    piece.put("\" value=\"");
+    gexfDouble(piece, values[i]);
+    piece.put("\"/></attvalues>\n      </node>\n");
+  };
+  detail::writeEach(out, count, &options.progress, nodeRecord);
   out.put("    </nodes>\n    <edges>\n");
   const Graph& graph = *input.graph;
+  const std::vector<edge>& edges = graph.edges();
   const bool edgeValues = attributes != nullptr && !attributes->edgeBegin.empty();
-  std::size_t index = 0;
-  for (const edge e : graph.edges()) {
-    const std::pair<node, node>& ends = graph.ends(e);
-    out.put("      <edge id=\"");
-    out.put(std::to_string(index));
-    out.put("\" source=\"");
-    detail::xmlText(out, input.id(ends.first.id));
-    out.put("\" target=\"");
-    detail::xmlText(out, input.id(ends.second.id));
-    out.put('"');
+  const auto edgeRecord = [&](ChunkWriter& piece, std::size_t index) {
+    const std::pair<node, node>& ends = graph.ends(edges[index]);
+    piece.put("      <edge id=\"");
+    detail::putNumber(piece, index);
+    piece.put("\" source=\"");
+    detail::xmlText(piece, input.id(ends.first.id));
+    piece.put("\" target=\"");
+    detail::xmlText(piece, input.id(ends.second.id));
+    piece.put('"');
     if (input.isDirected(index) != input.directed)
-      out.put(input.isDirected(index) ? " type=\"directed\"" : " type=\"undirected\"");
+      piece.put(input.isDirected(index) ? " type=\"directed\"" : " type=\"undirected\"");
     bool anyAttvalue = false;
     // An XML attribute may appear once: a second weight or label is dropped.
     bool written[2] = {false, false};
@@ -230,28 +226,27 @@ void writeGexf(OutputSink& sink, const GraphInput& input, const std::vector<doub
         if ((use == Plan::EDGE_WEIGHT || use == Plan::EDGE_LABEL) &&
             !written[use == Plan::EDGE_LABEL]) {
           written[use == Plan::EDGE_LABEL] = true;
-          out.put(use == Plan::EDGE_WEIGHT ? " weight=\"" : " label=\"");
-          detail::xmlText(out, value.value);
-          out.put('"');
+          piece.put(use == Plan::EDGE_WEIGHT ? " weight=\"" : " label=\"");
+          detail::xmlText(piece, value.value);
+          piece.put('"');
         }
         anyAttvalue = anyAttvalue || use == Plan::EDGE_ATTRIBUTE;
       }
     }
     if (anyAttvalue) {
-      out.put(">\n        <attvalues>");
+      piece.put(">\n        <attvalues>");
       for (std::uint64_t v = attributes->edgeBegin[index]; v < attributes->edgeBegin[index + 1];
            ++v) {
         const GraphAttributes::Value& value = attributes->edgeValues[v];
         if (plan.keys[value.key].edge == Plan::EDGE_ATTRIBUTE)
-          putAttvalue(out, plan.keys[value.key].edgeId, value.value);
+          putAttvalue(piece, plan.keys[value.key].edgeId, value.value);
       }
-      out.put("</attvalues>\n      </edge>\n");
+      piece.put("</attvalues>\n      </edge>\n");
     } else {
-      out.put("/>\n");
+      piece.put("/>\n");
     }
-    out.endRecord();
-    ++index;
-  }
+  };
+  detail::writeEach(out, edges.size(), nullptr, edgeRecord);
   out.put("    </edges>\n  </graph>\n</gexf>\n");
   out.flush();
   if (options.progress)

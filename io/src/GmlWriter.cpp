@@ -85,21 +85,16 @@ void gmlValue(ChunkWriter& out, ValueStyle style, double v) {
   }
 }
 
-void putNumber(ChunkWriter& out, std::uint64_t value) {
-  char text[24];
-  out.put(std::string_view(
-      text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)));
-}
-
 } // namespace
 
 void writeGml(OutputSink& sink, const GraphInput& input, const std::vector<double>& values,
               const WriteOptions& options) {
   const std::size_t count = input.labels.size();
   assert(values.size() == count && "one value per node");
-  for (const std::string_view label : input.labels)
-    if (!isValidUtf8(label))
-      detail::refuseLabel(label, "is not valid UTF-8, which gml output needs");
+  const std::size_t refused = detail::firstRefused(
+      count, [&input](std::size_t i) { return !isValidUtf8(input.labels[i]); });
+  if (refused < count)
+    detail::refuseLabel(input.labels[refused], "is not valid UTF-8, which gml output needs");
   ChunkWriter out(sink, options.style);
   out.put("Creator \"yelmora\"\ngraph [\n  directed ");
   out.put(input.directed ? '1' : '0');
@@ -107,27 +102,28 @@ void writeGml(OutputSink& sink, const GraphInput& input, const std::vector<doubl
   out.put("\n  multigraph 1\n  measure ");
   gmlString(out, options.algorithm);
   out.put('\n');
-  for (std::size_t i = 0; i < count; ++i) {
-    out.put("  node [\n    id ");
-    putNumber(out, i);
-    out.put("\n    label ");
-    gmlString(out, input.labels[i]);
-    out.put("\n    value ");
-    gmlValue(out, options.style, values[i]);
-    out.put("\n  ]\n");
-    out.endRecord();
-    detail::reportProgress(options, i, count);
-  }
+  const ValueStyle style = options.style;
+  const auto nodeRecord = [&input, &values, style](ChunkWriter& piece, std::size_t i) {
+    piece.put("  node [\n    id ");
+    detail::putNumber(piece, i);
+    piece.put("\n    label ");
+    gmlString(piece, input.labels[i]);
+    piece.put("\n    value ");
+    gmlValue(piece, style, values[i]);
+    piece.put("\n  ]\n");
+  };
+  detail::writeEach(out, count, &options.progress, nodeRecord);
   const Graph& graph = *input.graph;
-  for (const edge e : graph.edges()) {
-    const std::pair<node, node>& ends = graph.ends(e);
-    out.put("  edge [\n    source ");
-    putNumber(out, ends.first.id);
-    out.put("\n    target ");
-    putNumber(out, ends.second.id);
-    out.put("\n  ]\n");
-    out.endRecord();
-  }
+  const std::vector<edge>& edges = graph.edges();
+  const auto edgeRecord = [&graph, &edges](ChunkWriter& piece, std::size_t index) {
+    const std::pair<node, node>& ends = graph.ends(edges[index]);
+    piece.put("  edge [\n    source ");
+    detail::putNumber(piece, ends.first.id);
+    piece.put("\n    target ");
+    detail::putNumber(piece, ends.second.id);
+    piece.put("\n  ]\n");
+  };
+  detail::writeEach(out, edges.size(), nullptr, edgeRecord);
   out.put("]\n");
   out.flush();
   if (options.progress)

@@ -36,10 +36,7 @@ std::string_view graphmlType(std::string_view type) {
 // written, so that a refusal leaves no half-written file.
 void checkTexts(const GraphInput& input, const std::string& algorithm) {
   detail::checkXmlText(algorithm, "the measure name", "graphml");
-  for (std::size_t i = 0; i < input.labels.size(); ++i) {
-    detail::checkXmlLabel(input.labels[i], "graphml");
-    detail::checkXmlLabel(input.id(i), "graphml");
-  }
+  detail::checkXmlLabels(input, "graphml");
   if (!input.attributes)
     return;
   const GraphAttributes& attributes = *input.attributes;
@@ -169,46 +166,44 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
   }
 
   const bool nodeValues = attributes != nullptr && !attributes->nodeBegin.empty();
-  for (std::size_t i = 0; i < count; ++i) {
-    out.put("    <node id=\"");
-    detail::xmlText(out, input.id(i));
-    out.put("\">");
+  const auto nodeRecord = [&](ChunkWriter& piece, std::size_t i) {
+    piece.put("    <node id=\"");
+    detail::xmlText(piece, input.id(i));
+    piece.put("\">");
     if (nodeValues)
-      putValues(out, ids, attributes->nodeValues, attributes->nodeBegin[i],
+      putValues(piece, ids, attributes->nodeValues, attributes->nodeBegin[i],
                 attributes->nodeBegin[i + 1]);
     if (needsLabel)
-      putData(out, ids.label, input.labels[i]);
-    out.put("<data key=\"");
-    detail::xmlText(out, ids.value);
-    out.put("\">");
-    detail::xmlDouble(out, values[i]);
-    out.put("</data></node>\n");
-    out.endRecord();
-    detail::reportProgress(options, i, count);
-  }
+      putData(piece, ids.label, input.labels[i]);
+    piece.put("<data key=\"");
+    detail::xmlText(piece, ids.value);
+    piece.put("\">");
+    detail::xmlDouble(piece, values[i]);
+    piece.put("</data></node>\n");
+  };
+  detail::writeEach(out, count, &options.progress, nodeRecord);
   const Graph& graph = *input.graph;
+  const std::vector<edge>& edges = graph.edges();
   const bool edgeValues = attributes != nullptr && !attributes->edgeBegin.empty();
-  std::size_t index = 0;
-  for (const edge e : graph.edges()) {
-    const std::pair<node, node>& ends = graph.ends(e);
-    out.put("    <edge source=\"");
-    detail::xmlText(out, input.id(ends.first.id));
-    out.put("\" target=\"");
-    detail::xmlText(out, input.id(ends.second.id));
-    out.put("\"");
+  const auto edgeRecord = [&](ChunkWriter& piece, std::size_t index) {
+    const std::pair<node, node>& ends = graph.ends(edges[index]);
+    piece.put("    <edge source=\"");
+    detail::xmlText(piece, input.id(ends.first.id));
+    piece.put("\" target=\"");
+    detail::xmlText(piece, input.id(ends.second.id));
+    piece.put("\"");
     if (input.isDirected(index) != input.directed)
-      out.put(input.isDirected(index) ? " directed=\"true\"" : " directed=\"false\"");
+      piece.put(input.isDirected(index) ? " directed=\"true\"" : " directed=\"false\"");
     if (edgeValues && attributes->edgeBegin[index] != attributes->edgeBegin[index + 1]) {
-      out.put('>');
-      putValues(out, ids, attributes->edgeValues, attributes->edgeBegin[index],
+      piece.put('>');
+      putValues(piece, ids, attributes->edgeValues, attributes->edgeBegin[index],
                 attributes->edgeBegin[index + 1]);
-      out.put("</edge>\n");
+      piece.put("</edge>\n");
     } else {
-      out.put("/>\n");
+      piece.put("/>\n");
     }
-    out.endRecord();
-    ++index;
-  }
+  };
+  detail::writeEach(out, edges.size(), nullptr, edgeRecord);
   out.put("  </graph>\n</graphml>\n");
   out.flush();
   if (options.progress)

@@ -6,6 +6,7 @@
 
 #include <yelmora/Graph.h>
 
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -279,33 +280,61 @@ void xmlDouble(ChunkWriter& out, double v) {
     out.value(v);
 }
 
+namespace {
+
+// Why XML cannot hold `text`, or null.
+const char* xmlProblem(std::string_view text) {
+  if (!isValidUtf8(text))
+    return "is not valid UTF-8";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      return "holds a control character, which XML cannot hold";
+    // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+    if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+      return "holds U+FFFE or U+FFFF, which XML cannot hold";
+  }
+  return nullptr;
+}
+
+} // namespace
+
+bool xmlLabelRefused(std::string_view label) {
+  return xmlProblem(label) != nullptr;
+}
+
 void checkXmlLabel(std::string_view label, const char* format) {
+  const char* why = xmlProblem(label);
+  if (why == nullptr)
+    return;
   if (!isValidUtf8(label))
     refuseLabel(label,
                 (std::string("is not valid UTF-8, which ") + format + " output needs").c_str());
-  for (std::size_t i = 0; i < label.size(); ++i) {
-    const auto c = static_cast<unsigned char>(label[i]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-      refuseLabel(label, "holds a control character, which XML cannot hold");
-    // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
-    if (c == 0xEF && i + 2 < label.size() && static_cast<unsigned char>(label[i + 1]) == 0xBF &&
-        (static_cast<unsigned char>(label[i + 2]) & 0xFE) == 0xBE)
-      refuseLabel(label, "holds U+FFFE or U+FFFF, which XML cannot hold");
+  refuseLabel(label, why);
+}
+
+void checkXmlLabels(const GraphInput& input, const char* format) {
+  const std::size_t count = input.labels.size();
+  const std::size_t refused = firstRefused(count, [&input](std::size_t i) {
+    return xmlLabelRefused(input.labels[i]) || xmlLabelRefused(input.id(i));
+  });
+  if (refused < count) {
+    checkXmlLabel(input.labels[refused], format);
+    checkXmlLabel(input.id(refused), format);
   }
 }
 
+void putNumber(ChunkWriter& out, std::uint64_t value) {
+  char text[24];
+  out.put(std::string_view(
+      text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)));
+}
+
 void checkXmlText(std::string_view text, const std::string& what, const char* format) {
-  const char* why = nullptr;
-  if (!isValidUtf8(text))
+  const char* why = xmlProblem(text);
+  if (why != nullptr && !isValidUtf8(text))
     why = "is not valid UTF-8, which the output needs";
-  for (std::size_t i = 0; i < text.size() && why == nullptr; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-      why = "holds a control character, which XML cannot hold";
-    else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-             (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
-      why = "holds U+FFFE or U+FFFF, which XML cannot hold";
-  }
   if (why != nullptr)
     throw OutputError(what + " " + quotedText(text) + " " + why + " (" + format + " output)");
 }

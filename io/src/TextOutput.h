@@ -5,6 +5,7 @@
 #define YELMORA_IO_SRC_TEXTOUTPUT_H
 
 #include <yelmora/io/Formats.h>
+#include <yelmora/io/GraphInput.h>
 #include <yelmora/io/OutputSink.h>
 #include <yelmora/io/ValueText.h>
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -139,17 +141,20 @@ void xmlDouble(ChunkWriter& out, double v);
 /// Refuses, with refuseLabel, a label that is not UTF-8 or that holds a
 /// character XML 1.0 forbids (controls but tab, CR and LF; U+FFFE, U+FFFF).
 void checkXmlLabel(std::string_view label, const char* format);
+/// Whether checkXmlLabel() refuses `label`.
+bool xmlLabelRefused(std::string_view label);
+
+/// Refuses, as checkXmlLabel() does, the first node whose label or id XML
+/// cannot hold, looking over the bulk threads.
+void checkXmlLabels(const GraphInput& input, const char* format);
 
 /// Refuses, with OutputError "WHAT "TEXT" ...", a text that is not UTF-8 or
 /// that holds a character XML 1.0 forbids (as checkXmlLabel); `what` names
 /// the text ("the value of node attribute \"x\"").
 void checkXmlText(std::string_view text, const std::string& what, const char* format);
 
-/// Calls `options.progress` every PROGRESS_NODES nodes.
-inline void reportProgress(const WriteOptions& options, std::size_t done, std::size_t total) {
-  if (options.progress && done % ChunkWriter::PROGRESS_NODES == 0)
-    options.progress(done, total);
-}
+/// Appends `value` in decimal.
+void putNumber(ChunkWriter& out, std::uint64_t value);
 
 } // namespace ymr::io::detail
 
