@@ -29,8 +29,9 @@ struct Tokens {
 Tokens tokensOf(std::string_view line) {
   Tokens tokens;
   BlankTokens scan(line);
-  while (tokens.count < 3 && scan.next(tokens.token[tokens.count]))
-    ++tokens.count;
+  std::string_view token;
+  while (tokens.count < 3 && scan.next(token))
+    tokens.token[tokens.count++] = token;
   return tokens;
 }
 
