@@ -27,6 +27,7 @@ using namespace ymr::io;
 using test::fixture;
 
 const test::TextReader read("gexf", "g.gexf");
+const test::TextReader readGraphMLText(readGraphML, "g.graphml");
 
 // Labels (id=label where they differ), then the edges by label, "->" where
 // directed.
@@ -215,8 +216,7 @@ TEST(GexfWriter, WritesWhatItsReaderReadsBack) {
       {"graphml/graph-tool-label.graphml", "graphml"},
   };
   for (const auto& c : cases) {
-    const GraphInput g = findInputFormat(c.format)->read(
-        std::make_shared<const InputBuffer>(InputBuffer::fromString(fixture(c.file), c.file)), {});
+    const GraphInput g = test::TextReader(c.format, c.file)(fixture(c.file));
     const std::string written = write(g, "gexf");
     const GraphInput back = read(written);
     EXPECT_EQ(describe(back), describe(g)) << c.file << "\n" << written;
@@ -238,10 +238,7 @@ TEST(GexfWriter, WritesWhatItsReaderReadsBack) {
     }
   }
   // Attributes and edge weights survive GraphML to GEXF.
-  const GraphInput g =
-      findInputFormat("graphml")->read(std::make_shared<const InputBuffer>(InputBuffer::fromString(
-                                           fixture("graphml/graph-tool-label.graphml"))),
-                                       {});
+  const GraphInput g = readGraphMLText(fixture("graphml/graph-tool-label.graphml"));
   EXPECT_EQ(describeAttributes(read(write(g, "gexf"))),
             "key 0 for=node name=Measure type=double\n"
             "key label for=node name=label type=string\n"
@@ -254,12 +251,10 @@ TEST(GexfWriter, WritesWhatItsReaderReadsBack) {
 }
 
 TEST(GexfWriter, WritesMixedDirectionsAndTheSpecialValues) {
-  const GraphInput g = findInputFormat("graphml")->read(
-      std::make_shared<const InputBuffer>(InputBuffer::fromString(
-          "<graphml><graph edgedefault='undirected'><node id='a'/><node id='b'/><node id='c'/>"
-          "<edge source='a' target='b' directed='true'/><edge source='b' target='c'/></graph>"
-          "</graphml>")),
-      {});
+  const GraphInput g = readGraphMLText(
+      "<graphml><graph edgedefault='undirected'><node id='a'/><node id='b'/><node id='c'/>"
+      "<edge source='a' target='b' directed='true'/><edge source='b' target='c'/></graph>"
+      "</graphml>");
   const double inf = std::numeric_limits<double>::infinity();
   const std::string written = write(g, "gexf", {std::nan(""), inf, -inf});
   EXPECT_EQ(describe(read(written)), "a;b;c; | a->b b-c");

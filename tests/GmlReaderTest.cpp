@@ -522,9 +522,7 @@ TEST(GmlReader, ReadsRandomGraphsTheToolsWrote) {
   ASSERT_EQ(status, 0) << python::readFile(scratch.file("stderr"));
   for (const std::string tool : {"networkx", "igraph", "graph-tool"}) {
     const ToolGraph expected = parseToolGraph(python::readFile(scratch.file(tool + ".expected")));
-    const GraphInput g = findInputFormat("gml")->read(
-        std::make_shared<const InputBuffer>(InputBuffer::open(scratch.file(tool + ".gml"))),
-        ReadOptions());
+    const GraphInput g = read.file(scratch.file(tool + ".gml"));
     EXPECT_EQ(g.directed, expected.directed) << tool;
     ASSERT_EQ(g.labels.size(), expected.labels.size()) << tool;
     for (std::size_t i = 0; i < g.labels.size(); ++i)

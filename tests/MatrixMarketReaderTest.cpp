@@ -241,9 +241,7 @@ TEST(MatrixMarketReader, ReadsRandomMatricesScipyWrote) {
   ASSERT_EQ(status, 0) << python::readFile(scratch.file("stderr"));
   for (const std::string name :
        {"real-general", "integer-symmetric", "pattern-general", "complex-hermitian", "real-skew"}) {
-    const GraphInput g = findInputFormat("mtx")->read(
-        std::make_shared<const InputBuffer>(InputBuffer::open(scratch.file(name + ".mtx"))),
-        ReadOptions());
+    const GraphInput g = read.file(scratch.file(name + ".mtx"));
     std::ostringstream got;
     got << "nodes " << g.graph->numberOfNodes() << "\n";
     for (const edge e : g.graph->edges())

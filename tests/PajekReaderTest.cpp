@@ -224,9 +224,7 @@ TEST(PajekReader, ReadsRandomNetworksTheToolsWrote) {
     GTEST_SKIP() << "networkx or igraph is missing";
   ASSERT_EQ(status, 0) << python::readFile(scratch.file("stderr"));
   for (const std::string tool : {"networkx", "igraph"}) {
-    const GraphInput g = findInputFormat("pajek")->read(
-        std::make_shared<const InputBuffer>(InputBuffer::open(scratch.file(tool + ".net"))),
-        ReadOptions());
+    const GraphInput g = read.file(scratch.file(tool + ".net"));
     std::ostringstream got;
     got << "directed " << (g.directed ? "True" : "False") << "\n";
     for (const std::string_view label : g.labels) {

@@ -40,6 +40,12 @@ public:
     return function(buffer(text), options);
   }
 
+  /// The file at `path`, opened as the command opens it (whole, decompressed
+  /// where compressed) and named by its path.
+  io::GraphInput file(const std::string& path, const io::ReadOptions& options = {}) const {
+    return function(std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path)), options);
+  }
+
   /// `text` as a buffer named like the reader's inputs.
   std::shared_ptr<const io::InputBuffer> buffer(const std::string& text) const {
     return std::make_shared<const io::InputBuffer>(io::InputBuffer::fromString(text, fileName));
