@@ -1,8 +1,11 @@
 // Edge-list reading: labels, edges, comments, separators, line ends, limits,
 // tables with a header row, quoted fields, lines of other formats, and the
-// label table against a plain map.
+// label table against a plain map; and the reading in parts on several
+// threads against one pass.
 #include <yelmora/io/EdgeListReader.h>
 #include <yelmora/io/LabelTable.h>
+
+#include <yelmora/Graph.h>
 
 #include <gtest/gtest.h>
 
@@ -541,6 +544,202 @@ TEST(LabelTable, CanonicalNumbers) {
                {"1234567890123456789", -1}}; // 19 digits may overflow
   for (const auto& c : cases)
     EXPECT_EQ(LabelTable::canonicalNumber(c.text), c.value) << c.text;
+}
+
+// Edge lists read in parts on several threads against the same text read in
+// one pass: the labels, their order, the edges and their order, the notice,
+// and for a refused text the one message, whatever the thread count and
+// however small the parts.
+
+// What a read gives, in a form that compares whole.
+struct Outcome {
+  std::vector<std::string> labels;
+  std::vector<std::pair<unsigned, unsigned>> edges;
+  std::vector<std::string> notices;
+  std::string error;
+
+  bool operator==(const Outcome& other) const {
+    return labels == other.labels && edges == other.edges && notices == other.notices &&
+           error == other.error;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  out << outcome.labels.size() << " labels, " << outcome.edges.size() << " edges, "
+      << outcome.notices.size() << " notices";
+  if (!outcome.error.empty())
+    out << ", error [" << outcome.error << "]";
+  return out;
+}
+
+Outcome readWith(const std::string& text, unsigned threads, std::size_t partBytes,
+                 ReadOptions options) {
+  setBulkThreads(threads);
+  Outcome outcome;
+  options.partBytes = partBytes;
+  options.notice = [&outcome](const std::string& notice) { outcome.notices.push_back(notice); };
+  try {
+    const GraphInput g = readEdgeList(
+        std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.txt")), options);
+    for (const std::string_view label : g.labels)
+      outcome.labels.emplace_back(label);
+    for (const edge e : g.graph->edges()) {
+      const auto& ends = g.graph->ends(e);
+      outcome.edges.emplace_back(ends.first.id, ends.second.id);
+    }
+  } catch (const InputError& error) {
+    outcome.error = error.what();
+  }
+  setBulkThreads(0);
+  return outcome;
+}
+
+// A random edge list: either layout, a header or none, an index column,
+// weights, comments, blank lines, CR line ends, lone nodes, numbers dense
+// and sparse, leading zeros, text, quoted fields, and now and then one line
+// that is refused.
+struct RandomEdgeList {
+  std::string text;
+  ReadOptions options;
+};
+
+RandomEdgeList randomEdgeList(std::mt19937& random) {
+  auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+  const bool commas = chance(50);
+  const bool index = commas && chance(30);
+  const bool weight = chance(40);
+  const std::string eol = chance(20) ? "\r\n" : "\n";
+  std::vector<std::string> pool;
+  const int labels = 5 + static_cast<int>(random() % 300);
+  for (int i = 0; i < labels; ++i) {
+    switch (random() % 6) {
+    case 0:
+    case 1:
+      pool.push_back(std::to_string(random() % 400)); // the dense array
+      break;
+    case 2:
+      pool.push_back(std::to_string(1000000000ull + random())); // past it
+      break;
+    case 3:
+      pool.push_back("0" + std::to_string(random() % 50)); // a leading zero is text
+      break;
+    case 4:
+      pool.push_back("n" + std::to_string(random() % 200));
+      break;
+    default:
+      pool.push_back(commas ? "q \"" + std::to_string(random() % 30) + "\", r"
+                            : "\xC3\xA9" + std::to_string(random() % 30));
+    }
+  }
+  auto field = [&](const std::string& label) {
+    if (!commas)
+      return label;
+    if (label.find_first_of(",\" ") == std::string::npos && !chance(10))
+      return label;
+    std::string quoted = "\"";
+    for (const char c : label)
+      quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  };
+  const char* separator = commas ? "," : (chance(50) ? " " : "\t");
+
+  RandomEdgeList list;
+  if (chance(5))
+    list.text += "\xEF\xBB\xBF";
+  if (chance(30))
+    list.text += "# a comment before the header" + eol;
+  const bool header = chance(50);
+  if (header) {
+    list.text += std::string(index ? "," : "") + "source" + separator + "target" +
+                 (weight ? std::string(separator) + "weight" : "") + eol;
+  } else if (chance(30)) {
+    list.options.header = HeaderRow::NO;
+  }
+  if (index)
+    list.options.columns = {"2", "3"};
+  const int rows = 1 + static_cast<int>(random() % 1500);
+  // A refused line, once in a while, anywhere.
+  const int refused = chance(40) ? static_cast<int>(random() % rows) : -1;
+  for (int row = 0; row < rows; ++row) {
+    if (row == refused) {
+      static const char* const foreign[] = {"<graphml>", "a -> b", "*Vertices 3", "graph [", "}"};
+      const char* const csvOnly[] = {"\"open, b", "\"a\"x, b"};
+      list.text += (commas && chance(50)) ? csvOnly[random() % 2] : foreign[random() % 5];
+      list.text += eol;
+      continue;
+    }
+    switch (random() % 20) {
+    case 0:
+      list.text += eol; // blank
+      continue;
+    case 1:
+      list.text += (chance(50) ? "# " : "% ") + std::to_string(row) + eol;
+      continue;
+    case 2:
+      list.text += (index ? std::to_string(row) + separator : std::string()) +
+                   field(pool[random() % pool.size()]) + eol; // a node alone
+      continue;
+    default:
+      break;
+    }
+    list.text += (index ? std::to_string(row) + separator : std::string()) +
+                 field(pool[random() % pool.size()]) + separator +
+                 field(pool[random() % pool.size()]) +
+                 (weight ? std::string(separator) + std::to_string(random() % 9) : "") + eol;
+  }
+  if (chance(20))
+    list.options.maxElements = 1 + random() % 400;
+  return list;
+}
+
+TEST(EdgeListParts, EveryThreadCountReadsWhatOnePassReads) {
+  std::size_t refused = 0, parallel = 0;
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    std::mt19937 random(seed);
+    const RandomEdgeList list = randomEdgeList(random);
+    const Outcome expected = readWith(list.text, 1, 1, list.options);
+    refused += !expected.error.empty();
+    for (const unsigned threads : {2u, 7u}) {
+      // Parts from a few lines each up to one for the whole text.
+      for (const std::size_t partBytes :
+           {std::size_t{1}, std::size_t{1} + random() % 200, std::size_t{1} + random() % 4000}) {
+        parallel += list.text.size() / partBytes >= 2;
+        EXPECT_EQ(readWith(list.text, threads, partBytes, list.options), expected)
+            << "seed " << seed << ", " << threads << " threads, parts of " << partBytes
+            << " bytes:\n"
+            << list.text;
+      }
+    }
+  }
+  // The generator reaches both outcomes, and the parts are really split.
+  EXPECT_GT(refused, 20u);
+  EXPECT_GT(parallel, 500u);
+}
+
+// A row refused in a later part is not reported while an earlier part holds
+// a refused row, nor while the rows before it pass a limit.
+TEST(EdgeListParts, TheFirstPlaceInTheFileIsReported) {
+  std::string rows;
+  for (int i = 0; i < 400; ++i)
+    rows += std::to_string(i) + " " + std::to_string(i + 1) + "\n";
+  const struct {
+    std::string text;
+    std::uint64_t maxElements;
+    const char* message;
+  } cases[] = {
+      {rows + "<a>\n" + rows + "*Vertices 2\n" + rows, MAX_GRAPH_ELEMENTS,
+       "g.txt:401: this line is not an edge list's (an XML tag: \"<a>\"); if the file is in "
+       "another format, name it with --input-format, e.g. --input-format graphml"},
+      {rows + rows + "<a>\n", 100, "g.txt:100: more than 100 nodes"},
+      {rows + "x\n" + rows + "<a>\n", 401, "g.txt:401: more than 401 nodes"},
+      {rows + rows + "<a>\n", 500, "g.txt:501: more than 500 edges"},
+  };
+  for (const auto& c : cases) {
+    ReadOptions options;
+    options.maxElements = c.maxElements;
+    for (const unsigned threads : {1u, 2u, 7u})
+      EXPECT_EQ(readWith(c.text, threads, 64, options).error, c.message) << threads << " threads";
+  }
 }
 
 } // namespace

@@ -7,14 +7,21 @@
 #include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/LabelTable.h>
 
+#include <yelmora/detail/BulkThreads.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace ymr::io {
 
@@ -22,19 +29,13 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-} // namespace
-
-GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
-  if (!options.columns.empty() && options.columns.size() != 2)
-    throw std::invalid_argument("readEdgeList: columns must hold two entries or none");
-  std::string_view text = input->bytes();
-  const char* const whole = text.data();
-  const std::size_t total = text.size();
-  if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
-    text.remove_prefix(BYTE_ORDER_MARK.size());
+// The rows in one pass on the calling thread, into `parsed`. `whole` is the
+// input with its byte-order mark, for progress.
+void readInOnePass(std::string_view whole, std::string_view text, const EdgeListShape& shape,
+                   const std::string& name, const ReadOptions& options, ParsedGraph& parsed) {
+  const std::size_t total = whole.size();
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  const std::string& name = input->name();
 
   LabelTable table;
   table.setInputSize(text.size());
@@ -78,8 +79,12 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
                        std::to_string(options.maxElements) + " nodes");
     return node(index);
   };
+  // Empties the batch before a limit may throw, so that the rows are never
+  // taken twice.
   auto resolve = [&] {
-    for (std::size_t i = 0; i < pending; ++i) {
+    const std::size_t count = pending;
+    pending = 0;
+    for (std::size_t i = 0; i < count; ++i) {
       const Pending& record = batch[i];
       const node u = nodeOf(record.first, record.firstNumber, record.line);
       if (!record.isEdge)
@@ -90,9 +95,7 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
                          std::to_string(options.maxElements) + " edges");
       edges.emplace_back(u, v);
     }
-    pending = 0;
   };
-  const EdgeListShape shape = edgeListShape(text, name, options);
   auto onRow = [&](std::string_view first, std::string_view second, std::uint64_t line,
                    const char* next) {
     Pending& record = batch[pending];
@@ -111,7 +114,7 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
       resolve();
       // Once a batch is enough: a batch is a few KiB, a step some MiB. The
       // reports keep to multiples of the step, however far a batch reaches.
-      const auto done = static_cast<std::size_t>(next - whole);
+      const auto done = static_cast<std::size_t>(next - whole.data());
       if (options.progress && done >= nextReport) {
         options.progress(done, total);
         nextReport = (done / step + 1) * step;
@@ -130,8 +133,6 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   if (options.progress)
     options.progress(total, total);
 
-  ParsedGraph parsed;
-  parsed.source = name;
   parsed.edges = std::move(edges);
   parsed.ids = std::move(table.views());
   // The labels move into one block of their own, so that the caller can drop
@@ -148,6 +149,305 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
     next += label.size();
   }
   parsed.storage = std::move(arena);
+}
+
+// A label as the parts hold it: a canonical number below the dense bound by
+// its value, any other label by TEXT and its index in the part's own table.
+constexpr std::uint32_t TEXT = 0x80000000u;
+// The second end of a row that declares a node alone.
+constexpr std::uint32_t NO_END = 0xFFFFFFFFu;
+// The key of an appearance: its part in the high bits, then twice its row
+// in the part plus its end, which orders appearances as the file does.
+constexpr unsigned int PART_KEY_BITS = 27;
+constexpr unsigned int MOST_PARTS = 31; // keys plus one stay below 2^32
+
+// One slot per canonical number below a bound, zero until first touched, so
+// that only the pages of values that occur are ever backed. Values are
+// reached through atomics while the parts read.
+class ValueSlots {
+public:
+  explicit ValueSlots(std::size_t count) : bytes(count * sizeof(std::uint32_t)) {
+    void* map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED)
+      throw std::bad_alloc();
+    ::madvise(map, bytes, MADV_HUGEPAGE);
+    slots = static_cast<std::uint32_t*>(map);
+  }
+  ValueSlots(const ValueSlots&) = delete;
+  ValueSlots& operator=(const ValueSlots&) = delete;
+  ~ValueSlots() { ::munmap(slots, bytes); }
+
+  std::uint32_t* data() const { return slots; }
+
+private:
+  std::size_t bytes;
+  std::uint32_t* slots = nullptr;
+};
+
+// Lowers *slot to `value`, 0 standing for none yet.
+inline void lowerTo(std::uint32_t* slot, std::uint32_t value) {
+  std::uint32_t seen = __atomic_load_n(slot, __ATOMIC_RELAXED);
+  while (
+      (seen == 0 || value < seen) &&
+      !__atomic_compare_exchange_n(slot, &seen, value, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+  }
+}
+
+inline std::size_t digitsOf(std::uint32_t value) {
+  std::size_t digits = 1;
+  for (; value >= 10; value /= 10)
+    ++digits;
+  return digits;
+}
+
+// What one thread reads of its byte range, and what the merge makes of it.
+struct Part {
+  std::size_t from = 0, to = 0;
+  std::uint64_t lineBefore = 0; ///< the number of the line before `from`
+  std::uint64_t lines = 0;      ///< line ends in the range
+  /// Both ends of each row as labels; NO_END second for a node alone.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+  /// The part's other labels, in the order of their first appearance in it,
+  /// with the key of that appearance.
+  std::unordered_map<std::string_view, std::uint32_t> textIndex;
+  std::vector<std::string_view> texts;
+  std::vector<std::uint32_t> textFirstKey;
+  std::vector<std::uint32_t> textGlobal; ///< per text, its slot among all parts' texts
+  std::deque<std::string> unquoted;
+  /// The labels whose first appearance in the file is in this part, in order.
+  std::vector<std::uint32_t> fresh;
+  std::size_t edges = 0;
+  std::size_t firstNode = 0, firstEdge = 0, labelBytes = 0, firstByte = 0;
+  bool failed = false;
+};
+
+// The rows in parts on the bulk threads, into `parsed`, numbering the nodes
+// exactly as one pass does: by the first appearance of their label in the
+// file. Each appearance has a key that orders appearances as the file does (see PART_KEY_BITS); a
+// shared slot per number keeps the smallest key, and a label is new where its key is its slot's.
+// Returns false, having read nothing into `parsed`, where one pass is to read the input instead:
+// small inputs, and every input that breaks a rule or a limit, so that the
+// message is the one pass's, at the first place in the file.
+bool readInParts(std::string_view whole, std::string_view text, const EdgeListShape& shape,
+                 const std::string& name, const ReadOptions& options, ParsedGraph& parsed) {
+  const std::size_t rowsBytes = text.size() - std::min(shape.rowsOffset, text.size());
+  const unsigned int threads = bulkThreads();
+  const std::size_t fit = rowsBytes / std::max<std::size_t>(options.partBytes, 1);
+  if (threads < 2 || fit < 2)
+    return false;
+  const auto count =
+      static_cast<unsigned int>(std::min<std::size_t>({fit, threads, std::size_t{MOST_PARTS}}));
+
+  std::vector<Part> parts(count);
+  for (unsigned int k = 0; k < count; ++k) {
+    Part& part = parts[k];
+    part.from = k == 0 ? shape.rowsOffset : parts[k - 1].to;
+    if (k + 1 == count) {
+      part.to = text.size();
+      break;
+    }
+    std::size_t cut = std::max(part.from, shape.rowsOffset + rowsBytes * (k + 1) / count);
+    const auto* eol =
+        cut < text.size()
+            ? static_cast<const char*>(std::memchr(text.data() + cut, '\n', text.size() - cut))
+            : nullptr;
+    part.to = eol == nullptr ? text.size() : static_cast<std::size_t>(eol - text.data()) + 1;
+  }
+  ymr::detail::runParts(count, [&](unsigned int k) {
+    Part& part = parts[k];
+    part.lines = static_cast<std::uint64_t>(
+        std::count(text.data() + part.from, text.data() + part.to, '\n'));
+  });
+  std::uint64_t lines = shape.linesBefore;
+  for (Part& part : parts) {
+    part.lineBefore = lines;
+    lines += part.lines;
+    if (2 * (part.lines + 2) >= (std::uint64_t{1} << PART_KEY_BITS))
+      return false;
+  }
+
+  const std::size_t bound =
+      std::min<std::size_t>(std::max<std::size_t>(text.size() / 8, 1u << 16), TEXT - 1);
+  ValueSlots slots(bound);
+  std::uint32_t* const slot = slots.data();
+
+  std::atomic<std::size_t> readBytes{0};
+  const std::size_t step = std::max<std::size_t>(options.progressStep, 1);
+  std::size_t nextReport = step;
+  const auto bom = static_cast<std::size_t>(text.data() - whole.data());
+  ymr::detail::runParts(count, [&](unsigned int k) {
+    Part& part = parts[k];
+    try {
+      part.rows.reserve(part.lines + 1);
+    } catch (const std::bad_alloc&) {
+    }
+    auto labelOf = [&](std::string_view label, std::uint32_t key) -> std::uint32_t {
+      const std::int64_t number = LabelTable::canonicalNumber(label);
+      if (number >= 0 && static_cast<std::uint64_t>(number) < bound) {
+        lowerTo(slot + number, key + 1);
+        return static_cast<std::uint32_t>(number);
+      }
+      const auto inserted =
+          part.textIndex.try_emplace(label, static_cast<std::uint32_t>(part.texts.size()));
+      if (inserted.second) {
+        part.texts.push_back(label);
+        part.textFirstKey.push_back(key);
+      }
+      return TEXT | inserted.first->second;
+    };
+    const char* reported = text.data() + part.from;
+    std::uint32_t key = k << PART_KEY_BITS;
+    auto onRow = [&](std::string_view first, std::string_view second, std::uint64_t,
+                     const char* next) {
+      const std::uint32_t u = labelOf(first, key);
+      const std::uint32_t v = second.empty() ? NO_END : labelOf(second, key + 1);
+      part.rows.emplace_back(u, v);
+      key += 2;
+      if (next - reported >= std::ptrdiff_t{1} << 20) {
+        readBytes += static_cast<std::size_t>(next - reported);
+        reported = next;
+        // Progress is told on the calling thread only, which reads part 0.
+        const std::size_t done = bom + shape.rowsOffset + readBytes;
+        if (k == 0 && options.progress && done >= nextReport) {
+          options.progress(done, whole.size());
+          nextReport = (done / step + 1) * step;
+        }
+      }
+    };
+    try {
+      edgelist::scanRows(text, part.from, part.to, part.lineBefore, shape, name, part.unquoted,
+                         onRow);
+    } catch (const InputError&) {
+      part.failed = true; // one pass finds it again, after every earlier place
+    }
+  });
+  for (const Part& part : parts)
+    if (part.failed)
+      return false;
+
+  // The other labels, part by part: the first part that holds one holds its
+  // first appearance.
+  std::unordered_map<std::string_view, std::uint32_t> textSlot;
+  std::vector<std::uint32_t> textFirstKey;
+  for (Part& part : parts) {
+    part.textGlobal.resize(part.texts.size());
+    for (std::size_t i = 0; i < part.texts.size(); ++i) {
+      const auto inserted =
+          textSlot.try_emplace(part.texts[i], static_cast<std::uint32_t>(textFirstKey.size()));
+      if (inserted.second)
+        textFirstKey.push_back(part.textFirstKey[i]);
+      part.textGlobal[i] = inserted.first->second;
+    }
+    std::unordered_map<std::string_view, std::uint32_t>().swap(part.textIndex);
+  }
+
+  // Each part's new labels, in its order.
+  ymr::detail::runParts(count, [&](unsigned int k) {
+    Part& part = parts[k];
+    auto isFirst = [&](std::uint32_t label, std::uint32_t key) {
+      if ((label & TEXT) == 0)
+        return slot[label] == key + 1;
+      return textFirstKey[part.textGlobal[label & ~TEXT]] == key;
+    };
+    std::uint32_t key = k << PART_KEY_BITS;
+    for (const auto& [u, v] : part.rows) {
+      if (isFirst(u, key))
+        part.fresh.push_back(u);
+      if (v != NO_END) {
+        ++part.edges;
+        if (isFirst(v, key + 1))
+          part.fresh.push_back(v);
+      }
+      key += 2;
+    }
+  });
+  std::size_t nodes = 0, edges = 0;
+  for (Part& part : parts) {
+    part.firstNode = nodes;
+    part.firstEdge = edges;
+    nodes += part.fresh.size();
+    edges += part.edges;
+  }
+  if (nodes > options.maxElements || edges > options.maxElements)
+    return false;
+
+  // The node of each label; a slot's key is no longer needed once its
+  // label's part is known.
+  std::vector<std::uint32_t> textNode(textFirstKey.size());
+  ymr::detail::runParts(count, [&](unsigned int k) {
+    Part& part = parts[k];
+    auto index = static_cast<std::uint32_t>(part.firstNode);
+    for (const std::uint32_t label : part.fresh) {
+      if ((label & TEXT) == 0) {
+        slot[label] = index;
+        part.labelBytes += digitsOf(label);
+      } else {
+        textNode[part.textGlobal[label & ~TEXT]] = index;
+        part.labelBytes += part.texts[label & ~TEXT].size();
+      }
+      ++index;
+    }
+  });
+  std::size_t labelBytes = 0;
+  for (Part& part : parts) {
+    part.firstByte = labelBytes;
+    labelBytes += part.labelBytes;
+  }
+
+  // The edges and the labels, each part into its own stretch of both.
+  auto arena = std::make_shared<std::vector<char>>(labelBytes);
+  parsed.edges.resize(edges);
+  parsed.ids.resize(nodes);
+  ymr::detail::runParts(count, [&](unsigned int k) {
+    Part& part = parts[k];
+    auto nodeOf = [&](std::uint32_t label) {
+      return node((label & TEXT) == 0 ? slot[label] : textNode[part.textGlobal[label & ~TEXT]]);
+    };
+    std::pair<node, node>* edge = parsed.edges.data() + part.firstEdge;
+    for (const auto& [u, v] : part.rows)
+      if (v != NO_END)
+        *edge++ = {nodeOf(u), nodeOf(v)};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(part.rows);
+    char* next = arena->data() + part.firstByte;
+    std::string_view* id = parsed.ids.data() + part.firstNode;
+    for (const std::uint32_t label : part.fresh) {
+      std::size_t size = 0;
+      if ((label & TEXT) == 0) {
+        size = digitsOf(label);
+        for (std::uint32_t value = label, at = static_cast<std::uint32_t>(size); at > 0;
+             value /= 10)
+          next[--at] = static_cast<char>('0' + value % 10);
+      } else {
+        const std::string_view text = part.texts[label & ~TEXT];
+        size = text.size();
+        std::memcpy(next, text.data(), size);
+      }
+      *id++ = std::string_view(next, size);
+      next += size;
+    }
+  });
+  parsed.storage = std::move(arena);
+  if (options.progress)
+    options.progress(whole.size(), whole.size());
+  return true;
+}
+
+} // namespace
+
+GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
+  if (!options.columns.empty() && options.columns.size() != 2)
+    throw std::invalid_argument("readEdgeList: columns must hold two entries or none");
+  const std::string_view whole = input->bytes();
+  std::string_view text = whole;
+  if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+    text.remove_prefix(BYTE_ORDER_MARK.size());
+  const std::string& name = input->name();
+  const EdgeListShape shape = edgeListShape(text, name, options);
+  ParsedGraph parsed;
+  parsed.source = name;
+  if (!readInParts(whole, text, shape, name, options, parsed))
+    readInOnePass(whole, text, shape, name, options, parsed);
   return buildGraph(std::move(parsed), options);
 }
 

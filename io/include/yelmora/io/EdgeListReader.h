@@ -60,6 +60,15 @@ namespace ymr::io {
 /// reading the lookup table and 8 bytes per edge before the graph is built
 /// in two bulk calls.
 ///
+/// Threads: rows of at least `options.partBytes` per thread are read in
+/// parts on ymr::bulkThreads() threads, each part cut at a line end, then
+/// numbered together; the nodes, edges, their order and every message are
+/// those of one pass, whatever the thread count. While reading, that takes
+/// 8 bytes per row and 4 per node more, and a slot of 4 bytes for every
+/// number that occurs as a label, up to an eighth of the input's size. An
+/// input that breaks a rule or a limit is read again in one pass, so that
+/// the message names its first place in the file.
+///
 /// Throws InputError "FILE:LINE: ..." (or "FILE:LINE:COL: ...") for a line
 /// that is not an edge list's, a quoted field left open or followed by text,
 /// a header that names no pair of edge columns, a column that --columns
