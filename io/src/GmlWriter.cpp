@@ -38,16 +38,19 @@ std::uint32_t nextCodePoint(std::string_view text, std::size_t& i) {
 void gmlString(ChunkWriter& out, std::string_view text) {
   out.put('"');
   std::size_t i = 0;
+  std::size_t run = 0; // the bytes from here to i go as they are
   while (i < text.size()) {
     const char c = text[i];
+    if (c >= ' ' && c <= '~' && c != '"' && c != '&') {
+      ++i;
+      continue;
+    }
+    out.put(text.substr(run, i - run));
     if (c == '"') {
       out.put("&quot;");
       ++i;
     } else if (c == '&') {
       out.put("&amp;");
-      ++i;
-    } else if (c >= ' ' && c <= '~') {
-      out.put(c);
       ++i;
     } else {
       char reference[16] = "&#";
@@ -55,7 +58,9 @@ void gmlString(ChunkWriter& out, std::string_view text) {
       *end++ = ';';
       out.put(std::string_view(reference, static_cast<std::size_t>(end - reference)));
     }
+    run = i;
   }
+  out.put(text.substr(run));
   out.put('"');
 }
 

@@ -71,11 +71,13 @@ void csvField(ChunkWriter& out, std::string_view label) {
     return;
   }
   out.put('"');
-  for (const char c : label) {
-    if (c == '"')
-      out.put('"');
-    out.put(c);
+  std::size_t run = 0;
+  for (std::size_t quote = label.find('"'); quote != std::string_view::npos;
+       quote = label.find('"', quote + 1)) {
+    out.put(label.substr(run, quote + 1 - run)); // the quote, then again
+    run = quote;
   }
+  out.put(label.substr(run));
   out.put('"');
 }
 

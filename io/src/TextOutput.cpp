@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -81,7 +82,7 @@ public:
   }
 
   void released(std::size_t p) {
-    slots[p % slots.size()].text().clear();
+    slots[p % slots.size()].clear();
     {
       const std::lock_guard<std::mutex> lock(mutex);
       ready[p % slots.size()] = false;
@@ -167,6 +168,15 @@ private:
 
 } // namespace
 
+void ChunkWriter::grow(std::size_t least) {
+  const std::size_t size = std::max(least, 2 * capacity);
+  std::unique_ptr<char[]> larger(new char[size]);
+  if (used != 0)
+    std::memcpy(larger.get(), buffer.get(), used);
+  buffer = std::move(larger);
+  capacity = size;
+}
+
 void writeRecords(
     ChunkWriter& out, std::size_t count,
     const std::function<void(std::size_t, std::size_t)>* progress,
@@ -209,9 +219,18 @@ void refuseLabel(std::string_view label, const char* why) {
   throw OutputError("node label \"" + shown + (label.size() > 40 ? "...\"" : "\"") + " " + why);
 }
 
+// The escapers copy the runs of bytes that need no escape whole; most
+// labels are one such run.
+
 void jsonString(ChunkWriter& out, std::string_view text) {
   out.put('"');
-  for (const char c : text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+      continue;
+    out.put(text.substr(run, i - run));
+    run = i + 1;
     switch (c) {
     case '"':
       out.put("\\\"");
@@ -228,47 +247,51 @@ void jsonString(ChunkWriter& out, std::string_view text) {
     case '\t':
       out.put("\\t");
       break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-        out.put(escaped);
-      } else {
-        out.put(c);
-      }
+    default: {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      out.put(escaped);
+    }
     }
   }
+  out.put(text.substr(run));
   out.put('"');
 }
 
 void xmlText(ChunkWriter& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* escape;
+    switch (text[i]) {
     case '&':
-      out.put("&amp;");
+      escape = "&amp;";
       break;
     case '<':
-      out.put("&lt;");
+      escape = "&lt;";
       break;
     case '>':
-      out.put("&gt;");
+      escape = "&gt;";
       break;
     case '"':
-      out.put("&quot;");
+      escape = "&quot;";
       break;
     case '\t':
-      out.put("&#9;");
+      escape = "&#9;";
       break;
     case '\n':
-      out.put("&#10;");
+      escape = "&#10;";
       break;
     case '\r':
-      out.put("&#13;");
+      escape = "&#13;";
       break;
     default:
-      out.put(c);
+      continue;
     }
+    out.put(text.substr(run, i - run));
+    out.put(escape);
+    run = i + 1;
   }
+  out.put(text.substr(run));
 }
 
 void xmlDouble(ChunkWriter& out, double v) {

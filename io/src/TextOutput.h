@@ -15,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +25,9 @@
 namespace ymr::io::detail {
 
 /// Collects a writer's bytes and passes them on in chunks of about 1 MiB, so
-/// that the cost per node is a few appends and one number formatting. Made
-/// without a sink it only collects: a piece of the output formatted on
-/// another thread.
+/// that the cost per node is a few copies into one buffer and one number
+/// formatting. Made without a sink it only collects: a piece of the output
+/// formatted on another thread.
 class ChunkWriter {
 public:
   static constexpr std::size_t CHUNK = std::size_t{1} << 20;
@@ -33,27 +35,32 @@ public:
   static constexpr std::size_t PROGRESS_NODES = std::size_t{1} << 20;
 
   ChunkWriter(OutputSink& sink, ValueStyle style) : ChunkWriter(&sink, style) {
-    chunk.reserve(CHUNK + 4096);
+    grow(CHUNK + 4096);
   }
   explicit ChunkWriter(ValueStyle style) : ChunkWriter(nullptr, style) {}
 
-  void put(std::string_view text) { chunk.append(text); }
-  void put(char c) { chunk.push_back(c); }
-  /// The value in the chosen style.
-  void value(double v) {
-    char text[VALUE_TEXT_CAPACITY];
-    chunk.append(text, format(v, text));
+  void put(std::string_view text) {
+    char* at = room(text.size());
+    if (!text.empty())
+      std::memcpy(at, text.data(), text.size());
+    used += text.size();
   }
+  void put(char c) {
+    *room(1) = c;
+    ++used;
+  }
+  /// The value in the chosen style.
+  void value(double v) { used += format(v, room(VALUE_TEXT_CAPACITY)); }
   /// Ends a record: passes the chunk on once it is large enough; a piece
   /// keeps everything.
   void endRecord() {
-    if (sink != nullptr && chunk.size() >= CHUNK)
+    if (sink != nullptr && used >= CHUNK)
       flush();
   }
   void flush() {
-    if (!chunk.empty() && sink != nullptr)
-      sink->write(chunk);
-    chunk.clear();
+    if (used != 0 && sink != nullptr)
+      sink->write(text());
+    used = 0;
   }
   /// Writes `piece` after everything collected so far.
   void flushWith(std::string_view piece) {
@@ -63,17 +70,31 @@ public:
   }
   ValueStyle style() const { return valueStyle; }
   /// The bytes collected and not yet passed on.
-  std::string& text() { return chunk; }
+  std::string_view text() const { return {buffer.get(), used}; }
+  /// Forgets them, keeping the room.
+  void clear() { used = 0; }
 
 private:
   ChunkWriter(OutputSink* sink, ValueStyle style)
       : sink(sink), valueStyle(style),
         format(style == ValueStyle::EXACT ? formatExactValue : formatValue) {}
 
+  // Room for `size` more bytes at the end, not yet counted.
+  char* room(std::size_t size) {
+    if (capacity - used < size)
+      grow(used + size);
+    return buffer.get() + used;
+  }
+  // A buffer of at least `least` bytes, left unwritten beyond the used ones,
+  // so that its pages cost only as they fill.
+  void grow(std::size_t least);
+
   OutputSink* sink;
   ValueStyle valueStyle;
   std::size_t (*format)(double, char*);
-  std::string chunk;
+  std::unique_ptr<char[]> buffer;
+  std::size_t used = 0;
+  std::size_t capacity = 0;
 };
 
 /// Nodes per piece when the records are formatted over several threads.
