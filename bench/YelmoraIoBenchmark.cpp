@@ -5,6 +5,7 @@
 #include <yelmora/io/ResultWriter.h>
 #include <yelmora/io/ValueText.h>
 
+#include <yelmora/Graph.h>
 #include <yelmora/PropertyTypes.h>
 
 #include <benchmark/benchmark.h>
@@ -129,5 +130,32 @@ void BM_WriteTsv(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
 }
 BENCHMARK(BM_WriteTsv)->Range(1 << 12, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// A result of range(0) nodes in the format range(2) names (0 tsv, 1 csv, 2
+// json, 3 graphml) on range(1) bulk threads (0: all cores): the formatting
+// and its hand-over, the sink keeping nothing.
+void BM_WriteResult(benchmark::State& state) {
+  static const char* const formats[] = {"tsv", "csv", "json", "graphml"};
+  const std::string text = mixedEdgeList(static_cast<unsigned int>(state.range(0)));
+  auto input = std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
+  const ymr::io::GraphInput graph = ymr::io::readEdgeList(input);
+  std::vector<double> values(graph.labels.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<double>(i % 100000);
+  ymr::setBulkThreads(static_cast<unsigned int>(state.range(1)));
+  const ymr::io::OutputFormat& format =
+      *ymr::io::findOutputFormat(formats[static_cast<std::size_t>(state.range(2))]);
+  NullSink sink;
+  for (auto _ : state)
+    ymr::io::writeResult(sink, format, graph, values, "Connected Tree Component");
+  ymr::setBulkThreads(0);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+  state.SetLabel(formats[static_cast<std::size_t>(state.range(2))]);
+}
+BENCHMARK(BM_WriteResult)
+    ->ArgsProduct({{1 << 12, 1 << 20, 1 << 22}, {1, 0}, {0}})
+    ->ArgsProduct({{1 << 22}, {1, 0}, {1, 2, 3}})
+    ->ArgNames({"nodes", "threads", "format"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
