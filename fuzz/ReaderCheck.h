@@ -136,8 +136,8 @@ inline std::optional<Rewritten> rewrite(const char* reader, const char* format,
   try {
     rewritten.back = readText(readerOf(format), sink.text, "rewritten");
   } catch (const ymr::io::InputError& e) {
-    fail(reader, "the " + title + " written for an accepted graph is refused: " + e.what() + "\n" +
-                     sink.text);
+    fail(reader, "the " + title + " written for an accepted graph is refused: " + e.what(),
+         sink.text);
   }
   checkShape((title + " reader (re-read)").c_str(), rewritten.back);
   rewritten.text = std::move(sink.text);
