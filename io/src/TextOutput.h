@@ -1,6 +1,7 @@
 // TextOutput: what every result writer shares: one growing chunk handed to
-// the sink past 1 MiB, the escapes of the text formats, and the refusal of
-// a label a format cannot hold.
+// the sink past 1 MiB, the records of a large result formatted in pieces over
+// the bulk threads, the escapes of the text formats, and the refusal of a
+// label a format cannot hold.
 #ifndef YELMORA_IO_SRC_TEXTOUTPUT_H
 #define YELMORA_IO_SRC_TEXTOUTPUT_H
 

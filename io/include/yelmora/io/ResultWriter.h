@@ -17,8 +17,12 @@ namespace ymr::io {
 /// Writes `values[i]` for the node with id i of `input`, in node order, in
 /// `format` (see its writer). VALUE is written in `style`. A label that the
 /// format cannot hold is refused with OutputError before anything is written.
-/// The bytes go to `sink` in chunks of about 1 MiB. `progress`, when set, is
-/// called now and then with the nodes written and the total.
+/// The bytes go to `sink` in chunks of about 1 MiB; with several bulk
+/// threads (ymr::setBulkThreads) and at least 2^17 nodes (or edges, in the
+/// graph formats), in pieces of 2^16 records formatted over those threads.
+/// The bytes are the same for every thread count, and `sink` and `progress`
+/// are called on the calling thread only. `progress`, when set, is called now
+/// and then with the nodes written and the total.
 void writeResult(OutputSink& sink, const OutputFormat& format, const GraphInput& input,
                  const std::vector<double>& values, const std::string& algorithm,
                  const std::function<void(std::size_t, std::size_t)>& progress = {},
