@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -213,7 +214,8 @@ struct Part {
   std::unordered_map<std::string_view, std::uint32_t> textIndex;
   std::vector<std::string_view> texts;
   std::vector<std::uint32_t> textFirstKey;
-  std::vector<std::uint32_t> textGlobal; ///< per text, its slot among all parts' texts
+  std::vector<std::uint32_t> textGlobal;           ///< per text, its slot among all parts' texts
+  std::vector<std::vector<std::uint32_t>> byShard; ///< the texts of each shard
   std::deque<std::string> unquoted;
   /// The labels whose first appearance in the file is in this part, in order.
   std::vector<std::uint32_t> fresh;
@@ -326,21 +328,48 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
     if (part.failed)
       return false;
 
-  // The other labels, part by part: the first part that holds one holds its
-  // first appearance.
-  std::unordered_map<std::string_view, std::uint32_t> textSlot;
-  std::vector<std::uint32_t> textFirstKey;
-  for (Part& part : parts) {
-    part.textGlobal.resize(part.texts.size());
-    for (std::size_t i = 0; i < part.texts.size(); ++i) {
-      const auto inserted =
-          textSlot.try_emplace(part.texts[i], static_cast<std::uint32_t>(textFirstKey.size()));
-      if (inserted.second)
-        textFirstKey.push_back(part.textFirstKey[i]);
-      part.textGlobal[i] = inserted.first->second;
-    }
+  // The other labels, in shards by hash, one thread each; within a shard
+  // part by part, so that the first part that holds a label holds its first
+  // appearance. A label's slot is its shard's base plus its place there.
+  const unsigned int shards = count;
+  auto shardOf = [shards](std::string_view label) {
+    return static_cast<unsigned int>(std::hash<std::string_view>{}(label) % shards);
+  };
+  ymr::detail::runParts(count, [&](unsigned int k) {
+    Part& part = parts[k];
     std::unordered_map<std::string_view, std::uint32_t>().swap(part.textIndex);
+    part.textGlobal.resize(part.texts.size());
+    part.byShard.resize(shards);
+    for (std::size_t i = 0; i < part.texts.size(); ++i)
+      part.byShard[shardOf(part.texts[i])].push_back(static_cast<std::uint32_t>(i));
+  });
+  std::vector<std::vector<std::uint32_t>> shardFirstKey(shards);
+  ymr::detail::runParts(shards, [&](unsigned int s) {
+    std::unordered_map<std::string_view, std::uint32_t> slotOf;
+    std::vector<std::uint32_t>& firstKey = shardFirstKey[s];
+    for (Part& part : parts)
+      for (const std::uint32_t i : part.byShard[s]) {
+        const auto inserted =
+            slotOf.try_emplace(part.texts[i], static_cast<std::uint32_t>(firstKey.size()));
+        if (inserted.second)
+          firstKey.push_back(part.textFirstKey[i]);
+        part.textGlobal[i] = inserted.first->second;
+      }
+  });
+  std::vector<std::uint32_t> shardBase(shards);
+  std::vector<std::uint32_t> textFirstKey;
+  for (unsigned int s = 0; s < shards; ++s) {
+    shardBase[s] = static_cast<std::uint32_t>(textFirstKey.size());
+    textFirstKey.insert(textFirstKey.end(), shardFirstKey[s].begin(), shardFirstKey[s].end());
+    std::vector<std::uint32_t>().swap(shardFirstKey[s]);
   }
+  ymr::detail::runParts(count, [&](unsigned int k) {
+    Part& part = parts[k];
+    for (unsigned int s = 0; s < shards; ++s)
+      for (const std::uint32_t i : part.byShard[s])
+        part.textGlobal[i] += shardBase[s];
+    std::vector<std::vector<std::uint32_t>>().swap(part.byShard);
+  });
 
   // Each part's new labels, in its order.
   ymr::detail::runParts(count, [&](unsigned int k) {
