@@ -534,8 +534,233 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
       ASSERT_TRUE(bulk.leaveEdge(e));
     EXPECT_TRUE(layoutOf(bulk, NODES) == left) << threads << " threads, after the leaves";
     EXPECT_TRUE(copyLayout(bulk) == left) << threads << " threads, copied after the leaves";
+    // A view of the store numbers its components as the store does, and
+    // its induced fill and copy lay out as those of the store they show.
+    IncidenceStore view(ends);
+    view.viewOf(bulk);
+    EXPECT_TRUE(layoutOf(view, NODES) == left) << threads << " threads, a view";
+    EXPECT_TRUE(inducedLayout(view) == inducedLayout(bulk)) << threads << " threads, view induced";
   }
   setBulkThreads(0);
+}
+
+// The component numbers of a reference: by first node in list order.
+std::vector<unsigned int> referenceComponents(const Reference& ref) {
+  std::map<unsigned int, unsigned int> number;
+  unsigned int next = 0;
+  for (unsigned int start : ref.nodes) {
+    if (number.count(start) != 0)
+      continue;
+    std::vector<unsigned int> frontier{start};
+    number[start] = next;
+    while (!frontier.empty()) {
+      const unsigned int n = frontier.back();
+      frontier.pop_back();
+      for (const Entry& entry : ref.incidences.at(n))
+        if (number.emplace(entry.second, next).second)
+          frontier.push_back(entry.second);
+    }
+    ++next;
+  }
+  std::vector<unsigned int> components;
+  for (unsigned int n : ref.nodes)
+    components.push_back(number[n]);
+  return components;
+}
+
+// A view (slots[1]) of a store of its own (slots[0]), changed as a graph and
+// its full sub-graph are: elements leave the view alone, or the store after
+// the view; the store gains elements the view does not see; the view gains
+// elements, and so becomes a store of its own, now and then. Through all of
+// it the view must hold exactly its reference, with its lists in order.
+TEST_P(IncidenceStoreModel, AViewFollowsItsSourceAndItsOwnRemovals) {
+  Slot& source = slots[0];
+  Slot& view = slots[1];
+  for (unsigned int i = 0; i < 40; ++i) {
+    const unsigned int n = absentNode(source);
+    source.store->joinNode(node(n));
+    source.ref.nodes.push_back(n);
+    source.ref.incidences[n];
+  }
+  for (unsigned int i = 0; i < 120; ++i) {
+    edge e = newEdge(source.ref);
+    source.store->joinEdge(e);
+    noteJoin(source.ref, e, ends[e.id]);
+  }
+  unsigned int views = 0;
+  const auto makeView = [&] {
+    view.store = std::make_unique<IncidenceStore>(ends);
+    view.store->viewOf(*source.store);
+    view.ref = source.ref;
+    ++views;
+  };
+  makeView();
+  for (unsigned int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    IncidenceStore& v = *view.store;
+    switch (pick(12)) {
+    case 0:
+    case 1: { // a node leaves the view, its edges first
+      if (view.ref.nodes.empty())
+        break;
+      const unsigned int n = someNode(view.ref);
+      v.leaveAllEdges(node(n));
+      while (!view.ref.incidences[n].empty())
+        noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
+      v.leaveNode(node(n));
+      Reference::removeInOrder(view.ref.nodes, n);
+      view.ref.incidences.erase(n);
+      break;
+    }
+    case 2:
+    case 3: { // an edge leaves the view, by its last entry at a node or by itself
+      if (view.ref.edges.empty())
+        break;
+      edge e(view.ref.edges[pick(view.ref.edges.size())]);
+      if (chance(50)) {
+        ASSERT_TRUE(v.leaveEdge(e));
+      } else {
+        const unsigned int n = ends[e.id].first.id;
+        ASSERT_TRUE(v.leaveLastEdge(node(n), e));
+      }
+      noteLeave(view.ref, e);
+      break;
+    }
+    case 4: { // a node leaves the source, and the view before it
+      if (source.ref.nodes.empty())
+        break;
+      const unsigned int n = someNode(source.ref);
+      if (view.ref.hasNode(n)) {
+        v.leaveAllEdges(node(n));
+        while (!view.ref.incidences[n].empty())
+          noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
+        v.leaveNode(node(n));
+        Reference::removeInOrder(view.ref.nodes, n);
+        view.ref.incidences.erase(n);
+      }
+      edge e;
+      while (source.store->leaveLastEdge(node(n), e))
+        noteLeave(source.ref, e);
+      source.store->leaveNode(node(n));
+      Reference::removeInOrder(source.ref.nodes, n);
+      source.ref.incidences.erase(n);
+      compact(*source.store);
+      break;
+    }
+    case 5: { // an edge leaves the source, and the view before it
+      if (source.ref.edges.empty())
+        break;
+      edge e(source.ref.edges[pick(source.ref.edges.size())]);
+      if (view.ref.hasEdge(e.id)) {
+        ASSERT_TRUE(v.leaveEdge(e));
+        noteLeave(view.ref, e);
+      }
+      ASSERT_TRUE(source.store->leaveEdge(e));
+      noteLeave(source.ref, e);
+      break;
+    }
+    case 6:
+    case 7: { // the source alone gains a node or an edge
+      if (chance(30) || source.ref.nodes.empty()) {
+        const unsigned int n = absentNode(source);
+        source.store->joinNode(node(n));
+        source.ref.nodes.push_back(n);
+        source.ref.incidences[n];
+      } else {
+        edge e = newEdge(source.ref);
+        source.store->joinEdge(e);
+        noteJoin(source.ref, e, ends[e.id]);
+      }
+      break;
+    }
+    case 8: { // an edge reverses in both
+      if (source.ref.edges.empty())
+        break;
+      edge e(source.ref.edges[pick(source.ref.edges.size())]);
+      std::swap(ends[e.id].first, ends[e.id].second);
+      source.store->reverseEdge(e);
+      if (v.containsEdge(e))
+        v.reverseEdge(e);
+      break;
+    }
+    case 9: { // the view gains an element of the source, and becomes a store of its own
+      if (!chance(10))
+        break;
+      std::vector<unsigned int> missing;
+      for (unsigned int n : source.ref.nodes)
+        if (!view.ref.hasNode(n))
+          missing.push_back(n);
+      if (!missing.empty()) {
+        const unsigned int n = missing[pick(missing.size())];
+        v.joinNode(node(n));
+        view.ref.nodes.push_back(n);
+        view.ref.incidences[n];
+        EXPECT_FALSE(v.isView());
+      }
+      // And an edge of the source between two of its nodes, if there is one.
+      for (unsigned int e : source.ref.edges)
+        if (!view.ref.hasEdge(e) && view.ref.hasNode(ends[e].first.id) &&
+            view.ref.hasNode(ends[e].second.id)) {
+          v.joinEdge(edge(e));
+          noteJoin(view.ref, edge(e), ends[e]);
+          EXPECT_FALSE(v.isView());
+          break;
+        }
+      break;
+    }
+    case 10: { // a copy and an induced fill of the view
+      IncidenceStore copy(ends);
+      copy.copyFrom(v);
+      IncidenceStore induced(ends);
+      std::vector<node> chosen;
+      for (unsigned int n : view.ref.nodes)
+        if (chance(60))
+          chosen.emplace_back(n);
+      induced.joinNodes(chosen, span);
+      induced.joinInducedEdges(v, span);
+      std::size_t inner = 0;
+      std::set<unsigned int> in;
+      for (node n : chosen)
+        in.insert(n.id);
+      for (unsigned int e : view.ref.edges)
+        inner += in.count(ends[e].first.id) != 0 && in.count(ends[e].second.id) != 0 ? 1 : 0;
+      EXPECT_EQ(induced.numberOfEdges(), inner);
+      std::vector<unsigned int> copied;
+      for (node n : copy.nodes())
+        copied.push_back(n.id);
+      EXPECT_EQ(copied, view.ref.nodes);
+      EXPECT_EQ(copy.numberOfEdges(), view.ref.edges.size());
+      for (unsigned int n : view.ref.nodes)
+        EXPECT_EQ(copy.degreeOf(node(n)), v.degreeOf(node(n)));
+      break;
+    }
+    case 11: { // a fresh view, now and then
+      if (chance(5))
+        makeView();
+      break;
+    }
+    }
+    if (HasFatalFailure() || HasFailure())
+      return;
+    check(view, i % 64 == 0, i % 3 == 0, "view after step " + std::to_string(i));
+    if (HasFatalFailure() || HasFailure())
+      return;
+    if (i % 16 == 0) {
+      std::vector<unsigned int> component, frontier;
+      view.store->numberComponents(component, frontier);
+      EXPECT_EQ(component, referenceComponents(view.ref));
+      // An iterator read without hasNext() first yields the walk's first entry.
+      for (unsigned int n : view.ref.nodes) {
+        std::vector<unsigned int> walk;
+        view.store->forEachIncidence(node(n), [&](node other, edge) { walk.push_back(other.id); });
+        if (walk.empty())
+          continue;
+        std::unique_ptr<Iterator<node>> it(view.store->newNeighbourIterator(node(n)));
+        EXPECT_EQ(it->next().id, walk.front()) << "node " << n;
+      }
+    }
+  }
+  EXPECT_GT(views, 1u);
 }
 
 } // namespace

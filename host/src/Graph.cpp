@@ -97,7 +97,13 @@ Graph* Graph::createFullSubGraph(const std::string& sgName, bool addSibling) {
   Graph* parent = addSibling ? superGraph : this;
   Graph* sg = new Graph(parent, sgName);
   try {
-    sg->store.copyFrom(store);
+    // A direct sub-graph loses every element before this graph does, so it
+    // can read this graph's blocks instead of copying them (see
+    // IncidenceStore); a sibling, or a sub-graph of a view, gets a copy.
+    if (parent == this && !store.isView())
+      sg->store.viewOf(store);
+    else
+      sg->store.copyFrom(store);
     return parent->attachSubGraph(sg);
   } catch (...) {
     delete sg; // unlinks itself from `parent` if it got there
@@ -211,15 +217,29 @@ void Graph::removeNodeDeep(node n) {
   // listener to see the events in between, the store takes the edges and
   // the node in one sweep, in the order of the general path below.
   if (!hasListeners()) {
-    edge e;
-    while (store.leaveLastEdge(n, e))
-      if (isRoot())
+    if (isRoot()) {
+      edge e;
+      while (store.leaveLastEdge(n, e))
         edgeEnds[e.id] = NO_ENDS;
+    } else {
+      store.leaveAllEdges(n);
+    }
     if (store.containsNode(n)) {
       store.leaveNode(n);
       store.compactIfSparse();
     }
     return;
+  }
+  // Listeners may change the graph between the removals, so the edges are
+  // taken one at a time from the last. A view finds its last one by a search
+  // through its source's block, so it lists them once, from the last down,
+  // and then takes whatever a listener may have added.
+  if (store.isView()) {
+    std::vector<edge> incident;
+    store.forEachIncidence(n, [&incident](node, edge e) { incident.push_back(e); });
+    for (std::size_t i = incident.size(); i-- > 0;)
+      if (store.containsEdge(incident[i]))
+        removeEdgeDeep(incident[i]);
   }
   detail::IncidenceStore::Incidence last;
   unsigned int index = 0;

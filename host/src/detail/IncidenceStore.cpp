@@ -34,32 +34,42 @@ constexpr unsigned int UNSET = 4294967295u;
 template <typename T>
 class IncidenceStore::BlockIterator : public Iterator<T> {
 public:
-  BlockIterator(const IncidenceStore& store, node n) : store(store), center(n) {
+  // A view's iterator walks its source's block and passes over the edges
+  // the view lacks. The iterator always rests on an entry to yield (or the
+  // end), so that next() without hasNext() yields the right one too.
+  BlockIterator(const IncidenceStore& of, node n)
+      : store(of.base != nullptr ? *of.base : of), view(of.base != nullptr ? &of : nullptr),
+        center(n) {
+    if (view != nullptr && !view->containsNode(n))
+      return;
     if (const NodeSlot* slot = store.nodeSlots.find(n.id)) {
       begin = store.adjacency.data() + slot->offset;
       cur = begin;
       end = begin + slot->size;
+      skip();
     }
   }
   T next() override {
     const Incidence& entry = *cur++;
+    skip();
     if constexpr (std::is_same<T, node>::value)
       return entry.other;
     else
       return entry.e;
   }
-  bool hasNext() override {
-    while (cur != end) {
-      if (cur->other != center ||
-          !store.isSecondLoopEntry(cur->e, static_cast<unsigned int>(cur - begin)))
-        return true;
-      ++cur;
-    }
-    return false;
-  }
+  bool hasNext() override { return cur != end; }
 
 private:
-  const IncidenceStore& store;
+  void skip() {
+    while (cur != end &&
+           ((view != nullptr && !view->containsEdge(cur->e)) ||
+            (cur->other == center &&
+             store.isSecondLoopEntry(cur->e, static_cast<unsigned int>(cur - begin)))))
+      ++cur;
+  }
+
+  const IncidenceStore& store; // the blocks' owner
+  const IncidenceStore* view;  // the view filtering them, if any
   node center;
   const Incidence* begin = nullptr;
   const Incidence* cur = nullptr;
@@ -75,6 +85,21 @@ Iterator<edge>* IncidenceStore::newIncidentEdgeIterator(node n) const {
 }
 
 bool IncidenceStore::lastIncidence(node n, Incidence& entry, unsigned int& index) const {
+  if (base != nullptr) {
+    // The last entry of the source's block that the view holds, with its
+    // index there; a loop is found at its first entry, as in the walks.
+    if (!containsNode(n))
+      return false;
+    const NodeSlot* slot = base->nodeSlots.find(n.id);
+    const Incidence* block = base->adjacency.data() + slot->offset;
+    for (unsigned int i = slot->size; i-- > 0;)
+      if (containsEdge(block[i].e)) {
+        entry = block[i];
+        index = i;
+        return true;
+      }
+    return false;
+  }
   const NodeSlot* slot = nodeSlots.find(n.id);
   if (slot == nullptr || slot->size == 0)
     return false;
@@ -85,6 +110,8 @@ bool IncidenceStore::lastIncidence(node n, Incidence& entry, unsigned int& index
 
 unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& component,
                                               std::vector<unsigned int>& frontier) const {
+  if (base != nullptr)
+    return numberViewComponents(component, frontier);
   const std::vector<node>& list = nodes();
   const NodeSlot* slots = nodeSlots.denseRecords();
   const Incidence* arena = adjacency.data();
@@ -203,15 +230,78 @@ std::pair<std::size_t, std::size_t> shareOf(unsigned int part, unsigned int part
 unsigned int IncidenceStore::numberComponentsInParts(std::vector<unsigned int>& component,
                                                      std::vector<unsigned int>& frontier,
                                                      unsigned int parts) const {
+  const NodeSlot* slots = nodeSlots.denseRecords();
+  const Incidence* arena = adjacency.data();
+  return numberByUnion(component, frontier, parts, nodeSlots.denseSize(),
+                       [slots, arena](unsigned int n, auto&& f) {
+                         const NodeSlot& slot = slots[n];
+                         const Incidence* block = arena + slot.offset;
+                         for (unsigned int k = 0; k < slot.size; ++k)
+                           f(block[k].other.id);
+                       });
+}
+
+unsigned int IncidenceStore::numberViewComponents(std::vector<unsigned int>& component,
+                                                  std::vector<unsigned int>& frontier) const {
+  const unsigned int parts = bulkParts(viewNodeCount + incidenceEntries());
+  if (parts > 1)
+    return numberByUnion(component, frontier, parts, viewDegree.size(),
+                         [this](unsigned int n, auto&& f) {
+                           base->forEachEntry(node(n), [&](const Incidence& entry, unsigned int) {
+                             if (containsEdge(entry.e))
+                               f(entry.other.id);
+                           });
+                         });
+  // On one thread, the walk by id of a store of its own over the source's
+  // blocks, passing over the edges the view lacks.
+  const std::vector<node>& list = nodes();
+  frontier.resize(list.size());
+  std::vector<unsigned int>& byId = component;
+  byId.assign(viewDegree.size(), UNSET);
+  const NodeSlot* slots = base->nodeSlots.denseRecords();
+  const Incidence* arena = base->adjacency.data();
+  constexpr std::size_t AHEAD = 8;
+  unsigned int components = 0;
+  for (std::size_t start = 0; start < list.size(); ++start) {
+    const unsigned int first = list[start].id;
+    if (byId[first] != UNSET)
+      continue;
+    byId[first] = components;
+    frontier[0] = first;
+    std::size_t tail = 1;
+    for (std::size_t head = 0; head < tail; ++head) {
+      if (slots != nullptr && head + 2 * AHEAD < tail)
+        __builtin_prefetch(slots + frontier[head + 2 * AHEAD]);
+      if (slots != nullptr && head + AHEAD < tail)
+        __builtin_prefetch(arena + slots[frontier[head + AHEAD]].offset);
+      base->forEachEntry(node(frontier[head]), [&](const Incidence& entry, unsigned int) {
+        const unsigned int other = entry.other.id;
+        if (byId[other] == UNSET && containsEdge(entry.e)) {
+          byId[other] = components;
+          frontier[tail++] = other;
+        }
+      });
+    }
+    ++components;
+  }
+  for (std::size_t i = 0; i < list.size(); ++i)
+    frontier[i] = byId[list[i].id];
+  component.swap(frontier);
+  frontier.resize(component.size());
+  return components;
+}
+
+template <typename Walk>
+unsigned int IncidenceStore::numberByUnion(std::vector<unsigned int>& component,
+                                           std::vector<unsigned int>& frontier, unsigned int parts,
+                                           std::size_t span, const Walk& forEachOther) const {
   // The components as trees over the id span, then their numbers in the
   // order of their first node: the same numbers as the one-thread walk.
   // `frontier` ends up holding each position's root, and the id array its
   // root's first position.
   const std::vector<node>& list = nodes();
-  const NodeSlot* slots = nodeSlots.denseRecords();
-  const Incidence* arena = adjacency.data();
   const std::size_t count = list.size();
-  const std::size_t span = nodeSlots.denseSize();
+  frontier.resize(count);
   std::vector<unsigned int> byId(span);
   unsigned int* parent = byId.data();
   component.resize(count);
@@ -225,11 +315,10 @@ unsigned int IncidenceStore::numberComponentsInParts(std::vector<unsigned int>& 
     const auto range = shareOf(part, parts, count);
     for (std::size_t i = range.first; i < range.second; ++i) {
       const unsigned int n = list[i].id;
-      const NodeSlot& slot = slots[n];
-      const Incidence* block = arena + slot.offset;
-      for (unsigned int k = 0; k < slot.size; ++k)
-        if (block[k].other.id < n) // each edge once, from its larger end
-          unite(parent, n, block[k].other.id);
+      forEachOther(n, [&](unsigned int other) {
+        if (other < n) // each edge once, from its larger end
+          unite(parent, n, other);
+      });
     }
   });
   runParts(parts, [&](unsigned int part) {
@@ -287,11 +376,13 @@ unsigned int IncidenceStore::numberComponentsInParts(std::vector<unsigned int>& 
 // Joining
 
 void IncidenceStore::reserveNodes(std::size_t extra, std::size_t idSpan) {
+  materialize();
   nodeSlots.reserve(nodeSlots.size() + extra, idSpan);
   reserveWithHugePages(nodeList, nodeList.size() + extra);
 }
 
 void IncidenceStore::joinNode(node n) {
+  materialize();
   NodeSlot& slot = nodeSlots.insert(n.id);
   slot.pos = static_cast<unsigned int>(nodeList.size());
   // Starting at the end lets the newest node grow its block in place.
@@ -337,6 +428,7 @@ unsigned int IncidenceStore::appendIncidence(node n, edge e, node other) {
 }
 
 void IncidenceStore::joinEdge(edge e) {
+  materialize();
   const std::pair<node, node> p = endsOf(e);
   unsigned int srcPos = appendIncidence(p.first, e, p.second);
   unsigned int tgtPos = appendIncidence(p.second, e, p.first);
@@ -350,6 +442,7 @@ void IncidenceStore::joinEdge(edge e) {
 void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpan) {
   if (fresh.empty())
     return;
+  materialize();
   edgeSlots.reserve(edgeSlots.size() + fresh.size(), ends->size());
   reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
   // Grow each touched block once, to its exact new size, so that a bulk
@@ -464,6 +557,7 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
   assert(numberOfEdges() == 0 && adjacencyEntries == 0 &&
          "induced edges join a store without edges");
   assert(ends == source.ends && "both stores read the same ends table");
+  assert(base == nullptr && "induced edges join a store of its own");
   nodes(); // no gaps in the walks below
   edgeList.clear();
   edgeGaps = 0;
@@ -498,23 +592,26 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
   NodeSlot* records = nodeSlots.denseRecords();
   const std::size_t count = nodeList.size();
   const unsigned int parts =
-      records == nullptr ? 1 : bulkParts(count + source.adjacencyEntries / 2);
+      records == nullptr ? 1 : bulkParts(count + source.incidenceEntries() / 2);
+  // A view's blocks are its source's, less the edges it lacks.
+  const IncidenceStore& blocks = source.base != nullptr ? *source.base : source;
+  const IncidenceStore* view = source.base != nullptr ? &source : nullptr;
   std::vector<std::vector<Inner>> found(parts);
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, count);
     std::vector<Inner>& inner = found[part];
     for (std::size_t k = range.first; k < range.second; ++k) {
       const node n = nodeList[k];
-      const NodeSlot* from = source.nodeSlots.find(n.id);
-      const Incidence* block = source.adjacency.data() + from->offset;
+      const NodeSlot* from = blocks.nodeSlots.find(n.id);
+      const Incidence* block = blocks.adjacency.data() + from->offset;
       unsigned int own = 0;
       for (unsigned int i = 0; i < from->size; ++i) {
         const Incidence& entry = block[i];
-        if (!isMember(entry.other))
+        if (!isMember(entry.other) || (view != nullptr && !view->containsEdge(entry.e)))
           continue;
         ++own;
         if (entry.other == n) {
-          if (!source.isSecondLoopEntry(entry.e, i))
+          if (!blocks.isSecondLoopEntry(entry.e, i))
             inner.push_back(Inner{entry.e, n, n});
         } else if (endsOf(entry.e).first == n) {
           inner.push_back(Inner{entry.e, n, entry.other});
@@ -631,6 +728,18 @@ std::pair<node, node> IncidenceStore::endsFromEntry(edge e, const EdgeSlot& slot
 }
 
 bool IncidenceStore::leaveEdge(edge e, node end, node other, unsigned int index) {
+  if (base != nullptr) {
+    // The hint is not needed: the ends give the two degrees to lower.
+    if (!containsEdge(e))
+      return false;
+    const std::pair<node, node>& p = endsOf(e);
+    viewEdges[e.id / 64] &= ~(std::uint64_t(1) << (e.id % 64));
+    --viewDegree[p.first.id];
+    --viewDegree[p.second.id];
+    --viewEdgeCount;
+    viewEdgesStale = true;
+    return true;
+  }
   EdgeSlot* slot = edgeSlots.find(e.id);
   if (slot == nullptr)
     return false;
@@ -656,6 +765,14 @@ void IncidenceStore::dropEdgeRecord(edge e, const EdgeSlot& slot) {
 }
 
 bool IncidenceStore::leaveLastEdge(node n, edge& e) {
+  if (base != nullptr) {
+    Incidence entry;
+    unsigned int index = 0;
+    if (!lastIncidence(n, entry, index))
+      return false;
+    e = entry.e;
+    return leaveEdge(e);
+  }
   NodeSlot* slot = nodeSlots.find(n.id);
   if (slot == nullptr || slot->size == 0)
     return false;
@@ -676,7 +793,30 @@ bool IncidenceStore::leaveLastEdge(node n, edge& e) {
   return true;
 }
 
+void IncidenceStore::leaveAllEdges(node n) {
+  if (base == nullptr) {
+    edge e;
+    while (leaveLastEdge(n, e)) {
+    }
+    return;
+  }
+  if (!containsNode(n))
+    return;
+  // From the last entry down, as leaveLastEdge() would take them, in one pass.
+  const NodeSlot* slot = base->nodeSlots.find(n.id);
+  const Incidence* block = base->adjacency.data() + slot->offset;
+  for (unsigned int i = slot->size; i-- > 0 && viewDegree[n.id] != 0;)
+    leaveEdge(block[i].e);
+}
+
 void IncidenceStore::leaveNode(node n) {
+  if (base != nullptr) {
+    assert(containsNode(n) && viewDegree[n.id] == 0 && "a node leaves after its edges");
+    viewDegree[n.id] = NOT_IN_VIEW;
+    --viewNodeCount;
+    viewNodesStale = true;
+    return;
+  }
   NodeSlot* slot = nodeSlots.find(n.id);
   assert(slot != nullptr && slot->size == 0 && "a node leaves after its edges");
   // As for edges, the list entry stays and becomes a gap by losing its record.
@@ -728,6 +868,8 @@ void IncidenceStore::closeEdgeGaps() const {
 // Layout
 
 void IncidenceStore::compactIfSparse() {
+  if (base != nullptr)
+    return;
   if (adjacency.size() <= 4 * adjacencyEntries + 4096)
     return;
   Arena packed;
@@ -745,6 +887,16 @@ void IncidenceStore::compactIfSparse() {
 
 void IncidenceStore::copyFrom(const IncidenceStore& source) {
   assert(ends == source.ends && "both stores read the same ends table");
+  dropView();
+  if (source.base != nullptr) {
+    // A view's copy is a store of its own, its blocks laid out in edge order.
+    IncidenceStore fresh(*ends);
+    const std::size_t span = source.viewDegree.size();
+    fresh.joinNodes(source.nodes(), span);
+    fresh.joinEdges(source.edges(), span);
+    swapContent(fresh);
+    return;
+  }
   source.nodes();
   source.edges();
   nodeGaps = edgeGaps = 0;
@@ -804,8 +956,142 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
 }
 
 void IncidenceStore::reverseEdge(edge e) {
+  if (base != nullptr)
+    return; // its source's records follow the reversal
   EdgeSlot* slot = edgeSlots.find(e.id);
   std::swap(slot->srcPos, slot->tgtPos);
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+void IncidenceStore::viewOf(const IncidenceStore& source) {
+  assert(ends == source.ends && "both stores read the same ends table");
+  assert(source.base == nullptr && "a view reads a store of its own");
+  assert(numberOfNodes() == 0 && "a view starts from an empty store");
+  const std::vector<node>& sourceNodes = source.nodes();
+  source.edges();
+  std::size_t span = source.nodeSlots.denseSize();
+  if (source.nodeSlots.denseRecords() == nullptr)
+    for (node n : sourceNodes)
+      span = std::max<std::size_t>(span, std::size_t(n.id) + 1);
+  const std::size_t edgeSpan = ends->size();
+  dropView();
+  decltype(viewDegree) degree;
+  decltype(viewEdges) edgeBits;
+  degree.resize(span); // left unwritten: every slot is written below
+  edgeBits.resize(edgeSpan / 64 + 1);
+  // With dense records the degrees are read id by id and the edge bits word
+  // by word, each part its own range; otherwise along the lists.
+  const NodeSlot* nodeRecords = source.nodeSlots.denseRecords();
+  const EdgeSlot* edgeRecords = source.edgeSlots.denseRecords();
+  const std::size_t edgeRecordCount = source.edgeSlots.denseSize();
+  const unsigned int parts = std::max(1u, bulkParts(span + edgeSpan / 8));
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, span);
+    if (nodeRecords != nullptr) {
+      for (std::size_t id = range.first; id < range.second; ++id)
+        degree[id] =
+            nodeRecords[id].pos == IdTable<NodeSlot>::ABSENT ? NOT_IN_VIEW : nodeRecords[id].size;
+    } else {
+      std::fill(degree.begin() + static_cast<std::ptrdiff_t>(range.first),
+                degree.begin() + static_cast<std::ptrdiff_t>(range.second), NOT_IN_VIEW);
+    }
+    const auto words = shareOf(part, parts, edgeBits.size());
+    for (std::size_t w = words.first; w < words.second; ++w) {
+      std::uint64_t bits = 0;
+      if (edgeRecords != nullptr)
+        for (std::size_t b = 0; b < 64; ++b) {
+          const std::size_t id = w * 64 + b;
+          if (id < edgeRecordCount && edgeRecords[id].pos != IdTable<EdgeSlot>::ABSENT)
+            bits |= std::uint64_t(1) << b;
+        }
+      edgeBits[w] = bits;
+    }
+  });
+  if (nodeRecords == nullptr)
+    for (node n : sourceNodes)
+      degree[n.id] = source.degreeOf(n);
+  if (edgeRecords == nullptr)
+    for (edge e : source.edgeList)
+      edgeBits[e.id / 64] |= std::uint64_t(1) << (e.id % 64);
+  viewDegree.swap(degree);
+  viewEdges.swap(edgeBits);
+  viewEdgeSpan = edgeSpan;
+  viewNodeCount = source.numberOfNodes();
+  viewEdgeCount = source.numberOfEdges();
+  viewNodesStale = viewEdgesStale = true;
+  base = &source;
+}
+
+void IncidenceStore::materialize() {
+  if (base == nullptr)
+    return;
+  IncidenceStore fresh(*ends);
+  const std::size_t span = viewDegree.size();
+  fresh.joinNodes(viewNodes(), span);
+  fresh.joinEdges(viewEdgeList(), span);
+  swapContent(fresh);
+}
+
+void IncidenceStore::dropView() {
+  if (base == nullptr)
+    return;
+  base = nullptr;
+  decltype(viewDegree)().swap(viewDegree);
+  decltype(viewEdges)().swap(viewEdges);
+  viewEdgeSpan = 0;
+  viewNodeCount = viewEdgeCount = 0;
+  viewNodesStale = viewEdgesStale = false;
+  std::vector<node>().swap(nodeList);
+  std::vector<edge>().swap(edgeList);
+  nodeGaps = edgeGaps = 0;
+}
+
+const std::vector<node>& IncidenceStore::viewNodes() const {
+  if (viewNodesStale) {
+    nodeList.clear();
+    nodeList.reserve(viewNodeCount);
+    for (node n : base->nodes())
+      if (containsNode(n))
+        nodeList.push_back(n);
+    viewNodesStale = false;
+  }
+  return nodeList;
+}
+
+const std::vector<edge>& IncidenceStore::viewEdgeList() const {
+  if (viewEdgesStale) {
+    edgeList.clear();
+    edgeList.reserve(viewEdgeCount);
+    for (edge e : base->edges())
+      if (containsEdge(e))
+        edgeList.push_back(e);
+    viewEdgesStale = false;
+  }
+  return edgeList;
+}
+
+void IncidenceStore::swapContent(IncidenceStore& other) noexcept {
+  std::swap(ends, other.ends);
+  nodeList.swap(other.nodeList);
+  edgeList.swap(other.edgeList);
+  std::swap(nodeGaps, other.nodeGaps);
+  std::swap(edgeGaps, other.edgeGaps);
+  std::swap(firstNodeGap, other.firstNodeGap);
+  std::swap(firstEdgeGap, other.firstEdgeGap);
+  nodeSlots.swap(other.nodeSlots);
+  edgeSlots.swap(other.edgeSlots);
+  adjacency.swap(other.adjacency);
+  std::swap(adjacencyEntries, other.adjacencyEntries);
+  std::swap(base, other.base);
+  viewDegree.swap(other.viewDegree);
+  viewEdges.swap(other.viewEdges);
+  std::swap(viewEdgeSpan, other.viewEdgeSpan);
+  std::swap(viewNodeCount, other.viewNodeCount);
+  std::swap(viewEdgeCount, other.viewEdgeCount);
+  std::swap(viewNodesStale, other.viewNodesStale);
+  std::swap(viewEdgesStale, other.viewEdgesStale);
 }
 
 } // namespace detail

@@ -121,6 +121,15 @@ public:
     copyArray(values, other.values);
   }
 
+  void swap(IdTable& other) noexcept {
+    std::swap(isDense, other.isDense);
+    std::swap(count, other.count);
+    std::swap(maxKey, other.maxKey);
+    dense.swap(other.dense);
+    keys.swap(other.keys);
+    values.swap(other.values);
+  }
+
   unsigned int size() const { return count; }
   bool isDenseForm() const { return isDense; }
   /// The dense form's records, record i for id i (`pos` ABSENT where there is

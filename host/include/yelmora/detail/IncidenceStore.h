@@ -9,6 +9,7 @@
 #include <yelmora/detail/IdTable.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,17 @@ namespace detail {
 /// once holes outweigh entries); a walk is O(degree) and allocates nothing.
 /// Memory, with dense tables: 20 bytes per node and 32 per edge.
 ///
+/// Views: viewOf() makes a store that reads its source's blocks instead of
+/// copying them, and keeps of its own only which nodes and edges it still
+/// holds and their degrees (4 bytes per node id and one bit per edge id).
+/// A view answers every query and loses elements in O(1) per edge; the first
+/// join (or reservation) turns it into a store of its own with the same
+/// content, its blocks laid out in edge order. Its source must be a store of
+/// its own that outlives it and that loses an element only after the view
+/// lost it (a graph's sub-graphs lose elements before the graph does). In a
+/// view the incidences follow the source's blocks, so removals elsewhere in
+/// the source may reorder them; orders of nodes and edges are as above.
+///
 /// Not copyable: a copy is made explicitly, with copyFrom().
 class IncidenceStore {
 public:
@@ -64,52 +76,70 @@ public:
   IncidenceStore(const IncidenceStore&) = delete;
   IncidenceStore& operator=(const IncidenceStore&) = delete;
 
-  bool containsNode(node n) const { return nodeSlots.find(n.id) != nullptr; }
-  bool containsEdge(edge e) const { return edgeSlots.find(e.id) != nullptr; }
+  bool containsNode(node n) const {
+    if (base != nullptr)
+      return n.id < viewDegree.size() && viewDegree[n.id] != NOT_IN_VIEW;
+    return nodeSlots.find(n.id) != nullptr;
+  }
+  bool containsEdge(edge e) const {
+    if (base != nullptr)
+      return e.id < viewEdgeSpan && (viewEdges[e.id / 64] >> (e.id % 64) & 1) != 0;
+    return edgeSlots.find(e.id) != nullptr;
+  }
   unsigned int numberOfNodes() const {
+    if (base != nullptr)
+      return viewNodeCount;
     return static_cast<unsigned int>(nodeList.size() - nodeGaps);
   }
   unsigned int numberOfEdges() const {
+    if (base != nullptr)
+      return viewEdgeCount;
     return static_cast<unsigned int>(edgeList.size() - edgeGaps);
   }
   /// Edge ends at `n`: a loop counts twice; 0 for an absent node.
   unsigned int degreeOf(node n) const {
+    if (base != nullptr)
+      return containsNode(n) ? viewDegree[n.id] : 0;
     const NodeSlot* slot = nodeSlots.find(n.id);
     return slot == nullptr ? 0 : slot->size;
   }
   /// The nodes (edges) in the order described above; valid until the next change.
   const std::vector<node>& nodes() const {
+    if (base != nullptr)
+      return viewNodes();
     if (nodeGaps != 0)
       closeNodeGaps();
     return nodeList;
   }
   const std::vector<edge>& edges() const {
+    if (base != nullptr)
+      return viewEdgeList();
     if (edgeGaps != 0)
       closeEdgeGaps();
     return edgeList;
   }
-  /// Entries held in the arena, and its length including holes.
-  std::size_t incidenceEntries() const { return adjacencyEntries; }
-  std::size_t arenaSize() const { return adjacency.size(); }
+  /// Entries held in the arena (a loop has two), and its length including
+  /// holes; a view has no arena and answers its entries for both.
+  std::size_t incidenceEntries() const {
+    return base != nullptr ? 2 * std::size_t(viewEdgeCount) : adjacencyEntries;
+  }
+  std::size_t arenaSize() const { return base != nullptr ? incidenceEntries() : adjacency.size(); }
+  /// Whether this store is a view (see the class).
+  bool isView() const { return base != nullptr; }
 
   /// Calls f(other, e) for every edge e incident to `n`, loops once, without
   /// allocating; nothing for an absent node. `f` must not change the store.
   template <typename F>
   void forEachIncidence(node n, F&& f) const {
-    const NodeSlot* slot = nodeSlots.find(n.id);
-    if (slot == nullptr)
+    if (base != nullptr) {
+      if (containsNode(n))
+        base->forEachEntry(n, [&](const Incidence& entry, unsigned int) {
+          if (containsEdge(entry.e))
+            f(entry.other, entry.e);
+        });
       return;
-    const Incidence* block = adjacency.data() + slot->offset;
-    // A walk goes on to the neighbours next, and each one's record is most
-    // likely a cache miss: asked for together, they arrive together.
-    if (const NodeSlot* records = nodeSlots.denseRecords())
-      for (unsigned int i = 0; i < slot->size; ++i)
-        __builtin_prefetch(records + block[i].other.id);
-    for (unsigned int i = 0; i < slot->size; ++i) {
-      if (block[i].other == n && isSecondLoopEntry(block[i].e, i))
-        continue;
-      f(block[i].other, block[i].e);
     }
+    forEachEntry(n, [&f](const Incidence& entry, unsigned int) { f(entry.other, entry.e); });
   }
   /// Numbers the connected components, edge directions ignored: afterwards
   /// `component[i]` is the number of the component of nodes()[i], components
@@ -131,6 +161,14 @@ public:
   /// absent or has no incident edge. Removing edges from the last one down
   /// moves no entry.
   bool lastIncidence(node n, Incidence& entry, unsigned int& index) const;
+
+  /// Makes this store, which must be empty and read the same ends table, a
+  /// view of `source`, a store of its own (see the class): O(node id span +
+  /// edge id span / 64), spread over the bulk threads.
+  void viewOf(const IncidenceStore& source);
+  /// Turns a view into a store of its own with the same content (nothing
+  /// for a store of its own). A failure leaves the view as it was.
+  void materialize();
 
   /// Prepares the node tables for `extra` more nodes with ids below `idSpan`.
   void reserveNodes(std::size_t extra, std::size_t idSpan);
@@ -158,6 +196,9 @@ public:
   /// leaveNode(n) removes a node and its edges in the order in which
   /// lastIncidence and leaveEdge would, with one look-up of `n` per edge.
   bool leaveLastEdge(node n, edge& e);
+  /// Removes every edge incident to `n`, as calling leaveLastEdge() until
+  /// false would; O(degree), in a view O(degree in its source).
+  void leaveAllEdges(node n);
   /// Removes `n`, which must be present without incident edges.
   void leaveNode(node n);
   /// Squeezes the holes out of the arena once they outweigh the entries
@@ -190,7 +231,36 @@ private:
     unsigned int tgtPos;
   };
 
+  /// A view's degree of a node it lacks.
+  static constexpr unsigned int NOT_IN_VIEW = 4294967295u;
+
   const std::pair<node, node>& endsOf(edge e) const { return (*ends)[e.id]; }
+  // Calls f(entry, index) for each entry of n's block but a loop's second;
+  // nothing for an absent node.
+  template <typename F>
+  void forEachEntry(node n, F&& f) const {
+    const NodeSlot* slot = nodeSlots.find(n.id);
+    if (slot == nullptr)
+      return;
+    const Incidence* block = adjacency.data() + slot->offset;
+    // A walk goes on to the neighbours next, and each one's record is most
+    // likely a cache miss: asked for together, they arrive together.
+    if (const NodeSlot* records = nodeSlots.denseRecords())
+      for (unsigned int i = 0; i < slot->size; ++i)
+        __builtin_prefetch(records + block[i].other.id);
+    for (unsigned int i = 0; i < slot->size; ++i) {
+      if (block[i].other == n && isSecondLoopEntry(block[i].e, i))
+        continue;
+      f(block[i], i);
+    }
+  }
+  // A view's lists, filtered from its source's when stale.
+  const std::vector<node>& viewNodes() const;
+  const std::vector<edge>& viewEdgeList() const;
+  // Forgets the view and its lists; the store is then empty and its own.
+  void dropView();
+  // Exchanges the whole content with `other` (same ends table).
+  void swapContent(IncidenceStore& other) noexcept;
   // A loop's second entry is the one at its target position.
   bool isSecondLoopEntry(edge e, unsigned int index) const {
     return edgeSlots.find(e.id)->tgtPos == index;
@@ -204,6 +274,15 @@ private:
   unsigned int numberComponentsInParts(std::vector<unsigned int>& component,
                                        std::vector<unsigned int>& frontier,
                                        unsigned int parts) const;
+  // A view's numbering, with the same numbers.
+  unsigned int numberViewComponents(std::vector<unsigned int>& component,
+                                    std::vector<unsigned int>& frontier) const;
+  // The numbering by union over node ids below `span`; forEachOther(id, f)
+  // calls f(other id) for each incidence of node `id`.
+  template <typename Walk>
+  unsigned int numberByUnion(std::vector<unsigned int>& component,
+                             std::vector<unsigned int>& frontier, unsigned int parts,
+                             std::size_t span, const Walk& forEachOther) const;
   // joinEdges() once every touched block has room, `extra[id]` new entries
   // for node id: the records and entries of `fresh` written straight into
   // the dense tables, spread over the bulk threads. False, with nothing
@@ -234,6 +313,19 @@ private:
   using Arena = std::vector<Incidence, UntouchedAllocator<Incidence>>;
   Arena adjacency;
   std::size_t adjacencyEntries = 0;
+
+  // A view's state: its source (null for a store of its own), the degree of
+  // each node id it holds (NOT_IN_VIEW otherwise), one bit per edge id it
+  // holds, and its counts. A view keeps its lists in nodeList and edgeList,
+  // rebuilt from its source's when marked stale.
+  const IncidenceStore* base = nullptr;
+  std::vector<unsigned int, UntouchedAllocator<unsigned int>> viewDegree;
+  std::vector<std::uint64_t, UntouchedAllocator<std::uint64_t>> viewEdges;
+  std::size_t viewEdgeSpan = 0;
+  unsigned int viewNodeCount = 0;
+  unsigned int viewEdgeCount = 0;
+  mutable bool viewNodesStale = false;
+  mutable bool viewEdgesStale = false;
 };
 
 } // namespace detail
