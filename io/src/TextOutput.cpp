@@ -35,16 +35,16 @@ void callProgress(const std::function<void(std::size_t, std::size_t)>* progress,
     (*progress)(done, count);
 }
 
-// The pieces in flight: piece p is formatted into slot p % slots.size() once
-// piece p - slots.size() has been passed on, so that memory stays at a few
-// pieces per thread however large the output.
+// The pieces in flight: piece p (from piece 1 on; the caller formats piece
+// 0) is formatted into slot p % slots.size() once piece p - slots.size() has
+// been passed on, so that memory stays at a few pieces however large the
+// output.
 class PieceWindow {
 public:
-  PieceWindow(std::size_t count, unsigned int threads, ValueStyle style,
+  PieceWindow(std::size_t count, std::size_t size, ValueStyle style,
               const std::function<void(ChunkWriter&, std::size_t, std::size_t)>& formatRecords)
       : count(count), pieces((count + PIECE_NODES - 1) / PIECE_NODES),
         formatRecords(formatRecords) {
-    const std::size_t size = std::min<std::size_t>(pieces, std::size_t{2} * threads);
     slots.reserve(size);
     for (std::size_t s = 0; s < size; ++s)
       slots.emplace_back(style);
@@ -132,8 +132,8 @@ private:
   std::vector<bool> ready;
   std::mutex mutex;
   std::condition_variable changed;
-  std::size_t next = 0;    // the next piece to format
-  std::size_t written = 0; // the pieces passed on
+  std::size_t next = 1;    // the next piece to format
+  std::size_t written = 1; // the pieces passed on
   bool stopped = false;
   std::exception_ptr failure;
 };
@@ -192,11 +192,21 @@ void writeRecords(
     }
     return;
   }
-  PieceWindow window(count, threads, out.style(), formatRecords);
+  // Piece 0, formatted here, shows how large a piece is, and so how many fit
+  // in the window: two per thread, or fewer for large records.
+  std::size_t slots = std::size_t{2} * threads;
+  {
+    ChunkWriter first(out.style());
+    callProgress(progress, 0, PIECE_NODES, count);
+    formatRecords(first, 0, PIECE_NODES);
+    slots = std::max<std::size_t>(2, std::min(slots, WINDOW_BYTES / (first.text().size() + 1)));
+    out.flushWith(first.text());
+  }
+  PieceWindow window(count, slots, out.style(), formatRecords);
   Workers workers(window);
-  workers.start(
-      static_cast<unsigned int>(std::min<std::size_t>(threads - 1, window.pieceCount() - 1)));
-  for (std::size_t p = 0; p < window.pieceCount(); ++p) {
+  workers.start(static_cast<unsigned int>(
+      std::min<std::size_t>({threads - 1, slots, window.pieceCount() - 1})));
+  for (std::size_t p = 1; p < window.pieceCount(); ++p) {
     ChunkWriter& piece = window.awaitPiece(p);
     const std::size_t begin = p * PIECE_NODES;
     callProgress(progress, begin, std::min(count, begin + PIECE_NODES), count);

@@ -100,12 +100,14 @@ private:
 
 /// Nodes per piece when the records are formatted over several threads.
 constexpr std::size_t PIECE_NODES = std::size_t{1} << 16;
+/// About the most bytes of formatted pieces held at a time.
+constexpr std::size_t WINDOW_BYTES = std::size_t{64} << 20;
 
 /// Writes the records [0, count) to `out` in order, `formatRecords(piece,
 /// begin, end)` formatting records [begin, end) into `piece`. With more than
 /// one bulk thread and at least two pieces of PIECE_NODES records, the pieces
-/// are formatted on the bulk threads, a window of a few per thread in memory
-/// at a time, and passed on on the calling thread, so that the bytes, their
+/// are formatted on the bulk threads, a window of two per thread or of
+/// WINDOW_BYTES in memory at a time, and passed on on the calling thread, so that the bytes, their
 /// order, the progress calls and the errors of the sink are those of one
 /// thread. `formatRecords` must depend on nothing but its records.
 /// `progress`, when set, is called with (done, count) every PROGRESS_NODES
