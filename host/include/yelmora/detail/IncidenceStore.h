@@ -132,11 +132,23 @@ public:
   template <typename F>
   void forEachIncidence(node n, F&& f) const {
     if (base != nullptr) {
-      if (containsNode(n))
-        base->forEachEntry(n, [&](const Incidence& entry, unsigned int) {
-          if (containsEdge(entry.e))
-            f(entry.other, entry.e);
-        });
+      if (!containsNode(n))
+        return;
+      const NodeSlot* slot = base->nodeSlots.find(n.id);
+      const Incidence* block = base->adjacency.data() + slot->offset;
+      // As below, and the neighbours' degrees too, which a walk asks next.
+      const NodeSlot* records = base->nodeSlots.denseRecords();
+      for (unsigned int i = 0; i < slot->size; ++i) {
+        if (records != nullptr)
+          __builtin_prefetch(records + block[i].other.id);
+        __builtin_prefetch(viewDegree.data() + block[i].other.id);
+      }
+      for (unsigned int i = 0; i < slot->size; ++i) {
+        const Incidence& entry = block[i];
+        if (!containsEdge(entry.e) || (entry.other == n && base->isSecondLoopEntry(entry.e, i)))
+          continue;
+        f(entry.other, entry.e);
+      }
       return;
     }
     forEachEntry(n, [&f](const Incidence& entry, unsigned int) { f(entry.other, entry.e); });
