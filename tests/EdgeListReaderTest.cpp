@@ -4,6 +4,7 @@
 // threads against one pass.
 #include <yelmora/io/EdgeListReader.h>
 #include <yelmora/io/LabelTable.h>
+#include <yelmora/io/TextIndex.h>
 
 #include <yelmora/Graph.h>
 
@@ -525,6 +526,34 @@ TEST(LabelTable, AgreesWithAPlainMap) {
     EXPECT_EQ(table.find("never"), LabelTable::NONE);
     EXPECT_EQ(table.find("99999999999999"), LabelTable::NONE);
   }
+}
+
+// The text index through many growths, with texts that share prefixes and
+// lengths, against a std::map; absent texts stay absent.
+TEST(LabelTable, TextIndexAgreesWithAPlainMap) {
+  std::mt19937 random(11);
+  std::vector<std::string> texts;
+  texts.reserve(60000);
+  std::map<std::string, std::uint32_t> reference;
+  TextIndex index;
+  auto textOf = [&texts](std::uint32_t i) { return std::string_view(texts[i]); };
+  for (int i = 0; i < 60000; ++i) {
+    std::string text = random() % 3 == 0 ? std::string(1 + random() % 3, "abc"[random() % 3])
+                                         : "label-" + std::to_string(random() % 40000);
+    const auto next = static_cast<std::uint32_t>(texts.size());
+    const auto expected = reference.emplace(text, next);
+    const std::uint32_t found = index.findOrAdd(text, next, textOf);
+    if (expected.second) {
+      EXPECT_EQ(found, TextIndex::NONE) << text;
+      texts.push_back(text);
+    } else {
+      EXPECT_EQ(found, expected.first->second) << text;
+    }
+  }
+  for (const auto& [text, number] : reference)
+    EXPECT_EQ(index.find(text, textOf), number) << text;
+  for (const char* absent : {"", "label-40000", "label-", "aaaa", "d"})
+    EXPECT_EQ(index.find(absent, textOf), TextIndex::NONE) << absent;
 }
 
 TEST(LabelTable, CanonicalNumbers) {

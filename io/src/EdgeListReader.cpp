@@ -6,6 +6,7 @@
 #include <yelmora/io/EdgeListLines.h>
 #include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/LabelTable.h>
+#include <yelmora/io/TextIndex.h>
 
 #include <yelmora/detail/BulkThreads.h>
 
@@ -18,7 +19,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,6 +65,7 @@ void readInOnePass(std::string_view whole, std::string_view text, const EdgeList
   struct Pending {
     std::string_view first, second;
     std::int64_t firstNumber, secondNumber;
+    std::size_t firstHash, secondHash; // of a label that is not a number
     std::uint64_t line;
     bool isEdge;
   };
@@ -72,9 +73,10 @@ void readInOnePass(std::string_view whole, std::string_view text, const EdgeList
   Pending batch[BATCH];
   std::size_t pending = 0;
 
-  auto nodeOf = [&](std::string_view label, std::int64_t number, std::uint64_t at) {
+  auto nodeOf = [&](std::string_view label, std::int64_t number, std::size_t hash,
+                    std::uint64_t at) {
     bool isNew = false;
-    const std::uint32_t index = table.intern(label, number, isNew);
+    const std::uint32_t index = table.intern(label, number, hash, isNew);
     if (isNew && table.size() > options.maxElements)
       throw InputError(name + ":" + std::to_string(at) + ": more than " +
                        std::to_string(options.maxElements) + " nodes");
@@ -85,12 +87,24 @@ void readInOnePass(std::string_view whole, std::string_view text, const EdgeList
   auto resolve = [&] {
     const std::size_t count = pending;
     pending = 0;
+    // Text labels: the likely entry, then its text, before comparing.
+    std::uint32_t guesses[2 * BATCH];
     for (std::size_t i = 0; i < count; ++i) {
       const Pending& record = batch[i];
-      const node u = nodeOf(record.first, record.firstNumber, record.line);
+      guesses[2 * i] =
+          record.firstNumber < 0 ? table.prefetchTextLabel(record.firstHash) : LabelTable::NONE;
+      guesses[2 * i + 1] = record.secondNumber < 0 && record.isEdge
+                               ? table.prefetchTextLabel(record.secondHash)
+                               : LabelTable::NONE;
+    }
+    for (std::size_t i = 0; i < 2 * count; ++i)
+      table.prefetchTextOf(guesses[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Pending& record = batch[i];
+      const node u = nodeOf(record.first, record.firstNumber, record.firstHash, record.line);
       if (!record.isEdge)
         continue;
-      const node v = nodeOf(record.second, record.secondNumber, record.line);
+      const node v = nodeOf(record.second, record.secondNumber, record.secondHash, record.line);
       if (edges.size() == options.maxElements)
         throw InputError(name + ":" + std::to_string(record.line) + ": more than " +
                          std::to_string(options.maxElements) + " edges");
@@ -104,13 +118,19 @@ void readInOnePass(std::string_view whole, std::string_view text, const EdgeList
     record.first = first;
     record.second = second;
     record.isEdge = !second.empty();
-    record.firstNumber = LabelTable::canonicalNumber(first);
-    table.prefetch(record.firstNumber);
+    auto look = [&table](std::string_view label, std::int64_t& number, std::size_t& hash) {
+      number = LabelTable::canonicalNumber(label);
+      if (number >= 0) {
+        table.prefetch(number);
+      } else {
+        hash = LabelTable::textHash(label);
+        table.prefetchText(hash);
+      }
+    };
+    look(first, record.firstNumber, record.firstHash);
     record.secondNumber = -1;
-    if (record.isEdge) {
-      record.secondNumber = LabelTable::canonicalNumber(second);
-      table.prefetch(record.secondNumber);
-    }
+    if (record.isEdge)
+      look(second, record.secondNumber, record.secondHash);
     if (++pending == BATCH) {
       resolve();
       // Once a batch is enough: a batch is a few KiB, a step some MiB. The
@@ -211,7 +231,7 @@ struct Part {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
   /// The part's other labels, in the order of their first appearance in it,
   /// with the key of that appearance.
-  std::unordered_map<std::string_view, std::uint32_t> textIndex;
+  TextIndex textIndex;
   std::vector<std::string_view> texts;
   std::vector<std::uint32_t> textFirstKey;
   std::vector<std::uint32_t> textGlobal;           ///< per text, its slot among all parts' texts
@@ -290,13 +310,15 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
         lowerTo(slot + number, key + 1);
         return static_cast<std::uint32_t>(number);
       }
-      const auto inserted =
-          part.textIndex.try_emplace(label, static_cast<std::uint32_t>(part.texts.size()));
-      if (inserted.second) {
+      const auto next = static_cast<std::uint32_t>(part.texts.size());
+      std::uint32_t index =
+          part.textIndex.findOrAdd(label, next, [&part](std::uint32_t i) { return part.texts[i]; });
+      if (index == TextIndex::NONE) {
+        index = next;
         part.texts.push_back(label);
         part.textFirstKey.push_back(key);
       }
-      return TEXT | inserted.first->second;
+      return TEXT | index;
     };
     const char* reported = text.data() + part.from;
     std::uint32_t key = k << PART_KEY_BITS;
@@ -337,7 +359,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   };
   ymr::detail::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
-    std::unordered_map<std::string_view, std::uint32_t>().swap(part.textIndex);
+    part.textIndex = TextIndex();
     part.textGlobal.resize(part.texts.size());
     part.byShard.resize(shards);
     for (std::size_t i = 0; i < part.texts.size(); ++i)
@@ -345,15 +367,20 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   });
   std::vector<std::vector<std::uint32_t>> shardFirstKey(shards);
   ymr::detail::runParts(shards, [&](unsigned int s) {
-    std::unordered_map<std::string_view, std::uint32_t> slotOf;
+    TextIndex slotOf;
+    std::vector<std::string_view> texts;
     std::vector<std::uint32_t>& firstKey = shardFirstKey[s];
     for (Part& part : parts)
       for (const std::uint32_t i : part.byShard[s]) {
-        const auto inserted =
-            slotOf.try_emplace(part.texts[i], static_cast<std::uint32_t>(firstKey.size()));
-        if (inserted.second)
+        const auto next = static_cast<std::uint32_t>(texts.size());
+        std::uint32_t slot =
+            slotOf.findOrAdd(part.texts[i], next, [&texts](std::uint32_t t) { return texts[t]; });
+        if (slot == TextIndex::NONE) {
+          slot = next;
+          texts.push_back(part.texts[i]);
           firstKey.push_back(part.textFirstKey[i]);
-        part.textGlobal[i] = inserted.first->second;
+        }
+        part.textGlobal[i] = slot;
       }
   });
   std::vector<std::uint32_t> shardBase(shards);

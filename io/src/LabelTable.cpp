@@ -33,8 +33,7 @@ std::uint32_t LabelTable::find(std::string_view label) const {
     const auto it = byLargeValue.find(v);
     return it == byLargeValue.end() ? NONE : it->second;
   }
-  const auto it = byText.find(label);
-  return it == byText.end() ? NONE : it->second;
+  return byText.find(label, [this](std::uint32_t i) { return labels[i]; });
 }
 
 // A large array is reserved at once for the whole input and, before any of
@@ -74,7 +73,8 @@ bool LabelTable::fitsDense(std::uint64_t value) {
   return true;
 }
 
-std::uint32_t LabelTable::intern(std::string_view label, std::int64_t value, bool& isNew) {
+std::uint32_t LabelTable::intern(std::string_view label, std::int64_t value, std::size_t hash,
+                                 bool& isNew) {
   const auto next = static_cast<std::uint32_t>(labels.size());
   isNew = false;
   if (value >= 0) {
@@ -95,9 +95,10 @@ std::uint32_t LabelTable::intern(std::string_view label, std::int64_t value, boo
         return inserted.first->second;
     }
   } else {
-    const auto inserted = byText.try_emplace(label, next);
-    if (!inserted.second)
-      return inserted.first->second;
+    const std::uint32_t found =
+        byText.findOrAdd(label, hash, next, [this](std::uint32_t i) { return labels[i]; });
+    if (found != TextIndex::NONE)
+      return found;
   }
   isNew = true;
   labels.push_back(label);
