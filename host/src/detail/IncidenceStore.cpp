@@ -803,10 +803,20 @@ void IncidenceStore::leaveAllEdges(node n) {
   if (!containsNode(n))
     return;
   // From the last entry down, as leaveLastEdge() would take them, in one pass.
+  // Each entry names both ends of its edge, which spares leaveEdge()'s read
+  // of the ends table, a likely cache miss.
   const NodeSlot* slot = base->nodeSlots.find(n.id);
   const Incidence* block = base->adjacency.data() + slot->offset;
-  for (unsigned int i = slot->size; i-- > 0 && viewDegree[n.id] != 0;)
-    leaveEdge(block[i].e);
+  for (unsigned int i = slot->size; i-- > 0 && viewDegree[n.id] != 0;) {
+    const edge e = block[i].e;
+    if (!containsEdge(e))
+      continue;
+    viewEdges[e.id / 64] &= ~(std::uint64_t(1) << (e.id % 64));
+    --viewDegree[n.id];
+    --viewDegree[block[i].other.id];
+    --viewEdgeCount;
+  }
+  viewEdgesStale = true;
 }
 
 void IncidenceStore::leaveNode(node n) {
