@@ -274,13 +274,17 @@ unsigned int IncidenceStore::numberViewComponents(std::vector<unsigned int>& com
         __builtin_prefetch(slots + frontier[head + 2 * AHEAD]);
       if (slots != nullptr && head + AHEAD < tail)
         __builtin_prefetch(arena + slots[frontier[head + AHEAD]].offset);
-      base->forEachEntry(node(frontier[head]), [&](const Incidence& entry, unsigned int) {
-        const unsigned int other = entry.other.id;
-        if (byId[other] == UNSET && containsEdge(entry.e)) {
+      const unsigned int id = frontier[head];
+      const NodeSlot* slot = slots != nullptr ? slots + id : base->nodeSlots.find(id);
+      const Incidence* block = arena + slot->offset;
+      for (unsigned int i = 0; i < slot->size; ++i) {
+        const unsigned int other = block[i].other.id;
+        // The edge bits are far fewer bytes than the numbers: asked first.
+        if (containsEdge(block[i].e) && byId[other] == UNSET) {
           byId[other] = components;
           frontier[tail++] = other;
         }
-      });
+      }
     }
     ++components;
   }
