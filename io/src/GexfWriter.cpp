@@ -205,6 +205,7 @@ void writeGexf(OutputSink& sink, const GraphInput& input, const std::vector<doub
   const std::vector<edge>& edges = graph.edges();
   const bool edgeValues = attributes != nullptr && !attributes->edgeBegin.empty();
   const auto edgeRecord = [&](ChunkWriter& piece, std::size_t index) {
+    detail::prefetchEdgeIds(input, edges, index);
     const std::pair<node, node>& ends = graph.ends(edges[index]);
     piece.put("      <edge id=\"");
     detail::putNumber(piece, index);

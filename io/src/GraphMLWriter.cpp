@@ -186,6 +186,7 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
   const std::vector<edge>& edges = graph.edges();
   const bool edgeValues = attributes != nullptr && !attributes->edgeBegin.empty();
   const auto edgeRecord = [&](ChunkWriter& piece, std::size_t index) {
+    detail::prefetchEdgeIds(input, edges, index);
     const std::pair<node, node>& ends = graph.ends(edges[index]);
     piece.put("    <edge source=\"");
     detail::xmlText(piece, input.id(ends.first.id));

@@ -177,6 +177,37 @@ void checkXmlLabels(const GraphInput& input, const char* format);
 /// the text ("the value of node attribute \"x\"").
 void checkXmlText(std::string_view text, const std::string& what, const char* format);
 
+/// Asks for the memory at `address` ahead of its use: an edge record reads
+/// the ids of two nodes anywhere in the graph, and waiting for each in turn
+/// costs more than writing the record.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+/// Prefetches, for the record of edge `index` in `edges`, the ids its later
+/// records read: the views of edge index + 2 * AHEAD's ends, then the bytes
+/// of edge index + AHEAD's, whose views arrived meanwhile.
+inline void prefetchEdgeIds(const GraphInput& input, const std::vector<edge>& edges,
+                            std::size_t index) {
+  constexpr std::size_t AHEAD = 16;
+  const std::vector<std::string_view>& ids = input.ids.empty() ? input.labels : input.ids;
+  const Graph& graph = *input.graph;
+  if (index + 2 * AHEAD < edges.size()) {
+    const std::pair<node, node>& ends = graph.ends(edges[index + 2 * AHEAD]);
+    prefetch(&ids[ends.first.id]);
+    prefetch(&ids[ends.second.id]);
+  }
+  if (index + AHEAD < edges.size()) {
+    const std::pair<node, node>& ends = graph.ends(edges[index + AHEAD]);
+    prefetch(ids[ends.first.id].data());
+    prefetch(ids[ends.second.id].data());
+  }
+}
+
 /// Appends `value` in decimal.
 void putNumber(ChunkWriter& out, std::uint64_t value);
 
