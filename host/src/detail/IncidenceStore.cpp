@@ -993,7 +993,10 @@ void IncidenceStore::viewOf(const IncidenceStore& source) {
   dropView();
   decltype(viewDegree) degree;
   decltype(viewEdges) edgeBits;
+  // Both are read at random by the walks: laid out for huge pages.
+  reserveWithHugePages(degree, span);
   degree.resize(span); // left unwritten: every slot is written below
+  reserveWithHugePages(edgeBits, edgeSpan / 64 + 1);
   edgeBits.resize(edgeSpan / 64 + 1);
   // With dense records the degrees are read id by id and the edge bits word
   // by word, each part its own range; otherwise along the lists.
