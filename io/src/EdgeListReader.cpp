@@ -72,6 +72,7 @@ void readInOnePass(std::string_view whole, std::string_view text, const EdgeList
   constexpr std::size_t BATCH = 64;
   Pending batch[BATCH];
   std::size_t pending = 0;
+  bool textsPending = false; // a label of the batch is not a number
 
   auto nodeOf = [&](std::string_view label, std::int64_t number, std::size_t hash,
                     std::uint64_t at) {
@@ -88,17 +89,20 @@ void readInOnePass(std::string_view whole, std::string_view text, const EdgeList
     const std::size_t count = pending;
     pending = 0;
     // Text labels: the likely entry, then its text, before comparing.
-    std::uint32_t guesses[2 * BATCH];
-    for (std::size_t i = 0; i < count; ++i) {
-      const Pending& record = batch[i];
-      guesses[2 * i] =
-          record.firstNumber < 0 ? table.prefetchTextLabel(record.firstHash) : LabelTable::NONE;
-      guesses[2 * i + 1] = record.secondNumber < 0 && record.isEdge
-                               ? table.prefetchTextLabel(record.secondHash)
-                               : LabelTable::NONE;
+    if (textsPending) {
+      textsPending = false;
+      std::uint32_t guesses[2 * BATCH];
+      for (std::size_t i = 0; i < count; ++i) {
+        const Pending& record = batch[i];
+        guesses[2 * i] =
+            record.firstNumber < 0 ? table.prefetchTextLabel(record.firstHash) : LabelTable::NONE;
+        guesses[2 * i + 1] = record.secondNumber < 0 && record.isEdge
+                                 ? table.prefetchTextLabel(record.secondHash)
+                                 : LabelTable::NONE;
+      }
+      for (std::size_t i = 0; i < 2 * count; ++i)
+        table.prefetchTextOf(guesses[i]);
     }
-    for (std::size_t i = 0; i < 2 * count; ++i)
-      table.prefetchTextOf(guesses[i]);
     for (std::size_t i = 0; i < count; ++i) {
       const Pending& record = batch[i];
       const node u = nodeOf(record.first, record.firstNumber, record.firstHash, record.line);
@@ -118,13 +122,16 @@ void readInOnePass(std::string_view whole, std::string_view text, const EdgeList
     record.first = first;
     record.second = second;
     record.isEdge = !second.empty();
-    auto look = [&table](std::string_view label, std::int64_t& number, std::size_t& hash) {
+    auto look = [&table, &textsPending](std::string_view label, std::int64_t& number,
+                                        std::size_t& hash) {
       number = LabelTable::canonicalNumber(label);
+      hash = 0;
       if (number >= 0) {
         table.prefetch(number);
       } else {
         hash = LabelTable::textHash(label);
         table.prefetchText(hash);
+        textsPending = true;
       }
     };
     look(first, record.firstNumber, record.firstHash);
