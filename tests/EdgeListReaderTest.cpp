@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -743,6 +744,41 @@ TEST(EdgeListParts, EveryThreadCountReadsWhatOnePassReads) {
   // The generator reaches both outcomes, and the parts are really split.
   EXPECT_GT(refused, 20u);
   EXPECT_GT(parallel, 500u);
+}
+
+// Progress from parts: on the calling thread, never back, never past the
+// total, and the total at the end; also when a refused row makes one pass
+// read the text again after the parts told their progress.
+TEST(EdgeListParts, ReportProgressOnTheCallingThread) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i)
+    text += std::to_string(i % 1000) + " " + std::to_string(i % 777) + "\n";
+  for (const bool refused : {false, true}) {
+    ReadOptions options;
+    options.progressStep = 4096;
+    options.partBytes = 64 << 10;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::size_t> calls;
+    options.progress = [&](std::size_t done, std::size_t total) {
+      EXPECT_EQ(std::this_thread::get_id(), caller);
+      EXPECT_LE(done, total);
+      EXPECT_TRUE(calls.empty() || done >= calls.back()) << done << " after " << calls.back();
+      calls.push_back(done);
+    };
+    setBulkThreads(7);
+    const std::string input = refused ? text + "<a>\n" : text;
+    try {
+      const GraphInput g = readEdgeList(
+          std::make_shared<const InputBuffer>(InputBuffer::fromString(input, "g.txt")), options);
+      EXPECT_FALSE(refused);
+      EXPECT_EQ(g.graph->numberOfEdges(), 100000u);
+      EXPECT_EQ(calls.back(), input.size());
+    } catch (const InputError& error) {
+      EXPECT_TRUE(refused) << error.what();
+    }
+    setBulkThreads(0);
+    EXPECT_GE(calls.size(), 2u);
+  }
 }
 
 // A row refused in a later part is not reported while an earlier part holds

@@ -257,9 +257,11 @@ struct Part {
 // shared slot per number keeps the smallest key, and a label is new where its key is its slot's.
 // Returns false, having read nothing into `parsed`, where one pass is to read the input instead:
 // small inputs, and every input that breaks a rule or a limit, so that the
-// message is the one pass's, at the first place in the file.
+// message is the one pass's, at the first place in the file; `told` is the
+// last progress it told then.
 bool readInParts(std::string_view whole, std::string_view text, const EdgeListShape& shape,
-                 const std::string& name, const ReadOptions& options, ParsedGraph& parsed) {
+                 const std::string& name, const ReadOptions& options, ParsedGraph& parsed,
+                 std::size_t& told) {
   const std::size_t rowsBytes = text.size() - std::min(shape.rowsOffset, text.size());
   const unsigned int threads = bulkThreads();
   const std::size_t fit = rowsBytes / std::max<std::size_t>(options.partBytes, 1);
@@ -305,6 +307,8 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   const std::size_t step = std::max<std::size_t>(options.progressStep, 1);
   std::size_t nextReport = step;
   const auto bom = static_cast<std::size_t>(text.data() - whole.data());
+  // How much a part reads before it adds to the bytes read.
+  const std::size_t share = std::min<std::size_t>(step, std::size_t{1} << 20);
   ymr::detail::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     try {
@@ -335,13 +339,14 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
       const std::uint32_t v = second.empty() ? NO_END : labelOf(second, key + 1);
       part.rows.emplace_back(u, v);
       key += 2;
-      if (next - reported >= std::ptrdiff_t{1} << 20) {
+      if (static_cast<std::size_t>(next - reported) >= share) {
         readBytes += static_cast<std::size_t>(next - reported);
         reported = next;
         // Progress is told on the calling thread only, which reads part 0.
         const std::size_t done = bom + shape.rowsOffset + readBytes;
         if (k == 0 && options.progress && done >= nextReport) {
           options.progress(done, whole.size());
+          told = done;
           nextReport = (done / step + 1) * step;
         }
       }
@@ -509,8 +514,20 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   const EdgeListShape shape = edgeListShape(text, name, options);
   ParsedGraph parsed;
   parsed.source = name;
-  if (!readInParts(whole, text, shape, name, options, parsed))
-    readInOnePass(whole, text, shape, name, options, parsed);
+  std::size_t reported = 0;
+  if (!readInParts(whole, text, shape, name, options, parsed, reported)) {
+    if (reported == 0) {
+      readInOnePass(whole, text, shape, name, options, parsed);
+    } else {
+      // Read again after parts that told their progress: it does not go back.
+      ReadOptions again = options;
+      again.progress = [&options, reported](std::size_t done, std::size_t total) {
+        if (done >= reported)
+          options.progress(done, total);
+      };
+      readInOnePass(whole, text, shape, name, again, parsed);
+    }
+  }
   return buildGraph(std::move(parsed), options);
 }
 
