@@ -108,8 +108,11 @@ bool ConnectedAndTreeComponent::run() {
     if (!visited.get(n.id))
       dfsErase(n, sg, deleted, visited);
   }
+  // The walk's storage and marks are not needed again: released before the
+  // sub-graphs below are built, which is when the run holds the most memory.
   std::vector<WalkFrame>().swap(walkPath);
   std::vector<node>().swap(walkSnapshots);
+  visited.setAll(false);
 
   // Second pass: the inner nodes of paths into the core that the first pass
   // entered from their free end, one chain at a time.
@@ -131,6 +134,7 @@ bool ConnectedAndTreeComponent::run() {
 
   sortById(deleted);
   Graph* sg2 = subGraphs.forest = graph->inducedSubGraph(deleted, nullptr);
+  NodeSet().swap(deleted);
 
   ymr::DoubleProperty connectedcomponent2(sg2, "");
   if (!sg2->applyPropertyAlgorithm("Connected Component", &connectedcomponent2, errMsg, nullptr,
