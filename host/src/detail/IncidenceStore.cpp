@@ -247,10 +247,11 @@ unsigned int IncidenceStore::numberViewComponents(std::vector<unsigned int>& com
   if (parts > 1)
     return numberByUnion(component, frontier, parts, viewDegree.size(),
                          [this](unsigned int n, auto&& f) {
-                           base->forEachEntry(node(n), [&](const Incidence& entry, unsigned int) {
-                             if (containsEdge(entry.e))
-                               f(entry.other.id);
-                           });
+                           const NodeSlot* slot = base->nodeSlots.find(n);
+                           const Incidence* block = base->adjacency.data() + slot->offset;
+                           for (unsigned int k = 0; k < slot->size; ++k)
+                             if (containsEdge(block[k].e))
+                               f(block[k].other.id);
                          });
   // On one thread, the walk by id of a store of its own over the source's
   // blocks, passing over the edges the view lacks.
