@@ -526,8 +526,9 @@ int main(int argc, char** argv) {
         ->type_name("SIZE");
     command
         ->add_option("--threads", run.threads,
-                     "Threads for building the graph and numbering its components (default: "
-                     "the machine's cores); the output is the same for every N")
+                     "Threads for reading an edge list, building the graph, numbering its "
+                     "components and formatting the output (default: the machine's cores); the "
+                     "output is the same for every N")
         ->check(CLI::PositiveNumber)
         ->type_name("N");
   };
