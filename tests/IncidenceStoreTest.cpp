@@ -598,18 +598,21 @@ TEST_P(IncidenceStoreModel, AViewFollowsItsSourceAndItsOwnRemovals) {
   for (unsigned int i = 0; i < 3000; ++i) {
     SCOPED_TRACE("step " + std::to_string(i));
     IncidenceStore& v = *view.store;
-    switch (pick(12)) {
-    case 0:
-    case 1: { // a node leaves the view, its edges first
-      if (view.ref.nodes.empty())
-        break;
-      const unsigned int n = someNode(view.ref);
+    // A node leaves the view, its edges first.
+    const auto leaveView = [&](unsigned int n) {
       v.leaveAllEdges(node(n));
       while (!view.ref.incidences[n].empty())
         noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
       v.leaveNode(node(n));
       Reference::removeInOrder(view.ref.nodes, n);
       view.ref.incidences.erase(n);
+    };
+    switch (pick(12)) {
+    case 0:
+    case 1: { // a node leaves the view, its edges first
+      if (view.ref.nodes.empty())
+        break;
+      leaveView(someNode(view.ref));
       break;
     }
     case 2:
@@ -630,14 +633,8 @@ TEST_P(IncidenceStoreModel, AViewFollowsItsSourceAndItsOwnRemovals) {
       if (source.ref.nodes.empty())
         break;
       const unsigned int n = someNode(source.ref);
-      if (view.ref.hasNode(n)) {
-        v.leaveAllEdges(node(n));
-        while (!view.ref.incidences[n].empty())
-          noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
-        v.leaveNode(node(n));
-        Reference::removeInOrder(view.ref.nodes, n);
-        view.ref.incidences.erase(n);
-      }
+      if (view.ref.hasNode(n))
+        leaveView(n);
       edge e;
       while (source.store->leaveLastEdge(node(n), e))
         noteLeave(source.ref, e);

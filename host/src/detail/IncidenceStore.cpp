@@ -147,14 +147,29 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
   const unsigned int parts = bulkParts(list.size() + adjacencyEntries);
   if (parts > 1)
     return numberComponentsInParts(component, frontier, parts);
-  // Dense records: the numbers go by id first, in an array of the id span,
-  // so that a neighbour costs one random read (its number) rather than two
-  // (its record for the position, then the number); the frontier holds ids.
-  // The records and blocks of the nodes a little ahead in the frontier are
-  // fetched early, since every one of them is a likely cache miss.
+  return numberByBreadth(component, frontier, nodeSlots.denseSize(), *this,
+                         [](edge) { return true; });
+}
+
+template <typename Keep>
+unsigned int IncidenceStore::numberByBreadth(std::vector<unsigned int>& component,
+                                             std::vector<unsigned int>& frontier, std::size_t span,
+                                             const IncidenceStore& blocks, const Keep& keep) const {
+  // The numbers go by id first, in an array of the id span, so that a
+  // neighbour costs one random read (its number) rather than two (its record
+  // for the position, then the number); the frontier holds ids. The records
+  // and blocks of the nodes a little ahead in the frontier are fetched early,
+  // since every one of them is a likely cache miss. `blocks` holds the
+  // incidences (this store, or a view's source), `keep` tells the edges that
+  // count.
+  const std::vector<node>& list = nodes();
+  frontier.resize(list.size());
   std::vector<unsigned int>& byId = component;
-  byId.assign(nodeSlots.denseSize(), UNSET);
+  byId.assign(span, UNSET);
+  const NodeSlot* slots = blocks.nodeSlots.denseRecords();
+  const Incidence* arena = blocks.adjacency.data();
   constexpr std::size_t AHEAD = 8;
+  unsigned int components = 0;
   for (std::size_t start = 0; start < list.size(); ++start) {
     const unsigned int first = list[start].id;
     if (byId[first] != UNSET)
@@ -163,15 +178,17 @@ unsigned int IncidenceStore::numberComponents(std::vector<unsigned int>& compone
     frontier[0] = first;
     std::size_t tail = 1;
     for (std::size_t head = 0; head < tail; ++head) {
-      if (head + 2 * AHEAD < tail)
+      if (slots != nullptr && head + 2 * AHEAD < tail)
         __builtin_prefetch(slots + frontier[head + 2 * AHEAD]);
-      if (head + AHEAD < tail)
+      if (slots != nullptr && head + AHEAD < tail)
         __builtin_prefetch(arena + slots[frontier[head + AHEAD]].offset);
-      const NodeSlot& slot = slots[frontier[head]];
-      const Incidence* block = arena + slot.offset;
-      for (unsigned int i = 0; i < slot.size; ++i) {
+      const unsigned int id = frontier[head];
+      const NodeSlot* slot = slots != nullptr ? slots + id : blocks.nodeSlots.find(id);
+      const Incidence* block = arena + slot->offset;
+      for (unsigned int i = 0; i < slot->size; ++i) {
         const unsigned int other = block[i].other.id;
-        if (byId[other] == UNSET) {
+        // A view's edge bits are far fewer bytes than the numbers: asked first.
+        if (keep(block[i].e) && byId[other] == UNSET) {
           byId[other] = components;
           frontier[tail++] = other;
         }
@@ -253,47 +270,10 @@ unsigned int IncidenceStore::numberViewComponents(std::vector<unsigned int>& com
                              if (containsEdge(block[k].e))
                                f(block[k].other.id);
                          });
-  // On one thread, the walk by id of a store of its own over the source's
-  // blocks, passing over the edges the view lacks.
-  const std::vector<node>& list = nodes();
-  frontier.resize(list.size());
-  std::vector<unsigned int>& byId = component;
-  byId.assign(viewDegree.size(), UNSET);
-  const NodeSlot* slots = base->nodeSlots.denseRecords();
-  const Incidence* arena = base->adjacency.data();
-  constexpr std::size_t AHEAD = 8;
-  unsigned int components = 0;
-  for (std::size_t start = 0; start < list.size(); ++start) {
-    const unsigned int first = list[start].id;
-    if (byId[first] != UNSET)
-      continue;
-    byId[first] = components;
-    frontier[0] = first;
-    std::size_t tail = 1;
-    for (std::size_t head = 0; head < tail; ++head) {
-      if (slots != nullptr && head + 2 * AHEAD < tail)
-        __builtin_prefetch(slots + frontier[head + 2 * AHEAD]);
-      if (slots != nullptr && head + AHEAD < tail)
-        __builtin_prefetch(arena + slots[frontier[head + AHEAD]].offset);
-      const unsigned int id = frontier[head];
-      const NodeSlot* slot = slots != nullptr ? slots + id : base->nodeSlots.find(id);
-      const Incidence* block = arena + slot->offset;
-      for (unsigned int i = 0; i < slot->size; ++i) {
-        const unsigned int other = block[i].other.id;
-        // The edge bits are far fewer bytes than the numbers: asked first.
-        if (containsEdge(block[i].e) && byId[other] == UNSET) {
-          byId[other] = components;
-          frontier[tail++] = other;
-        }
-      }
-    }
-    ++components;
-  }
-  for (std::size_t i = 0; i < list.size(); ++i)
-    frontier[i] = byId[list[i].id];
-  component.swap(frontier);
-  frontier.resize(component.size());
-  return components;
+  // On one thread, the walk of a store of its own over the source's blocks,
+  // passing over the edges the view lacks.
+  return numberByBreadth(component, frontier, viewDegree.size(), *base,
+                         [this](edge e) { return containsEdge(e); });
 }
 
 template <typename Walk>

@@ -289,6 +289,12 @@ private:
   // A view's numbering, with the same numbers.
   unsigned int numberViewComponents(std::vector<unsigned int>& component,
                                     std::vector<unsigned int>& frontier) const;
+  // The one-thread numbering, a breadth-first walk by id below `span` over
+  // the blocks of `blocks`, counting the edges e with keep(e).
+  template <typename Keep>
+  unsigned int numberByBreadth(std::vector<unsigned int>& component,
+                               std::vector<unsigned int>& frontier, std::size_t span,
+                               const IncidenceStore& blocks, const Keep& keep) const;
   // The numbering by union over node ids below `span`; forEachOther(id, f)
   // calls f(other id) for each incidence of node `id`.
   template <typename Walk>
