@@ -198,26 +198,41 @@ private:
 
 // The edges of the adjacency `adjacency` (a plain dict) of a graph whose node
 // k is the integer k, for as long as every neighbour is an integer below
-// `count` in a plain dict and, for a multigraph, holds its edge keys in a
-// plain dict. Returns how many nodes were read; the edges of a batch with
-// any other entry are not appended, and that batch's first node is returned.
+// `count` in a plain dict and, for a multigraph, every edge taken from it
+// holds its keys in a plain dict. Returns how many nodes were read; the
+// edges of a batch with any other entry are not appended, and that batch's
+// first node is returned.
 //
 // The graph's objects lie scattered in memory, so reading them one after
-// another waits on each: a batch of entries is gathered first, the objects
-// it points to requested ahead, and only then read. No Python code runs
-// meanwhile (the GIL is held), so the borrowed pointers stay valid.
+// another waits on each. A batch of nodes is read in stages, each stage
+// requesting ahead the objects the next one reads: the neighbour
+// dictionaries, their tables, the neighbour keys, and only for the edges
+// that are taken (an undirected edge from its first end) the edge-key
+// dictionaries. No Python code runs meanwhile (the GIL is held), so the
+// borrowed pointers stay valid.
 std::size_t readIntegerAdjacency(PyObject* adjacency, std::size_t count, bool directed,
                                  bool multigraph, EdgeEnds& ends) {
-  // Nodes per batch: their entries, and the objects those point to, fit in
-  // the cache at a typical degree.
-  constexpr std::size_t BATCH_NODES = 256;
+  // Nodes per batch: the lines requested for a batch at a typical degree
+  // stay within the first-level cache until they are read; larger batches
+  // measured slower.
+  constexpr std::size_t BATCH_NODES = 32;
+  // A small dictionary's table (its header, index and first entries) spans
+  // its first three cache lines.
+  constexpr std::size_t TABLE_LINES = 3;
+  constexpr std::size_t LINE = 64;
   struct Entry {
     PyObject* target;
     PyObject* data;
   };
+  struct Taken {
+    std::size_t from;
+    std::size_t to;
+    PyObject* keys; // a multigraph edge's key dictionary
+  };
   std::vector<PyObject*> neighbourDicts;
   std::vector<std::size_t> entryEnds; // the end of each node's entries
   std::vector<Entry> entries;
+  std::vector<Taken> taken;
   neighbourDicts.reserve(BATCH_NODES);
   entryEnds.reserve(BATCH_NODES);
   Py_ssize_t position = 0;
@@ -231,42 +246,59 @@ std::size_t readIntegerAdjacency(PyObject* adjacency, std::size_t count, bool di
       __builtin_prefetch(neighbours);
       neighbourDicts.push_back(neighbours);
     }
-    entries.clear();
-    entryEnds.clear();
     for (PyObject* const dict : neighbourDicts) {
       if (!PyDict_CheckExact(dict))
         return done;
+      const char* const table =
+          reinterpret_cast<const char*>(reinterpret_cast<PyDictObject*>(dict)->ma_keys);
+      for (std::size_t line = 0; line < TABLE_LINES; ++line)
+        __builtin_prefetch(table + line * LINE);
+    }
+    entries.clear();
+    entryEnds.clear();
+    for (PyObject* const dict : neighbourDicts) {
       Py_ssize_t at = 0;
       PyObject* target = nullptr;
       PyObject* data = nullptr;
       while (PyDict_Next(dict, &at, &target, &data) != 0) {
         __builtin_prefetch(target);
-        if (multigraph)
-          __builtin_prefetch(data);
         entries.push_back({target, data});
       }
       entryEnds.push_back(entries.size());
     }
     const std::size_t batchNodes = entryEnds.size();
     const std::size_t mark = ends.size();
+    taken.clear();
     std::size_t first = 0;
     for (std::size_t i = 0; i < batchNodes; ++i) {
       const std::size_t from = done + i;
       for (std::size_t e = first; e < entryEnds[i]; ++e) {
         const std::size_t to = NodeNumbers::exactNumber(entries[e].target);
-        if (to >= count || (multigraph && !PyDict_CheckExact(entries[e].data))) {
+        if (to >= count) {
           ends.resize(mark);
           return done;
         }
         if (!directed && to < from)
           continue;
-        const std::size_t copies =
-            multigraph ? static_cast<std::size_t>(PyDict_GET_SIZE(entries[e].data)) : 1;
-        for (std::size_t c = 0; c < copies; ++c)
+        if (multigraph) {
+          __builtin_prefetch(entries[e].data);
+          taken.push_back({from, to, entries[e].data});
+        } else {
           ends.emplace_back(node(static_cast<unsigned int>(from)),
                             node(static_cast<unsigned int>(to)));
+        }
       }
       first = entryEnds[i];
+    }
+    for (const Taken& edge : taken) {
+      if (!PyDict_CheckExact(edge.keys)) {
+        ends.resize(mark);
+        return done;
+      }
+      const auto copies = static_cast<std::size_t>(PyDict_GET_SIZE(edge.keys));
+      for (std::size_t c = 0; c < copies; ++c)
+        ends.emplace_back(node(static_cast<unsigned int>(edge.from)),
+                          node(static_cast<unsigned int>(edge.to)));
     }
     done += batchNodes;
   }
@@ -307,10 +339,25 @@ NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
   const py::object adjacency = graph.attr("_adj");
   NetworkxGraph result;
   py::list& nodes = result.nodes;
-  forEachItem(adjacency, [&](py::handle key, py::handle) {
-    if (PyList_Append(nodes.ptr(), key.ptr()) != 0)
+  if (PyDict_CheckExact(adjacency.ptr())) {
+    // Only the keys are touched: a plain dict's walk runs no Python code, so
+    // it needs no references to its values.
+    nodes = py::reinterpret_steal<py::list>(PyList_New(PyDict_GET_SIZE(adjacency.ptr())));
+    if (!nodes)
       throw py::error_already_set();
-  });
+    Py_ssize_t position = 0;
+    Py_ssize_t i = 0;
+    PyObject* key = nullptr;
+    while (PyDict_Next(adjacency.ptr(), &position, &key, nullptr) != 0) {
+      Py_INCREF(key);
+      PyList_SET_ITEM(nodes.ptr(), i++, key);
+    }
+  } else {
+    forEachItem(adjacency, [&](py::handle key, py::handle) {
+      if (PyList_Append(nodes.ptr(), key.ptr()) != 0)
+        throw py::error_already_set();
+    });
+  }
   NodeNumbers numberOf(nodes);
   NumberedGraph& numbered = result.graph;
   numbered.nodes = static_cast<std::uint64_t>(PyList_GET_SIZE(nodes.ptr()));
@@ -322,27 +369,28 @@ NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
           ? readIntegerAdjacency(adjacency.ptr(), numbered.nodes, directed, multigraph, ends)
           : 0;
   std::size_t from = 0;
-  forEachItem(adjacency, [&](py::handle source, py::handle neighbours) {
-    if (from < read) {
-      ++from;
-      return;
-    }
-    const node u(static_cast<unsigned int>(from));
-    forEachItem(neighbours, [&](py::handle target, py::handle data) {
-      const std::size_t to = numberOf(target.ptr());
-      if (to == NodeNumbers::NOT_A_NODE)
-        throw BadInput("networkx graph: node " + shownRepr(source) + " has the neighbour " +
-                       shownRepr(target) + ", which is not a node of the graph");
-      // An undirected edge is in the adjacency of both its ends: it is taken
-      // from the first in node order, a loop from its one entry.
-      if (!directed && to < from)
+  if (read < numbered.nodes)
+    forEachItem(adjacency, [&](py::handle source, py::handle neighbours) {
+      if (from < read) {
+        ++from;
         return;
-      const std::size_t copies = multigraph ? sizeOf(data) : 1;
-      for (std::size_t c = 0; c < copies; ++c)
-        ends.emplace_back(u, node(static_cast<unsigned int>(to)));
+      }
+      const node u(static_cast<unsigned int>(from));
+      forEachItem(neighbours, [&](py::handle target, py::handle data) {
+        const std::size_t to = numberOf(target.ptr());
+        if (to == NodeNumbers::NOT_A_NODE)
+          throw BadInput("networkx graph: node " + shownRepr(source) + " has the neighbour " +
+                         shownRepr(target) + ", which is not a node of the graph");
+        // An undirected edge is in the adjacency of both its ends: it is taken
+        // from the first in node order, a loop from its one entry.
+        if (!directed && to < from)
+          return;
+        const std::size_t copies = multigraph ? sizeOf(data) : 1;
+        for (std::size_t c = 0; c < copies; ++c)
+          ends.emplace_back(u, node(static_cast<unsigned int>(to)));
+      });
+      ++from;
     });
-    ++from;
-  });
   checkCounts(numbered.nodes, ends.size());
   return result;
 }

@@ -120,3 +120,38 @@ def test_failures_leave_nothing_behind(yelmora, tmp_path, faulty):
         fail_every_way()
     assert resident_mib() - before < 20
     assert list(yelmora.run(MEASURE, [(0, 1), (1, 2), (2, 0)])) == [0, 0, 0]
+
+
+class _SmallHash:
+    """Equal to no node, though its hash is that of node 0."""
+
+    def __hash__(self):
+        return 0
+
+    def __eq__(self, other):
+        return self is other
+
+    def __repr__(self):
+        return "SmallHash()"
+
+
+@pytest.mark.parametrize("graph_type", ["Graph", "MultiGraph", "DiGraph", "MultiDiGraph"])
+def test_a_networkx_neighbour_that_is_no_node_is_named_wherever_it_lies(yelmora, graph_type):
+    """Integer nodes are read many at a time; a neighbour that is no node,
+    in the first nodes or far into the graph, before or after the node in
+    node order, fails with the same message as when read one by one."""
+    import networkx
+
+    for source, neighbour, shown in ((1, "x", "'x'"), (250, 1000, "1000"),
+                                     (250, _SmallHash(), "SmallHash()"),
+                                     (299, -1, "-1")):
+        graph = getattr(networkx, graph_type)()
+        graph.add_nodes_from(range(300))
+        graph.add_edges_from((v, (v * 7 + 3) % 300) for v in range(300))
+        graph._adj[source][neighbour] = {0: {}} if graph.is_multigraph() else {}
+        with pytest.raises(ValueError) as raised:
+            yelmora.run(MEASURE, graph)
+        assert str(raised.value) == ("networkx graph: node %d has the neighbour %s, which is not "
+                                     "a node of the graph" % (source, shown)), neighbour
+        del graph._adj[source][neighbour]
+        assert len(yelmora.run(MEASURE, graph)) == 300
