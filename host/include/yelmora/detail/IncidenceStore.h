@@ -131,27 +131,10 @@ public:
   /// allocating; nothing for an absent node. `f` must not change the store.
   template <typename F>
   void forEachIncidence(node n, F&& f) const {
-    if (base != nullptr) {
-      if (!containsNode(n))
-        return;
-      const NodeSlot* slot = base->nodeSlots.find(n.id);
-      const Incidence* block = base->adjacency.data() + slot->offset;
-      // As below, and the neighbours' degrees too, which a walk asks next.
-      const NodeSlot* records = base->nodeSlots.denseRecords();
-      for (unsigned int i = 0; i < slot->size; ++i) {
-        if (records != nullptr)
-          __builtin_prefetch(records + block[i].other.id);
-        __builtin_prefetch(viewDegree.data() + block[i].other.id);
-      }
-      for (unsigned int i = 0; i < slot->size; ++i) {
-        const Incidence& entry = block[i];
-        if (!containsEdge(entry.e) || (entry.other == n && base->isSecondLoopEntry(entry.e, i)))
-          continue;
-        f(entry.other, entry.e);
-      }
-      return;
-    }
-    forEachEntry(n, [&f](const Incidence& entry, unsigned int) { f(entry.other, entry.e); });
+    if (base == nullptr)
+      walkBlock(n, nullptr, f);
+    else if (containsNode(n))
+      base->walkBlock(n, this, f);
   }
   /// Numbers the connected components, edge directions ignored: afterwards
   /// `component[i]` is the number of the component of nodes()[i], components
@@ -247,23 +230,30 @@ private:
   static constexpr unsigned int NOT_IN_VIEW = 4294967295u;
 
   const std::pair<node, node>& endsOf(edge e) const { return (*ends)[e.id]; }
-  // Calls f(entry, index) for each entry of n's block but a loop's second;
-  // nothing for an absent node.
+  // Calls f(other, e) for each entry of n's block but a loop's second, and
+  // with `view` only for the edges that view holds; nothing for an absent node.
   template <typename F>
-  void forEachEntry(node n, F&& f) const {
+  void walkBlock(node n, const IncidenceStore* view, F& f) const {
     const NodeSlot* slot = nodeSlots.find(n.id);
     if (slot == nullptr)
       return;
     const Incidence* block = adjacency.data() + slot->offset;
-    // A walk goes on to the neighbours next, and each one's record is most
-    // likely a cache miss: asked for together, they arrive together.
-    if (const NodeSlot* records = nodeSlots.denseRecords())
-      for (unsigned int i = 0; i < slot->size; ++i)
-        __builtin_prefetch(records + block[i].other.id);
+    // A walk goes on to the neighbours next, and each one's record (and a
+    // view's degree of it) is most likely a cache miss: asked for together,
+    // they arrive together.
+    const NodeSlot* records = nodeSlots.denseRecords();
     for (unsigned int i = 0; i < slot->size; ++i) {
-      if (block[i].other == n && isSecondLoopEntry(block[i].e, i))
+      if (records != nullptr)
+        __builtin_prefetch(records + block[i].other.id);
+      if (view != nullptr)
+        __builtin_prefetch(view->viewDegree.data() + block[i].other.id);
+    }
+    for (unsigned int i = 0; i < slot->size; ++i) {
+      const Incidence& entry = block[i];
+      if ((view != nullptr && !view->containsEdge(entry.e)) ||
+          (entry.other == n && isSecondLoopEntry(entry.e, i)))
         continue;
-      f(block[i], i);
+      f(entry.other, entry.e);
     }
   }
   // A view's lists, filtered from its source's when stale.
