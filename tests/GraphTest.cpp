@@ -585,32 +585,52 @@ TEST(GraphOrderTest, InducedSubGraphGroupsEdgesBySourceInTheGivenOrder) {
   root->addNodes(5);
   const edge e0 = root->addEdge(node(2), node(0));
   const edge e1 = root->addEdge(node(0), node(1));
-  const edge e2 = root->addEdge(node(1), node(1)); // a loop
-  root->addEdge(node(3), node(0));                 // to a node left out
-  const edge e4 = root->addEdge(node(0), node(2)); // parallel to e0, reversed
-  const std::vector<node> chosen{node(1), node(0), node(2)};
-  Graph* sg = root->inducedSubGraph(chosen);
-  ASSERT_NE(sg, nullptr);
-  EXPECT_EQ(sg->nodes(), chosen);
-  // Node 1's edges as a source, then node 0's in its block order, then 2's.
-  EXPECT_EQ(sg->edges(), (std::vector<edge>{e2, e1, e4, e0}));
-  // Each block lists its edges in the order they joined the sub-graph.
-  auto neighbours = [&](unsigned int n) {
-    std::vector<unsigned int> out;
-    sg->forEachNeighbour(node(n), [&](node m, edge) { out.push_back(m.id); });
-    return out;
-  };
-  EXPECT_EQ(neighbours(1), (std::vector<unsigned int>{1, 0}));
-  EXPECT_EQ(neighbours(0), (std::vector<unsigned int>{1, 2, 2}));
-  EXPECT_EQ(neighbours(2), (std::vector<unsigned int>{0, 0}));
-  EXPECT_EQ(sg->degreeOf(node(1)), 3u);
-  EXPECT_EQ(sg->degreeOf(node(0)), 3u);
-  // The blocks stay consistent under removal: each removal moves the last
-  // entry of a block into the hole.
-  sg->detachNode(node(0));
-  EXPECT_EQ(sg->edges(), (std::vector<edge>{e2}));
-  EXPECT_EQ(neighbours(1), (std::vector<unsigned int>{1}));
-  EXPECT_EQ(sg->degreeOf(node(2)), 0u);
+  const edge e2 = root->addEdge(node(1), node(1));                    // a loop
+  root->addEdge(node(3), node(0));                                    // to a node left out
+  const edge e4 = root->addEdge(node(0), node(2));                    // parallel to e0, reversed
+  const std::vector<node> chosen{node(1), node(0), node(2), node(0)}; // 0 counts once
+  const std::vector<node> held{node(1), node(0), node(2)};
+  // A direct sub-graph of the root reads the root's incidences, less the
+  // edges it lacks; one of a sub-graph that does so gets tables of its own,
+  // its blocks in the order its edges joined it.
+  Graph* full = root->createFullSubGraph();
+  for (Graph* parent : {root.get(), full}) {
+    SCOPED_TRACE(parent == root.get() ? "of the root" : "of a full sub-graph");
+    Graph* sg = parent->inducedSubGraph(chosen);
+    ASSERT_NE(sg, nullptr);
+    EXPECT_EQ(sg->nodes(), held);
+    // Node 1's edges as a source, then node 0's in its block order, then 2's.
+    EXPECT_EQ(sg->edges(), (std::vector<edge>{e2, e1, e4, e0}));
+    auto neighbours = [&](unsigned int n) {
+      std::vector<unsigned int> out;
+      sg->forEachNeighbour(node(n), [&](node m, edge) { out.push_back(m.id); });
+      return out;
+    };
+    if (parent == root.get()) {
+      EXPECT_EQ(neighbours(1), (std::vector<unsigned int>{0, 1}));
+      EXPECT_EQ(neighbours(0), (std::vector<unsigned int>{2, 1, 2}));
+    } else {
+      EXPECT_EQ(neighbours(1), (std::vector<unsigned int>{1, 0}));
+      EXPECT_EQ(neighbours(0), (std::vector<unsigned int>{1, 2, 2}));
+    }
+    EXPECT_EQ(neighbours(2), (std::vector<unsigned int>{0, 0}));
+    EXPECT_EQ(sg->degreeOf(node(1)), 3u);
+    EXPECT_EQ(sg->degreeOf(node(0)), 3u);
+    EXPECT_FALSE(sg->containsNode(node(3)));
+    EXPECT_EQ(sg->degreeOf(node(3)), 0u);
+    // The blocks and lists stay consistent under removal.
+    sg->detachNode(node(0));
+    EXPECT_EQ(sg->nodes(), (std::vector<node>{node(1), node(2)}));
+    EXPECT_EQ(sg->edges(), (std::vector<edge>{e2}));
+    EXPECT_EQ(neighbours(1), (std::vector<unsigned int>{1}));
+    EXPECT_EQ(sg->degreeOf(node(2)), 0u);
+    // An addition keeps the orders as they are.
+    sg->addNode(node(0));
+    EXPECT_EQ(sg->nodes(), (std::vector<node>{node(1), node(2), node(0)}));
+    sg->addEdge(e4);
+    EXPECT_EQ(sg->edges(), (std::vector<edge>{e2, e4}));
+    EXPECT_EQ(neighbours(0), (std::vector<unsigned int>{2}));
+  }
   EXPECT_EQ(root->numberOfEdges(), 5u);
 }
 

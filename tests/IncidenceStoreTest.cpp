@@ -540,6 +540,13 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
     view.viewOf(bulk);
     EXPECT_TRUE(layoutOf(view, NODES) == left) << threads << " threads, a view";
     EXPECT_TRUE(inducedLayout(view) == inducedLayout(bulk)) << threads << " threads, view induced";
+    // An induced view lists what the induced fill holds, in the same order.
+    IncidenceStore inducedView(ends);
+    inducedView.viewOfInduced(bulk, chosen);
+    IncidenceStore inducedCopy(ends);
+    inducedCopy.copyFrom(inducedView);
+    EXPECT_TRUE(layoutOf(inducedCopy, NODES) == inducedLayout(bulk))
+        << threads << " threads, an induced view";
   }
   setBulkThreads(0);
 }
@@ -588,11 +595,41 @@ TEST_P(IncidenceStoreModel, AViewFollowsItsSourceAndItsOwnRemovals) {
     noteJoin(source.ref, e, ends[e.id]);
   }
   unsigned int views = 0;
+  unsigned int inducedViews = 0;
   const auto makeView = [&] {
     view.store = std::make_unique<IncidenceStore>(ends);
-    view.store->viewOf(*source.store);
-    view.ref = source.ref;
     ++views;
+    if (chance(60) || source.ref.nodes.empty()) {
+      view.store->viewOf(*source.store);
+      view.ref = source.ref;
+      return;
+    }
+    // An induced view, against an induced fill of the same nodes: its lists
+    // must come in the same order.
+    std::vector<node> chosen;
+    for (unsigned int n : source.ref.nodes)
+      if (chance(70))
+        chosen.emplace_back(n);
+    std::shuffle(chosen.begin(), chosen.end(), rng);
+    if (!chosen.empty() && chance(50))
+      chosen.push_back(chosen.front()); // a repeat counts once
+    view.store->viewOfInduced(*source.store, chosen);
+    IncidenceStore filled(ends);
+    std::vector<node> distinct;
+    std::set<unsigned int> in;
+    for (node n : chosen)
+      if (in.insert(n.id).second)
+        distinct.push_back(n);
+    filled.joinNodes(distinct, span);
+    filled.joinInducedEdges(*source.store, span);
+    view.ref = Reference();
+    for (node n : filled.nodes()) {
+      view.ref.nodes.push_back(n.id);
+      view.ref.incidences[n.id];
+    }
+    for (edge e : filled.edges())
+      noteJoin(view.ref, e, ends[e.id]);
+    ++inducedViews;
   };
   makeView();
   for (unsigned int i = 0; i < 3000; ++i) {
@@ -758,6 +795,7 @@ TEST_P(IncidenceStoreModel, AViewFollowsItsSourceAndItsOwnRemovals) {
     }
   }
   EXPECT_GT(views, 1u);
+  EXPECT_GT(inducedViews, 0u);
 }
 
 } // namespace

@@ -146,12 +146,21 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
   for (Graph* g : parent->pathFromRoot())
     if (g != this && !g->isDescendantGraph(this))
       lacking.push_back(g);
-  for (Graph* g : lacking)
-    g->joinExistingNodes(nodes);
-  sg->joinExistingNodes(nodes);
-  const std::vector<edge>& inner = sg->store.joinInducedEdges(store, root->nextNodeId);
-  for (Graph* g : lacking)
-    g->joinExistingEdges(inner);
+  // A direct sub-graph of a graph with tables of its own reads them (see
+  // IncidenceStore), as a full one does; otherwise it gets tables of its own.
+  const std::vector<edge>* innerEdges = nullptr;
+  if (parent == this && lacking.empty() && !store.isView()) {
+    sg->store.viewOfInduced(store, nodes);
+    innerEdges = &sg->store.edges();
+  } else {
+    for (Graph* g : lacking)
+      g->joinExistingNodes(nodes);
+    sg->joinExistingNodes(nodes);
+    innerEdges = &sg->store.joinInducedEdges(store, root->nextNodeId);
+    for (Graph* g : lacking)
+      g->joinExistingEdges(*innerEdges);
+  }
+  const std::vector<edge>& inner = *innerEdges;
   if (sg->hasListeners())
     sg->sendEvent(GraphEvent(*sg, YMR_ADD_EDGES, &inner));
   if (parent->hasListeners())

@@ -88,11 +88,12 @@ private:
 /// edges joined the node, except that removing an incident edge moves the
 /// node's last one into its place. A full sub-graph starts with the orders of
 /// its source; an induced sub-graph takes its nodes in the order given and its
-/// edges grouped by source in that order. A full sub-graph made as a direct
-/// sub-graph reads its super-graph's incidences (see Cost) until it gains an
-/// element: meanwhile its incidences are in its super-graph's order, less the
-/// edges it lacks, so its own removals keep the others' order, and removals
-/// from the super-graph may reorder them as they reorder the super-graph's.
+/// edges grouped by source in that order. A full or induced sub-graph made as
+/// a direct sub-graph of a graph with tables of its own reads that graph's
+/// incidences (see Cost) until it gains an element: meanwhile its incidences
+/// are in its super-graph's order, less the edges it lacks, so its own
+/// removals keep the others' order, and removals from the super-graph may
+/// reorder them as they reorder the super-graph's.
 ///
 /// Iterators returned by pointer are new and owned by the caller; they must not
 /// be used after the graph changes (take a StableIterator snapshot to change the
@@ -106,16 +107,18 @@ private:
 /// neighbourNodes() and incidentEdges() cost O(degree in this graph), not in
 /// the root, and allocate one small iterator; forEachIncidentEdge() allocates
 /// nothing. detachNode costs O(degree) for each graph the node leaves. A
-/// full sub-graph made as a direct sub-graph is not copied: it keeps which
-/// nodes and edges it still holds and their degrees, O(node ids + edge ids /
-/// 64) to make, and walks its super-graph's incidences, passing over the
-/// edges it lacks, so its walks and node removals cost O(degree in the
-/// super-graph) and an edge removal O(1); its first addition gives it tables
-/// of its own, O(nodes + edges). A sibling, or a full sub-graph of such a
-/// graph, is built by copying its source's tables, O(nodes + edges); an
-/// induced one in one pass over the chosen nodes' incidences in this
-/// graph, O(nodes given + their degrees), plus one bit per root id when the
-/// chosen nodes are at least a 64th of them.
+/// full or induced sub-graph made as a direct sub-graph of a graph with
+/// tables of its own is not copied: it keeps which nodes and edges it still
+/// holds and their degrees, O(node ids + edge ids / 64) to make (an induced
+/// one also reads the chosen nodes' incidences once), and walks its
+/// super-graph's incidences, passing over the edges it lacks, so its walks
+/// and node removals cost O(degree in the super-graph) and an edge removal
+/// O(1); its first addition gives it tables of its own, O(nodes + edges). A
+/// sibling, or a full sub-graph of such a graph, is built by copying its
+/// source's tables, O(nodes + edges); an induced one in one pass over the
+/// chosen nodes' incidences in this graph, O(nodes given + their degrees),
+/// plus one bit per root id when the chosen nodes are at least a 64th of
+/// them.
 /// A graph's per-element tables are arrays indexed by id while the graph
 /// holds a fair share of the ids below its largest one, and hash tables
 /// otherwise, so a small sub-graph of a large root stays small.

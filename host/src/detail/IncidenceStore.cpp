@@ -960,16 +960,21 @@ void IncidenceStore::reverseEdge(edge e) {
 // ---------------------------------------------------------------------------
 // Views
 
+std::size_t IncidenceStore::viewSpan(const IncidenceStore& source) const {
+  std::size_t span = source.nodeSlots.denseSize();
+  if (source.nodeSlots.denseRecords() == nullptr)
+    for (node n : source.nodes())
+      span = std::max<std::size_t>(span, std::size_t(n.id) + 1);
+  return span;
+}
+
 void IncidenceStore::viewOf(const IncidenceStore& source) {
   assert(ends == source.ends && "both stores read the same ends table");
   assert(source.base == nullptr && "a view reads a store of its own");
   assert(numberOfNodes() == 0 && "a view starts from an empty store");
   const std::vector<node>& sourceNodes = source.nodes();
   source.edges();
-  std::size_t span = source.nodeSlots.denseSize();
-  if (source.nodeSlots.denseRecords() == nullptr)
-    for (node n : sourceNodes)
-      span = std::max<std::size_t>(span, std::size_t(n.id) + 1);
+  const std::size_t span = viewSpan(source);
   const std::size_t edgeSpan = ends->size();
   dropView();
   decltype(viewDegree) degree;
@@ -1022,6 +1027,93 @@ void IncidenceStore::viewOf(const IncidenceStore& source) {
   base = &source;
 }
 
+void IncidenceStore::viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen) {
+  assert(ends == source.ends && "both stores read the same ends table");
+  assert(source.base == nullptr && "a view reads a store of its own");
+  assert(numberOfNodes() == 0 && "a view starts from an empty store");
+  source.nodes(); // no gaps in the walks below
+  const std::size_t span = viewSpan(source);
+  const std::size_t edgeSpan = ends->size();
+  dropView();
+  decltype(viewDegree) degree;
+  decltype(viewEdges) edgeBits;
+  reserveWithHugePages(degree, span);
+  degree.resize(span);
+  reserveWithHugePages(edgeBits, edgeSpan / 64 + 1);
+  edgeBits.resize(edgeSpan / 64 + 1);
+  // Membership is asked once per entry of the chosen nodes' blocks, from a
+  // bitmap small enough to stay in cache; the degrees are written meanwhile.
+  std::vector<std::uint64_t> members(span / 64 + 1);
+  const unsigned int fillParts = std::max(1u, bulkParts(span + edgeSpan / 8));
+  runParts(fillParts, [&](unsigned int part) {
+    const auto range = shareOf(part, fillParts, span);
+    std::fill(degree.begin() + static_cast<std::ptrdiff_t>(range.first),
+              degree.begin() + static_cast<std::ptrdiff_t>(range.second), NOT_IN_VIEW);
+    const auto words = shareOf(part, fillParts, edgeBits.size());
+    std::fill(edgeBits.begin() + static_cast<std::ptrdiff_t>(words.first),
+              edgeBits.begin() + static_cast<std::ptrdiff_t>(words.second), 0);
+  });
+  std::vector<node> list;
+  reserveWithHugePages(list, chosen.size());
+  for (node n : chosen) {
+    assert(source.containsNode(n) && "an induced view holds nodes of its source");
+    std::uint64_t& word = members[n.id / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (n.id % 64);
+    if ((word & bit) == 0) {
+      word |= bit;
+      list.push_back(n);
+    }
+  }
+  // Each chosen node takes from its block the edges it is the source of (a
+  // loop once), so that the parts' lists, one after the other, list the
+  // edges grouped by source in node order, as joinInducedEdges() does.
+  const unsigned int parts = std::max(1u, bulkParts(list.size() + source.incidenceEntries() / 2));
+  std::vector<std::vector<edge>> found(parts);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, list.size());
+    std::vector<edge>& inner = found[part];
+    for (std::size_t k = range.first; k < range.second; ++k) {
+      const node n = list[k];
+      const NodeSlot* slot = source.nodeSlots.find(n.id);
+      const Incidence* block = source.adjacency.data() + slot->offset;
+      unsigned int own = 0;
+      for (unsigned int i = 0; i < slot->size; ++i) {
+        const Incidence& entry = block[i];
+        if ((members[entry.other.id / 64] >> (entry.other.id % 64) & 1) == 0)
+          continue;
+        ++own;
+        const bool taken =
+            entry.other == n ? !source.isSecondLoopEntry(entry.e, i) : endsOf(entry.e).first == n;
+        if (!taken)
+          continue;
+        inner.push_back(entry.e);
+        __atomic_fetch_or(&edgeBits[entry.e.id / 64], std::uint64_t(1) << (entry.e.id % 64),
+                          __ATOMIC_RELAXED);
+      }
+      degree[n.id] = own;
+    }
+  });
+  std::vector<edge> innerEdges;
+  std::size_t innerCount = 0;
+  for (const std::vector<edge>& inner : found)
+    innerCount += inner.size();
+  reserveWithHugePages(innerEdges, innerCount);
+  for (std::vector<edge>& inner : found) {
+    innerEdges.insert(innerEdges.end(), inner.begin(), inner.end());
+    std::vector<edge>().swap(inner);
+  }
+  viewDegree.swap(degree);
+  viewEdges.swap(edgeBits);
+  viewEdgeSpan = edgeSpan;
+  viewNodeCount = static_cast<unsigned int>(list.size());
+  viewEdgeCount = static_cast<unsigned int>(innerEdges.size());
+  nodeList.swap(list);
+  edgeList.swap(innerEdges);
+  viewNodesStale = viewEdgesStale = false;
+  viewOwnOrder = true;
+  base = &source;
+}
+
 void IncidenceStore::materialize() {
   if (base == nullptr)
     return;
@@ -1041,13 +1133,19 @@ void IncidenceStore::dropView() {
   viewEdgeSpan = 0;
   viewNodeCount = viewEdgeCount = 0;
   viewNodesStale = viewEdgesStale = false;
+  viewOwnOrder = false;
   std::vector<node>().swap(nodeList);
   std::vector<edge>().swap(edgeList);
   nodeGaps = edgeGaps = 0;
 }
 
 const std::vector<node>& IncidenceStore::viewNodes() const {
-  if (viewNodesStale) {
+  if (viewNodesStale && viewOwnOrder) {
+    nodeList.erase(std::remove_if(nodeList.begin(), nodeList.end(),
+                                  [this](node n) { return !containsNode(n); }),
+                   nodeList.end());
+    viewNodesStale = false;
+  } else if (viewNodesStale) {
     nodeList.clear();
     nodeList.reserve(viewNodeCount);
     for (node n : base->nodes())
@@ -1059,7 +1157,12 @@ const std::vector<node>& IncidenceStore::viewNodes() const {
 }
 
 const std::vector<edge>& IncidenceStore::viewEdgeList() const {
-  if (viewEdgesStale) {
+  if (viewEdgesStale && viewOwnOrder) {
+    edgeList.erase(std::remove_if(edgeList.begin(), edgeList.end(),
+                                  [this](edge e) { return !containsEdge(e); }),
+                   edgeList.end());
+    viewEdgesStale = false;
+  } else if (viewEdgesStale) {
     edgeList.clear();
     edgeList.reserve(viewEdgeCount);
     for (edge e : base->edges())
@@ -1090,6 +1193,7 @@ void IncidenceStore::swapContent(IncidenceStore& other) noexcept {
   std::swap(viewEdgeCount, other.viewEdgeCount);
   std::swap(viewNodesStale, other.viewNodesStale);
   std::swap(viewEdgesStale, other.viewEdgesStale);
+  std::swap(viewOwnOrder, other.viewOwnOrder);
 }
 
 } // namespace detail

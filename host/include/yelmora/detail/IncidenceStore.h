@@ -48,7 +48,9 @@ namespace detail {
 ///
 /// Views: viewOf() makes a store that reads its source's blocks instead of
 /// copying them, and keeps of its own only which nodes and edges it still
-/// holds and their degrees (4 bytes per node id and one bit per edge id).
+/// holds and their degrees (4 bytes per node id and one bit per edge id);
+/// viewOfInduced() the same for an induced part of its source, whose lists
+/// then keep the order of joinInducedEdges().
 /// A view answers every query and loses elements in O(1) per edge; the first
 /// join (or reservation) turns it into a store of its own with the same
 /// content, its blocks laid out in edge order. Its source must be a store of
@@ -161,6 +163,13 @@ public:
   /// view of `source`, a store of its own (see the class): O(node id span +
   /// edge id span / 64), spread over the bulk threads.
   void viewOf(const IncidenceStore& source);
+  /// Makes this store, which must be empty and read the same ends table, a
+  /// view of the part of `source` (a store of its own) induced by `chosen`,
+  /// nodes of `source`: those nodes in that order (a repeat counts once) and
+  /// every edge of `source` between two of them, listed as
+  /// joinInducedEdges() lists them. O(node id span + the chosen nodes'
+  /// degrees in `source`), spread over the bulk threads.
+  void viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen);
   /// Turns a view into a store of its own with the same content (nothing
   /// for a store of its own). A failure leaves the view as it was.
   void materialize();
@@ -256,7 +265,10 @@ private:
       f(entry.other, entry.e);
     }
   }
-  // A view's lists, filtered from its source's when stale.
+  // The id spans of `source`'s nodes and of the ends table, which a view of
+  // it covers.
+  std::size_t viewSpan(const IncidenceStore& source) const;
+  // A view's lists, filtered from its source's (or their own) when stale.
   const std::vector<node>& viewNodes() const;
   const std::vector<edge>& viewEdgeList() const;
   // Forgets the view and its lists; the store is then empty and its own.
@@ -334,6 +346,10 @@ private:
   unsigned int viewEdgeCount = 0;
   mutable bool viewNodesStale = false;
   mutable bool viewEdgesStale = false;
+  // Whether the view's lists keep an order of their own (an induced view's),
+  // which stale lists then keep by filtering themselves rather than their
+  // source's.
+  bool viewOwnOrder = false;
 };
 
 } // namespace detail
