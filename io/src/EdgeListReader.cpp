@@ -528,6 +528,10 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
       readInOnePass(whole, text, shape, name, again, parsed);
     }
   }
+  // The labels and the edges are out of the input now (`name` too, in
+  // parsed.source); a mapped file of several times their size goes before
+  // the graph is built, if this was its last holder.
+  input.reset();
   return buildGraph(std::move(parsed), options);
 }
 

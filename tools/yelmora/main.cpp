@@ -306,8 +306,8 @@ Computed compute(const std::string& algorithm, const RunOptions& options,
   const InputFormat& inputFormat = options.inputFormat.empty()
                                        ? detectInputFormat(*input, options.graphPath)
                                        : *findInputFormat(options.inputFormat);
-  Computed computed{algorithm, inputFormat.read(input, readOptions), {}};
-  input.reset();
+  // Handed over: a reader may let the input go before it builds the graph.
+  Computed computed{algorithm, inputFormat.read(std::move(input), readOptions), {}};
 
   progress.phase("computing " + algorithm);
   currentWork = "computing " + quoted(algorithm) + " on " + options.graphPath;

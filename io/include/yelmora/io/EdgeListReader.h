@@ -67,7 +67,10 @@ namespace ymr::io {
 /// 8 bytes per row and 4 per node more, and a slot of 4 bytes for every
 /// number that occurs as a label, up to an eighth of the input's size. An
 /// input that breaks a rule or a limit is read again in one pass, so that
-/// the message names its first place in the file.
+/// the message names its first place in the file. The labels are copied out
+/// of the input, which is let go before the graph is built: a caller that
+/// hands over its last reference (std::move) has a mapped file unmapped then,
+/// so that the file and the graph are not held at once.
 ///
 /// Throws InputError "FILE:LINE: ..." (or "FILE:LINE:COL: ...") for a line
 /// that is not an edge list's, a quoted field left open or followed by text,
