@@ -5,6 +5,9 @@
 #             and load_s + compute_s as the yardstick for the whole command)
 #   boost     bench/peers/BoostGraphPeer.cpp (Boost.Graph), compute only
 #   igraph    bench/peers/IgraphPeer.cpp (igraph C), compute only
+#   floor     bench/peers/DepthFirstFloor.cpp: the plug-in's own algorithm in
+#             its own order on bare arrays, compute only; how close the
+#             plug-in can get while it keeps its algorithm
 #   plug-in   applyPropertyAlgorithm on a root graph (bench/peers/MeasureRun.cpp),
 #             with the library's bulk threads at all cores
 #   command   `yelmora run` end to end (read, run, write TSV) at 1 thread and
@@ -36,7 +39,7 @@ if [ ! -f "$build/build.ninja" ]; then
   [ "$build" = build/release ] || { echo "compare.sh: $build is not configured" >&2; exit 2; }
   cmake --preset release >/dev/null
 fi
-cmake --build "$build" --target yelmora measure-run boost-graph-peer igraph-peer >/dev/null
+cmake --build "$build" --target yelmora measure-run boost-graph-peer igraph-peer depth-first-floor >/dev/null
 bin="$build/bin"
 
 work="${WORK_DIR:-}"
@@ -93,8 +96,8 @@ check_same() {
 
 printf "machine: %s, %s cores, load average %s; medians of %s, alternating\n" "$(uname -m)" \
   "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)" "$rounds"
-header="%-6s %9s | %8s %8s | %15s %15s %15s |"
-printf "$header" family nodes "limit s" "l+c s" "boost s (x)" "igraph s (x)" "plug-in T=$cores (x)"
+header="%-6s %9s | %8s %8s | %15s %15s %15s %15s |"
+printf "$header" family nodes "limit s" "l+c s" "boost s (x)" "igraph s (x)" "floor s (x)" "plug-in T=$cores (x)"
 for t in $threadCounts; do printf " %17s %6s" "command T=$t (x)" "B/elt"; done
 printf "\n"
 for family in $families; do
@@ -102,7 +105,7 @@ for family in $families; do
     graph="$work/$family-$n.txt"
     [ -f "$graph" ] || "$yard/gen" "$family" "$n" 1 "$graph" >/dev/null 2>&1
     elements=$(head -1 "$graph" | awk '{ print $3 + $5 }')
-    lim_c="" lim_lc="" boost="" igraph="" plugin="" core=0 forest=0
+    lim_c="" lim_lc="" boost="" igraph="" floor="" plugin="" core=0 forest=0
     declare -A cmd_s=() cmd_kb=()
     for ((r = 0; r < rounds; ++r)); do
       out=$("$yard/limit" "$graph" --alg fused --out "$work/limit.val")
@@ -112,6 +115,8 @@ for family in $families; do
       boost+=" $(field "$out" compute_s)"
       out=$("$bin/igraph-peer" "$graph" "$work/igraph.val")
       igraph+=" $(field "$out" compute_s)"
+      out=$("$bin/depth-first-floor" "$graph" "$work/floor.val")
+      floor+=" $(field "$out" compute_s)"
       out=$("$bin/measure-run" "$graph" "$work/plugin.val" 1 "$cores")
       plugin+=" $(field "$out" compute_s)"
       core=$(field "$out" core_comps) forest=$(field "$out" forest_comps)
@@ -120,7 +125,7 @@ for family in $families; do
         cmd_s[$t]+=" $s" cmd_kb[$t]+=" $kb"
       done
     done
-    for v in boost igraph plugin; do check_same "$work/limit.val" "$work/$v.val"; done
+    for v in boost igraph floor plugin; do check_same "$work/limit.val" "$work/$v.val"; done
     for t in $threadCounts; do
       tsv_to_values "$work/command-$t.tsv" "$work/command.val" "$(head -1 "$graph" | awk '{ print $3 }')" \
         "$core" "$forest"
@@ -130,7 +135,7 @@ for family in $families; do
     cell() { awk -v s="$1" -v l="$2" 'BEGIN { printf "%7.3f (%5.1fx)", s, s / l }'; }
     printf "$header" "$family" "$n" "$(printf %.3f "$lc")" "$(printf %.3f "$llc")" \
       "$(cell "$(median <<<"$boost")" "$lc")" "$(cell "$(median <<<"$igraph")" "$lc")" \
-      "$(cell "$(median <<<"$plugin")" "$lc")"
+      "$(cell "$(median <<<"$floor")" "$lc")" "$(cell "$(median <<<"$plugin")" "$lc")"
     for t in $threadCounts; do
       kb=$(median <<<"${cmd_kb[$t]}")
       printf " %17s %6.1f" "$(cell "$(median <<<"${cmd_s[$t]}")" "$llc")" \
