@@ -182,4 +182,24 @@ void BM_SparseSetInRange(benchmark::State& state) {
 }
 BENCHMARK(BM_SparseSetInRange)->RangeMultiplier(8)->Range(1 << 10, 1 << 16);
 
+/// A sparse container filled in ascending id order, about every other id of
+/// a range of range(0) ids, as a measure's result is when its first values
+/// were few and scattered: the fill runs in the sparse form until the
+/// container turns dense.
+void BM_SparseFillAscending(benchmark::State& state) {
+  const auto size = static_cast<unsigned int>(state.range(0));
+  const std::vector<unsigned int> skips = randomIds(size, 2, 4);
+  for (auto _ : state) {
+    ymr::MutableContainer<double> c;
+    c.set(0, 1.0);
+    c.set(size - 1, 1.0); // two values far apart: the sparse form
+    for (unsigned int i = 1; i + 1 < size; ++i)
+      if (skips[i] == 0)
+        c.set(i, static_cast<double>(i));
+    benchmark::DoNotOptimize(c.get(size / 2));
+  }
+  state.SetItemsProcessed(state.iterations() * size / 2);
+}
+BENCHMARK(BM_SparseFillAscending)->RangeMultiplier(8)->Range(1 << 16, 1 << 22);
+
 } // namespace
