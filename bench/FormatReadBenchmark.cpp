@@ -121,7 +121,7 @@ void readRendering(benchmark::State& state, const Rendering& rendering) {
     auto input =
         std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
     ymr::io::GraphInput graph = format->read(input, ymr::io::ReadOptions());
-    benchmark::DoNotOptimize(graph.labels.data());
+    benchmark::DoNotOptimize(graph.labels.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["edges"] = static_cast<double>(testGraph().edges.size());

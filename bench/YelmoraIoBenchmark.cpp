@@ -36,7 +36,7 @@ void BM_ReadEdgeList(benchmark::State& state) {
     auto input =
         std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
     ymr::io::GraphInput graph = ymr::io::readEdgeList(input);
-    benchmark::DoNotOptimize(graph.labels.data());
+    benchmark::DoNotOptimize(graph.labels.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -55,7 +55,7 @@ void BM_ReadEdgeListTextLabels(benchmark::State& state) {
     auto input =
         std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
     ymr::io::GraphInput graph = ymr::io::readEdgeList(input);
-    benchmark::DoNotOptimize(graph.labels.data());
+    benchmark::DoNotOptimize(graph.labels.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -75,7 +75,7 @@ void BM_ReadCsvTable(benchmark::State& state) {
     auto input =
         std::make_shared<const ymr::io::InputBuffer>(ymr::io::InputBuffer::fromString(text));
     ymr::io::GraphInput result = ymr::io::readEdgeList(input);
-    benchmark::DoNotOptimize(result.labels.data());
+    benchmark::DoNotOptimize(result.labels.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

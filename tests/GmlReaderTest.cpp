@@ -302,7 +302,7 @@ GraphInput inputOf(const RandomGraph& g, bool directed) {
     ends.emplace_back(node(s), node(t));
   input.graph->addEdges(ends);
   for (const std::string& label : g.labels)
-    input.labels.emplace_back(label);
+    input.labels.push_back(label);
   input.directed = directed;
   return input;
 }

@@ -118,6 +118,17 @@ GraphInput edgeList(const std::string& text) {
   return readEdgeList(std::make_shared<const InputBuffer>(InputBuffer::fromString(text)));
 }
 
+// Replaces the labels of `g` at the given positions.
+void relabel(GraphInput& g, const std::vector<std::pair<std::size_t, std::string>>& changes) {
+  std::vector<std::string> texts(g.labels.begin(), g.labels.end());
+  for (const auto& [i, text] : changes)
+    texts[i] = text;
+  LabelList fresh;
+  for (const std::string& text : texts)
+    fresh.push_back(text);
+  g.labels = std::move(fresh);
+}
+
 TEST(ResultWriter, WritesEveryFormat) {
   const GraphInput g = edgeList("a b\nb c\nz\n");
   const double inf = std::numeric_limits<double>::infinity();
@@ -201,7 +212,7 @@ TEST(ResultWriter, QuotesOrRefusesLabels) {
   };
   for (const auto& c : refused) {
     GraphInput one = edgeList("x\n");
-    one.labels[0] = c.label;
+    relabel(one, {{0, c.label}});
     StringSink sink;
     try {
       writeResult(sink, c.format, one, {0.0}, "M");
@@ -307,8 +318,8 @@ GraphInput awkwardGraph(std::mt19937_64& random, std::size_t count, bool tableSa
     ends.emplace_back(node(static_cast<unsigned int>(random() % count)),
                       node(static_cast<unsigned int>(random() % count)));
   input.graph->addEdges(ends);
-  input.labels.assign(texts->begin(), texts->end());
-  input.storage = texts;
+  for (const std::string& text : *texts)
+    input.labels.push_back(text);
   return input;
 }
 
@@ -426,8 +437,7 @@ TEST(ResultWriter, ThreadedWritingFailsCleanly) {
   const std::size_t count = std::size_t{1} << 19;
   GraphInput g = awkwardGraph(random, count, true);
   const std::vector<double> values = awkwardValues(random, count);
-  g.labels[count - 10] = "late\tsecond";
-  g.labels[count / 2 + 5] = "first\tone";
+  relabel(g, {{count - 10, "late\tsecond"}, {count / 2 + 5, "first\tone"}});
   for (const unsigned int threads : {1u, 7u}) {
     setBulkThreads(threads);
     StringSink sink;
@@ -439,7 +449,7 @@ TEST(ResultWriter, ThreadedWritingFailsCleanly) {
     }
     EXPECT_EQ(sink.text, "");
   }
-  g.labels[count - 10] = g.labels[count / 2 + 5] = "fine";
+  relabel(g, {{count - 10, "fine"}, {count / 2 + 5, "fine"}});
 
   struct FailingSink : OutputSink {
     int writes = 0;

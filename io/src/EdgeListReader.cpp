@@ -510,7 +510,8 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
   std::string_view text = whole;
   if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
     text.remove_prefix(BYTE_ORDER_MARK.size());
-  const std::string& name = input->name();
+  // A copy: the input goes before the graph is built, and messages name it.
+  const std::string name = input->name();
   const EdgeListShape shape = edgeListShape(text, name, options);
   ParsedGraph parsed;
   parsed.source = name;
@@ -528,9 +529,9 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
       readInOnePass(whole, text, shape, name, again, parsed);
     }
   }
-  // The labels and the edges are out of the input now (`name` too, in
-  // parsed.source); a mapped file of several times their size goes before
-  // the graph is built, if this was its last holder.
+  // The labels and the edges are out of the input now; a mapped file of
+  // several times their size goes before the graph is built, if this was its
+  // last holder.
   input.reset();
   return buildGraph(std::move(parsed), options);
 }

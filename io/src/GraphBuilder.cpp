@@ -37,26 +37,32 @@ bool useNames(const ParsedGraph& parsed, const ReadOptions& options) {
 
 GraphInput buildGraph(ParsedGraph&& parsed, const ReadOptions& options) {
   GraphInput result;
-  result.graph.reset(newGraph());
-  result.graph->addNodes(static_cast<unsigned int>(parsed.ids.size()));
-  assert((parsed.ids.empty() || result.graph->nodes().back().id == parsed.ids.size() - 1) &&
-         "a fresh graph numbers its nodes from 0");
-  result.graph->addEdges(parsed.edges);
-  std::vector<std::pair<node, node>>().swap(parsed.edges);
-
+  // The labels take a block of their own first, so that the reader's views
+  // and the text they point into go before the graph is built.
+  const std::size_t nodeCount = parsed.ids.size();
   if (useNames(parsed, options)) {
     for (std::size_t i = 0; i < parsed.names.size(); ++i)
       if (parsed.names[i].empty())
         parsed.names[i] = parsed.ids[i];
-    result.labels = std::move(parsed.names);
-    result.ids = std::move(parsed.ids);
+    result.labels = parsed.names;
+    result.ids = parsed.ids;
   } else {
-    result.labels = std::move(parsed.ids);
+    result.labels = parsed.ids;
   }
+  std::vector<std::string_view>().swap(parsed.names);
+  std::vector<std::string_view>().swap(parsed.ids);
+  // The attributes keep what they point into themselves.
+  parsed.storage.reset();
+
+  result.graph.reset(newGraph());
+  result.graph->addNodes(static_cast<unsigned int>(nodeCount));
+  assert((nodeCount == 0 || result.graph->nodes().back().id == nodeCount - 1) &&
+         "a fresh graph numbers its nodes from 0");
+  result.graph->addEdges(parsed.edges);
+  std::vector<std::pair<node, node>>().swap(parsed.edges);
   result.directed = parsed.directed;
   result.edgeDirected = std::move(parsed.edgeDirected);
   result.attributes = std::move(parsed.attributes);
-  result.storage = std::move(parsed.storage);
   return result;
 }
 

@@ -83,7 +83,7 @@ void csvField(ChunkWriter& out, std::string_view label) {
 
 void writeTable(OutputSink& sink, const GraphInput& input, const std::vector<double>& values,
                 const WriteOptions& options, char separator) {
-  const std::vector<std::string_view>& labels = input.labels;
+  const LabelList& labels = input.labels;
   assert(values.size() == labels.size() && "one value per node");
   const std::size_t count = labels.size();
   if (separator == '\t') {
@@ -126,7 +126,7 @@ void writeCsv(OutputSink& sink, const GraphInput& input, const std::vector<doubl
 
 void writeJson(OutputSink& sink, const GraphInput& input, const std::vector<double>& values,
                const WriteOptions& options) {
-  const std::vector<std::string_view>& labels = input.labels;
+  const LabelList& labels = input.labels;
   assert(values.size() == labels.size() && "one value per node");
   const std::size_t count = labels.size();
   const std::size_t refused =

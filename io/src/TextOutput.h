@@ -189,17 +189,17 @@ inline void prefetch(const void* address) {
 }
 
 /// Prefetches, for the record of edge `index` in `edges`, the ids its later
-/// records read: the views of edge index + 2 * AHEAD's ends, then the bytes
-/// of edge index + AHEAD's, whose views arrived meanwhile.
+/// records read: where the texts of edge index + 2 * AHEAD's ends lie, then
+/// the texts of edge index + AHEAD's, whose places arrived meanwhile.
 inline void prefetchEdgeIds(const GraphInput& input, const std::vector<edge>& edges,
                             std::size_t index) {
   constexpr std::size_t AHEAD = 16;
-  const std::vector<std::string_view>& ids = input.ids.empty() ? input.labels : input.ids;
+  const LabelList& ids = input.ids.empty() ? input.labels : input.ids;
   const Graph& graph = *input.graph;
   if (index + 2 * AHEAD < edges.size()) {
     const std::pair<node, node>& ends = graph.ends(edges[index + 2 * AHEAD]);
-    prefetch(&ids[ends.first.id]);
-    prefetch(&ids[ends.second.id]);
+    ids.prefetchPlace(ends.first.id);
+    ids.prefetchPlace(ends.second.id);
   }
   if (index + AHEAD < edges.size()) {
     const std::pair<node, node>& ends = graph.ends(edges[index + AHEAD]);

@@ -106,7 +106,8 @@ inline ToolReading toolReading(const std::string& relative) {
 #endif
 
 /// The texts space-separated: labels or ids in one line.
-inline std::string join(const std::vector<std::string_view>& texts) {
+template <typename Texts>
+std::string join(const Texts& texts) {
   std::string line;
   for (const std::string_view text : texts)
     line += (line.empty() ? "" : " ") + std::string(text);

@@ -4,6 +4,7 @@
 #define YELMORA_IO_GRAPHINPUT_H
 
 #include <yelmora/Graph.h>
+#include <yelmora/io/LabelList.h>
 
 #include <cstdint>
 #include <functional>
@@ -85,16 +86,15 @@ struct GraphAttributes {
 /// A root graph built by a reader, owned here, and its node labels.
 ///
 /// Nodes were created in input order, so the node with id i is the i-th node
-/// of graph->nodes() and its label is labels[i]. The labels point into
-/// `storage` (a copy the reader made, or its parsed document), which lives as
-/// long as this object.
+/// of graph->nodes() and its label is labels[i]. The labels and ids hold
+/// their own text.
 struct GraphInput {
   std::unique_ptr<Graph> graph;
   /// What the writers call each node: unique, one per node.
-  std::vector<std::string_view> labels;
+  LabelList labels;
   /// The nodes' ids in the file where the labels are something else (a
   /// `label` attribute); empty when the labels are the ids.
-  std::vector<std::string_view> ids;
+  LabelList ids;
   /// Whether the file declared its edges directed (GraphML); the measure
   /// ignores directions, the GraphML writer keeps them.
   bool directed = false;
@@ -103,6 +103,8 @@ struct GraphInput {
   std::vector<std::uint8_t> edgeDirected;
   /// The file's attributes, or null when it had none.
   std::shared_ptr<const GraphAttributes> attributes;
+  /// Whatever else a caller that fills this object itself wants kept alive
+  /// with it; the readers leave it empty.
   std::shared_ptr<const void> storage;
 
   /// The id of node i in the file.

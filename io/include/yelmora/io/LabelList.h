@@ -1,0 +1,145 @@
+// LabelList: the texts of a graph's node labels, one per node, held in one
+// block.
+#ifndef YELMORA_IO_LABELLIST_H
+#define YELMORA_IO_LABELLIST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+namespace ymr::io {
+
+/// Node labels in node order, their texts end to end in one block of their
+/// own with the end of each: 4 bytes per label besides its text while the
+/// texts take less than 4 GiB, 8 beyond (a vector of views takes 16, and the
+/// texts it views must be kept elsewhere). Labels are read as views into the
+/// block, valid until the list changes. Indexing is O(1); push_back is O(size
+/// of the label) amortised.
+class LabelList {
+public:
+  class const_iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator(const LabelList* list, std::size_t at) : list(list), at(at) {}
+    std::string_view operator*() const { return (*list)[at]; }
+    const_iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at;
+      return before;
+    }
+    difference_type operator-(const const_iterator& other) const {
+      return static_cast<difference_type>(at) - static_cast<difference_type>(other.at);
+    }
+    bool operator==(const const_iterator& other) const { return at == other.at; }
+    bool operator!=(const const_iterator& other) const { return at != other.at; }
+
+  private:
+    const LabelList* list;
+    std::size_t at;
+  };
+
+  LabelList() = default;
+  /// Copies the texts of `labels`.
+  LabelList(const std::vector<std::string_view>& labels) {
+    assign(labels);
+  } // NOLINT: a list of views reads as one
+  LabelList(std::initializer_list<std::string_view> labels) {
+    for (std::string_view label : labels)
+      push_back(label);
+  }
+  LabelList& operator=(const std::vector<std::string_view>& labels) {
+    assign(labels);
+    return *this;
+  }
+
+  std::size_t size() const { return narrow.empty() ? wide.size() : narrow.size(); }
+  bool empty() const { return size() == 0; }
+  // Const, so that assigning to a label, which could only change a copy,
+  // does not compile.
+  const std::string_view operator[](std::size_t i) const { // NOLINT(readability-const-return-type)
+    const std::uint64_t begin = i == 0 ? 0 : endOf(i - 1);
+    return std::string_view(text.data() + begin, endOf(i) - begin);
+  }
+  /// Asks the processor to fetch where label i's text lies (the first of
+  /// the two reads operator[] makes), so that a batch overlaps its misses.
+  void prefetchPlace(std::size_t i) const {
+    if (narrow.empty())
+      __builtin_prefetch(wide.data() + i);
+    else
+      __builtin_prefetch(narrow.data() + i);
+  }
+  const std::string_view back() const {
+    return (*this)[size() - 1];
+  } // NOLINT(readability-const-return-type)
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  void push_back(std::string_view label) {
+    text.insert(text.end(), label.begin(), label.end());
+    const std::uint64_t end = text.size();
+    if (wide.empty() && end <= UINT32_MAX) {
+      narrow.push_back(static_cast<std::uint32_t>(end));
+      return;
+    }
+    if (wide.empty()) // the first end past 4 GiB: every end widens once
+      wide.assign(narrow.begin(), narrow.end());
+    std::vector<std::uint32_t>().swap(narrow);
+    wide.push_back(end);
+  }
+  /// Room for `count` more labels of `bytes` more text in all.
+  void reserve(std::size_t count, std::size_t bytes) {
+    text.reserve(text.size() + bytes);
+    if (wide.empty() && text.capacity() <= UINT32_MAX)
+      narrow.reserve(narrow.size() + count);
+    else
+      wide.reserve(wide.size() + count);
+  }
+  void clear() {
+    std::vector<char>().swap(text);
+    std::vector<std::uint32_t>().swap(narrow);
+    std::vector<std::uint64_t>().swap(wide);
+  }
+
+  friend bool operator==(const LabelList& a, const LabelList& b) {
+    if (a.size() != b.size())
+      return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i])
+        return false;
+    return true;
+  }
+
+private:
+  void assign(const std::vector<std::string_view>& labels) {
+    clear();
+    std::size_t bytes = 0;
+    for (std::string_view label : labels)
+      bytes += label.size();
+    reserve(labels.size(), bytes);
+    for (std::string_view label : labels)
+      push_back(label);
+  }
+  std::uint64_t endOf(std::size_t i) const { return narrow.empty() ? wide[i] : narrow[i]; }
+
+  std::vector<char> text;
+  // The end of each label in `text`: in `narrow` while every end fits in 32
+  // bits, then all in `wide`; at most one of them is in use.
+  std::vector<std::uint32_t> narrow;
+  std::vector<std::uint64_t> wide;
+};
+
+} // namespace ymr::io
+
+#endif // YELMORA_IO_LABELLIST_H
