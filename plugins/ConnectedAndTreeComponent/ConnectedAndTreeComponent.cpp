@@ -98,31 +98,36 @@ bool ConnectedAndTreeComponent::run() {
   NodeSet deleted;
   deleted.reserve(sg->numberOfNodes());
 
-  // First pass: depth-first stripping from every node not reached yet.
-  // The snapshot leaves its source to the caller if it throws while filling.
-  std::unique_ptr<ymr::Iterator<node>> source(sg->allNodes());
-  ymr::StableIterator<node> it(source.get(), 0, false);
-  source.reset();
-  while (it.hasNext()) {
-    const node n = it.next();
-    if (!visited.get(n.id))
-      dfsErase(n, sg, deleted, visited);
+  // Each pass walks a snapshot of its own, released with the pass: like the
+  // walk's storage and marks below, it is not needed when the sub-graphs
+  // below are built, which is when the run holds the most memory.
+  {
+    // First pass: depth-first stripping from every node not reached yet.
+    // The snapshot leaves its source to the caller if it throws while filling.
+    std::unique_ptr<ymr::Iterator<node>> source(sg->allNodes());
+    ymr::StableIterator<node> it(source.get(), 0, false);
+    source.reset();
+    while (it.hasNext()) {
+      const node n = it.next();
+      if (!visited.get(n.id))
+        dfsErase(n, sg, deleted, visited);
+    }
   }
-  // The walk's storage and marks are not needed again: released before the
-  // sub-graphs below are built, which is when the run holds the most memory.
   std::vector<WalkFrame>().swap(walkPath);
   std::vector<node>().swap(walkSnapshots);
   visited.setAll(false);
 
-  // Second pass: the inner nodes of paths into the core that the first pass
-  // entered from their free end, one chain at a time.
-  source.reset(sg->allNodes());
-  ymr::StableIterator<node> it2(source.get(), 0, false);
-  source.reset();
-  while (it2.hasNext()) {
-    const node n = it2.next();
-    if (sg->containsNode(n))
-      startChainErase(n, sg, deleted);
+  {
+    // Second pass: the inner nodes of paths into the core that the first
+    // pass entered from their free end, one chain at a time.
+    std::unique_ptr<ymr::Iterator<node>> source(sg->allNodes());
+    ymr::StableIterator<node> it2(source.get(), 0, false);
+    source.reset();
+    while (it2.hasNext()) {
+      const node n = it2.next();
+      if (sg->containsNode(n))
+        startChainErase(n, sg, deleted);
+    }
   }
 
   ymr::DoubleProperty connectedcomponent(sg, "");
