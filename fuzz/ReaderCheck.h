@@ -230,7 +230,6 @@ inline std::string checkGraphMLRoundTrip(const char* reader, const ymr::io::Grap
     // --label-attribute label gives its labels again.
     ymr::io::ReadOptions byLabel;
     byLabel.labelAttribute = "label";
-    // Kept whole: its labels are views into its own buffer.
     ymr::io::GraphInput relabelled;
     try {
       relabelled = readText(ymr::io::readGraphML, text, "rewritten", byLabel);

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -439,6 +440,16 @@ int drawPicture(const RunOptions& options, const PluginDiscoveryOptions& pluginO
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef M_MMAP_THRESHOLD
+  // Every block of 4 MB or more gets pages of its own, given back when it is
+  // freed. By default the C library raises that bound to the size of the
+  // largest block freed so far (up to 32 MB), after which the reading
+  // threads' buffers and the graph's growing tables stay in the heaps of
+  // the threads that freed them: 3 to 5 bytes per element of a graph of 10^7
+  // nodes at the peak, for nothing. A fixed bound keeps the default's
+  // behaviour for smaller blocks.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
   AtomicOutputFile::installSignalHandlers();
   installFatalSignalHandlers();
 

@@ -121,6 +121,8 @@ public:
     return true;
   }
 
+  friend bool operator!=(const LabelList& a, const LabelList& b) { return !(a == b); }
+
 private:
   void assign(const std::vector<std::string_view>& labels) {
     clear();
