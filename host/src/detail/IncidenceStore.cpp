@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -537,6 +538,23 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
   return true;
 }
 
+template <typename Member, typename Take>
+unsigned int IncidenceStore::walkInducedBlock(node n, const IncidenceStore* view,
+                                              const Member& isMember, Take&& take) const {
+  const NodeSlot* slot = nodeSlots.find(n.id);
+  const Incidence* block = adjacency.data() + slot->offset;
+  unsigned int kept = 0;
+  for (unsigned int i = 0; i < slot->size; ++i) {
+    const Incidence& entry = block[i];
+    if (!isMember(entry.other) || (view != nullptr && !view->containsEdge(entry.e)))
+      continue;
+    ++kept;
+    if (entry.other == n ? !isSecondLoopEntry(entry.e, i) : endsOf(entry.e).first == n)
+      take(entry.e, entry.other);
+  }
+  return kept;
+}
+
 const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& source,
                                                           std::size_t idSpan) {
   assert(numberOfEdges() == 0 && adjacencyEntries == 0 &&
@@ -587,21 +605,9 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
     std::vector<Inner>& inner = found[part];
     for (std::size_t k = range.first; k < range.second; ++k) {
       const node n = nodeList[k];
-      const NodeSlot* from = blocks.nodeSlots.find(n.id);
-      const Incidence* block = blocks.adjacency.data() + from->offset;
-      unsigned int own = 0;
-      for (unsigned int i = 0; i < from->size; ++i) {
-        const Incidence& entry = block[i];
-        if (!isMember(entry.other) || (view != nullptr && !view->containsEdge(entry.e)))
-          continue;
-        ++own;
-        if (entry.other == n) {
-          if (!blocks.isSecondLoopEntry(entry.e, i))
-            inner.push_back(Inner{entry.e, n, n});
-        } else if (endsOf(entry.e).first == n) {
-          inner.push_back(Inner{entry.e, n, entry.other});
-        }
-      }
+      const unsigned int own = blocks.walkInducedBlock(n, view, isMember, [&](edge e, node other) {
+        inner.push_back(Inner{e, n, other});
+      });
       (records != nullptr ? records + n.id : nodeSlots.find(n.id))->capacity = own;
     }
   });
@@ -1072,25 +1078,15 @@ void IncidenceStore::viewOfInduced(const IncidenceStore& source, const std::vect
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, list.size());
     std::vector<edge>& inner = found[part];
+    const auto isMember = [&members](node m) {
+      return (members[m.id / 64] >> (m.id % 64) & 1) != 0;
+    };
     for (std::size_t k = range.first; k < range.second; ++k) {
       const node n = list[k];
-      const NodeSlot* slot = source.nodeSlots.find(n.id);
-      const Incidence* block = source.adjacency.data() + slot->offset;
-      unsigned int own = 0;
-      for (unsigned int i = 0; i < slot->size; ++i) {
-        const Incidence& entry = block[i];
-        if ((members[entry.other.id / 64] >> (entry.other.id % 64) & 1) == 0)
-          continue;
-        ++own;
-        const bool taken =
-            entry.other == n ? !source.isSecondLoopEntry(entry.e, i) : endsOf(entry.e).first == n;
-        if (!taken)
-          continue;
-        inner.push_back(entry.e);
-        __atomic_fetch_or(&edgeBits[entry.e.id / 64], std::uint64_t(1) << (entry.e.id % 64),
-                          __ATOMIC_RELAXED);
-      }
-      degree[n.id] = own;
+      degree[n.id] = source.walkInducedBlock(n, nullptr, isMember, [&](edge e, node) {
+        inner.push_back(e);
+        __atomic_fetch_or(&edgeBits[e.id / 64], std::uint64_t(1) << (e.id % 64), __ATOMIC_RELAXED);
+      });
     }
   });
   std::vector<edge> innerEdges;
@@ -1140,36 +1136,34 @@ void IncidenceStore::dropView() {
 }
 
 const std::vector<node>& IncidenceStore::viewNodes() const {
-  if (viewNodesStale && viewOwnOrder) {
-    nodeList.erase(std::remove_if(nodeList.begin(), nodeList.end(),
-                                  [this](node n) { return !containsNode(n); }),
-                   nodeList.end());
-    viewNodesStale = false;
-  } else if (viewNodesStale) {
+  if (!viewNodesStale)
+    return nodeList;
+  const auto lacks = [this](node n) { return !containsNode(n); };
+  if (viewOwnOrder) {
+    nodeList.erase(std::remove_if(nodeList.begin(), nodeList.end(), lacks), nodeList.end());
+  } else {
     nodeList.clear();
     nodeList.reserve(viewNodeCount);
-    for (node n : base->nodes())
-      if (containsNode(n))
-        nodeList.push_back(n);
-    viewNodesStale = false;
+    const std::vector<node>& from = base->nodes();
+    std::remove_copy_if(from.begin(), from.end(), std::back_inserter(nodeList), lacks);
   }
+  viewNodesStale = false;
   return nodeList;
 }
 
 const std::vector<edge>& IncidenceStore::viewEdgeList() const {
-  if (viewEdgesStale && viewOwnOrder) {
-    edgeList.erase(std::remove_if(edgeList.begin(), edgeList.end(),
-                                  [this](edge e) { return !containsEdge(e); }),
-                   edgeList.end());
-    viewEdgesStale = false;
-  } else if (viewEdgesStale) {
+  if (!viewEdgesStale)
+    return edgeList;
+  const auto lacks = [this](edge e) { return !containsEdge(e); };
+  if (viewOwnOrder) {
+    edgeList.erase(std::remove_if(edgeList.begin(), edgeList.end(), lacks), edgeList.end());
+  } else {
     edgeList.clear();
     edgeList.reserve(viewEdgeCount);
-    for (edge e : base->edges())
-      if (containsEdge(e))
-        edgeList.push_back(e);
-    viewEdgesStale = false;
+    const std::vector<edge>& from = base->edges();
+    std::remove_copy_if(from.begin(), from.end(), std::back_inserter(edgeList), lacks);
   }
+  viewEdgesStale = false;
   return edgeList;
 }
 

@@ -265,6 +265,14 @@ private:
       f(entry.other, entry.e);
     }
   }
+  // The part of n's block (this a store of its own) inside an induced part:
+  // passes over the entries whose other end fails isMember(other) and, with
+  // `view`, the edges the view lacks; calls take(e, other) for each edge n is
+  // the source of (a loop once, other being n) and returns the entries kept
+  // (a loop's two), n's degree in that part.
+  template <typename Member, typename Take>
+  unsigned int walkInducedBlock(node n, const IncidenceStore* view, const Member& isMember,
+                                Take&& take) const;
   // The id spans of `source`'s nodes and of the ends table, which a view of
   // it covers.
   std::size_t viewSpan(const IncidenceStore& source) const;
