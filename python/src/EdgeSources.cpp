@@ -4,6 +4,7 @@
 
 #include "ModuleErrors.h"
 
+#include <yelmora/detail/BulkThreads.h>
 #include <yelmora/io/GraphInput.h>
 #include <yelmora/io/MessageText.h>
 
@@ -134,10 +135,20 @@ void checkCounts(std::uint64_t nodes, std::uint64_t edges) {
 class NodeNumbers {
 public:
   explicit NodeNumbers(py::handle nodes) : nodes(nodes) {
+    // In parts, as exactNumber() only reads memory (see
+    // readIntegerAdjacency()).
     const auto count = static_cast<std::size_t>(PyList_GET_SIZE(nodes.ptr()));
-    identity = true;
-    for (std::size_t i = 0; i < count && identity; ++i)
-      identity = exactNumber(PyList_GET_ITEM(nodes.ptr(), static_cast<Py_ssize_t>(i))) == i;
+    PyObject* const* const keys = PySequence_Fast_ITEMS(nodes.ptr());
+    const unsigned int parts = detail::bulkParts(count);
+    std::vector<char> numbered(parts, 0);
+    detail::runParts(parts, [&](unsigned int part) {
+      const std::size_t end = count * (part + 1) / parts;
+      std::size_t i = count * part / parts;
+      while (i < end && exactNumber(keys[i]) == i)
+        ++i;
+      numbered[part] = i == end;
+    });
+    identity = std::all_of(numbered.begin(), numbered.end(), [](char yes) { return yes != 0; });
     if (!identity)
       buildIndex();
   }
@@ -196,22 +207,28 @@ private:
   py::object index; // node -> number, built when first needed
 };
 
-// The edges of the adjacency `adjacency` (a plain dict) of a graph whose node
-// k is the integer k, for as long as every neighbour is an integer below
-// `count` in a plain dict and, for a multigraph, every edge taken from it
-// holds its keys in a plain dict. Returns how many nodes were read; the
-// edges of a batch with any other entry are not appended, and that batch's
-// first node is returned.
+// The edges of nodes first .. first + count - 1 of a graph whose node k is
+// the integer k, `dicts` holding those nodes' neighbour dictionaries, for as
+// long as every neighbour is an integer below `nodes` in a plain dict and,
+// for a multigraph, every edge taken from it holds its keys in a plain dict.
+// Returns how many of the nodes were read; the edges of a batch with any
+// other entry are not appended, and that batch's first node is where the
+// count stops.
 //
 // The graph's objects lie scattered in memory, so reading them one after
 // another waits on each. A batch of nodes is read in stages, each stage
 // requesting ahead the objects the next one reads: the neighbour
 // dictionaries, their tables, the neighbour keys, and only for the edges
 // that are taken (an undirected edge from its first end) the edge-key
-// dictionaries. No Python code runs meanwhile (the GIL is held), so the
-// borrowed pointers stay valid.
-std::size_t readIntegerAdjacency(PyObject* adjacency, std::size_t count, bool directed,
-                                 bool multigraph, EdgeEnds& ends) {
+// dictionaries.
+//
+// Only reads memory: on plain dicts and exact ints, PyDict_Next and
+// PyLong_AsLongLongAndOverflow neither run Python code nor set errors, so
+// other threads may run this while the thread that holds the GIL waits for
+// them, which keeps every object in place and the borrowed pointers valid.
+std::size_t readIntegerAdjacency(PyObject* const* dicts, std::size_t first, std::size_t count,
+                                 std::size_t nodes, bool directed, bool multigraph,
+                                 EdgeEnds& ends) {
   // Nodes per batch: the lines requested for a batch at a typical degree
   // stay within the first-level cache until they are read; larger batches
   // measured slower.
@@ -229,52 +246,44 @@ std::size_t readIntegerAdjacency(PyObject* adjacency, std::size_t count, bool di
     std::size_t to;
     PyObject* keys; // a multigraph edge's key dictionary
   };
-  std::vector<PyObject*> neighbourDicts;
   std::vector<std::size_t> entryEnds; // the end of each node's entries
   std::vector<Entry> entries;
   std::vector<Taken> taken;
-  neighbourDicts.reserve(BATCH_NODES);
   entryEnds.reserve(BATCH_NODES);
-  Py_ssize_t position = 0;
   std::size_t done = 0;
-  for (bool more = true; more;) {
-    neighbourDicts.clear();
-    PyObject* key = nullptr;
-    PyObject* neighbours = nullptr;
-    while (neighbourDicts.size() < BATCH_NODES &&
-           (more = PyDict_Next(adjacency, &position, &key, &neighbours) != 0)) {
-      __builtin_prefetch(neighbours);
-      neighbourDicts.push_back(neighbours);
-    }
-    for (PyObject* const dict : neighbourDicts) {
-      if (!PyDict_CheckExact(dict))
+  while (done < count) {
+    PyObject* const* const batch = dicts + done;
+    const std::size_t batchNodes = std::min(BATCH_NODES, count - done);
+    for (std::size_t i = 0; i < batchNodes; ++i)
+      __builtin_prefetch(batch[i]);
+    for (std::size_t i = 0; i < batchNodes; ++i) {
+      if (!PyDict_CheckExact(batch[i]))
         return done;
       const char* const table =
-          reinterpret_cast<const char*>(reinterpret_cast<PyDictObject*>(dict)->ma_keys);
+          reinterpret_cast<const char*>(reinterpret_cast<PyDictObject*>(batch[i])->ma_keys);
       for (std::size_t line = 0; line < TABLE_LINES; ++line)
         __builtin_prefetch(table + line * LINE);
     }
     entries.clear();
     entryEnds.clear();
-    for (PyObject* const dict : neighbourDicts) {
+    for (std::size_t i = 0; i < batchNodes; ++i) {
       Py_ssize_t at = 0;
       PyObject* target = nullptr;
       PyObject* data = nullptr;
-      while (PyDict_Next(dict, &at, &target, &data) != 0) {
+      while (PyDict_Next(batch[i], &at, &target, &data) != 0) {
         __builtin_prefetch(target);
         entries.push_back({target, data});
       }
       entryEnds.push_back(entries.size());
     }
-    const std::size_t batchNodes = entryEnds.size();
     const std::size_t mark = ends.size();
     taken.clear();
-    std::size_t first = 0;
+    std::size_t firstEntry = 0;
     for (std::size_t i = 0; i < batchNodes; ++i) {
-      const std::size_t from = done + i;
-      for (std::size_t e = first; e < entryEnds[i]; ++e) {
+      const std::size_t from = first + done + i;
+      for (std::size_t e = firstEntry; e < entryEnds[i]; ++e) {
         const std::size_t to = NodeNumbers::exactNumber(entries[e].target);
-        if (to >= count) {
+        if (to >= nodes) {
           ends.resize(mark);
           return done;
         }
@@ -288,7 +297,7 @@ std::size_t readIntegerAdjacency(PyObject* adjacency, std::size_t count, bool di
                             node(static_cast<unsigned int>(to)));
         }
       }
-      first = entryEnds[i];
+      firstEntry = entryEnds[i];
     }
     for (const Taken& edge : taken) {
       if (!PyDict_CheckExact(edge.keys)) {
@@ -305,6 +314,35 @@ std::size_t readIntegerAdjacency(PyObject* adjacency, std::size_t count, bool di
   return done;
 }
 
+// readIntegerAdjacency() over all `dicts.size()` nodes, in parts over the
+// bulk threads; the edges come out in the order one part would give. The
+// parts wait on memory rather than compute, so more of them in flight read
+// more lines at once. Needs the GIL, held by the calling thread throughout.
+std::size_t readIntegerAdjacency(const std::vector<PyObject*>& dicts, bool directed,
+                                 bool multigraph, EdgeEnds& ends) {
+  const std::size_t nodes = dicts.size();
+  // A node costs a few scattered reads, some eight times a step of the
+  // bulk work the part count is tuned for.
+  constexpr std::size_t STEPS_PER_NODE = 8;
+  const unsigned int parts = detail::bulkParts(nodes * STEPS_PER_NODE);
+  std::vector<EdgeEnds> partEnds(parts);
+  std::vector<std::size_t> partRead(parts, 0);
+  const auto begin = [&](unsigned int part) { return nodes * part / parts; };
+  detail::runParts(parts, [&](unsigned int part) {
+    EdgeEnds& mine = part == 0 ? ends : partEnds[part];
+    partRead[part] =
+        readIntegerAdjacency(dicts.data() + begin(part), begin(part), begin(part + 1) - begin(part),
+                             nodes, directed, multigraph, mine);
+  });
+  // The parts up to the first that stopped short, and what that one read.
+  std::size_t read = partRead[0];
+  for (unsigned int part = 1; part < parts && read == begin(part); ++part) {
+    ends.insert(ends.end(), partEnds[part].begin(), partEnds[part].end());
+    EdgeEnds().swap(partEnds[part]);
+    read += partRead[part];
+  }
+  return read;
+}
 } // namespace
 
 NumberedGraph numberedEdges(const IndexColumn& sources, const IndexColumn& targets,
@@ -339,18 +377,24 @@ NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
   const py::object adjacency = graph.attr("_adj");
   NetworkxGraph result;
   py::list& nodes = result.nodes;
+  // The values of a plain dict, borrowed: nothing below runs Python code
+  // before they are read.
+  std::vector<PyObject*> neighbourDicts;
   if (PyDict_CheckExact(adjacency.ptr())) {
-    // Only the keys are touched: a plain dict's walk runs no Python code, so
-    // it needs no references to its values.
+    // A plain dict's walk runs no Python code, so it needs no references to
+    // its values.
     nodes = py::reinterpret_steal<py::list>(PyList_New(PyDict_GET_SIZE(adjacency.ptr())));
     if (!nodes)
       throw py::error_already_set();
+    neighbourDicts.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(adjacency.ptr())));
     Py_ssize_t position = 0;
     Py_ssize_t i = 0;
     PyObject* key = nullptr;
-    while (PyDict_Next(adjacency.ptr(), &position, &key, nullptr) != 0) {
+    PyObject* neighbours = nullptr;
+    while (PyDict_Next(adjacency.ptr(), &position, &key, &neighbours) != 0) {
       Py_INCREF(key);
       PyList_SET_ITEM(nodes.ptr(), i++, key);
+      neighbourDicts.push_back(neighbours);
     }
   } else {
     forEachItem(adjacency, [&](py::handle key, py::handle) {
@@ -364,10 +408,10 @@ NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
   EdgeEnds& ends = numbered.ends;
 
   // The nodes read in batches, then the rest entry by entry.
-  const std::size_t read =
-      numberOf.isIdentity() && PyDict_CheckExact(adjacency.ptr())
-          ? readIntegerAdjacency(adjacency.ptr(), numbered.nodes, directed, multigraph, ends)
-          : 0;
+  const std::size_t read = numberOf.isIdentity() && PyDict_CheckExact(adjacency.ptr())
+                               ? readIntegerAdjacency(neighbourDicts, directed, multigraph, ends)
+                               : 0;
+  std::vector<PyObject*>().swap(neighbourDicts);
   std::size_t from = 0;
   if (read < numbered.nodes)
     forEachItem(adjacency, [&](py::handle source, py::handle neighbours) {

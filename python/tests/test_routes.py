@@ -143,9 +143,11 @@ def test_networkx_integer_nodes_are_numbered_by_node_order_not_by_value(yelmora)
     """Nodes 0 .. n-1 in order are read as their own numbers, many nodes at a
     time; the same graph with its nodes in another order (the same partition,
     numbered in that order), with neighbours held under equal keys of another
-    type (True for 1, numpy integers: at the start, or only far into the
-    graph), or with edge keys in another kind of mapping, must give the
-    values of its edges all the same."""
+    type (True for 1, numpy integers: at the start, in the middle, or only
+    far into the graph), or with edge keys in another kind of mapping, must
+    give the values of its edges all the same. The graph is large enough to
+    be read in two parts at once, the middle in the first and the far end in
+    the second."""
     import random
 
     import networkx
@@ -157,12 +159,13 @@ def test_networkx_integer_nodes_are_numbered_by_node_order_not_by_value(yelmora)
         edge_key_dict_factory = KeyDict
 
     rng = random.Random(5)
-    nodes = 1500
+    nodes = 40000
     edges = random_multigraph(rng, nodes)
     expected = list(yelmora.run(MEASURE, edges, n=nodes))
     shuffled = list(range(nodes))
     rng.shuffle(shuffled)
-    late = next(i for i, (u, v) in enumerate(edges) if min(u, v) > 1200)
+    middle = next(i for i, (u, v) in enumerate(edges) if 14000 < min(u, v) < 16000)
+    late = next(i for i, (u, v) in enumerate(edges) if min(u, v) > 36000)
     renderings = {
         "in order": (networkx.MultiGraph, range(nodes), edges),
         "shuffled": (networkx.MultiGraph, shuffled, edges),
@@ -170,6 +173,9 @@ def test_networkx_integer_nodes_are_numbered_by_node_order_not_by_value(yelmora)
             networkx.MultiGraph, range(nodes),
             [(numpy.int64(u) if i % 2 else u, True if v == 1 else v)
              for i, (u, v) in enumerate(edges)]),
+        "other keys in the middle": (
+            networkx.MultiGraph, range(nodes),
+            [tuple(map(numpy.int64, e)) if i == middle else e for i, e in enumerate(edges)]),
         "other keys late": (
             networkx.MultiGraph, range(nodes),
             [tuple(map(numpy.int64, e)) if i == late else e for i, e in enumerate(edges)]),
