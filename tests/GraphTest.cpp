@@ -797,6 +797,62 @@ TEST(GraphMisuseTest, ReportsOneLineAndChangesNothing) {
   delete none;
 }
 
+// Long edge lists are checked in parts over the bulk threads: a bad end far
+// into the list, or in more than one part, is still found, and the message
+// names the first.
+TEST(GraphMisuseTest, LongBulkEdgeListsWithABadEndChangeNothing) {
+  constexpr unsigned int NODES = 1000;
+  constexpr std::size_t PAIRS = 600000;
+  setBulkThreads(4);
+  std::unique_ptr<Graph> root(newGraph());
+  root->addNodes(NODES);
+  std::set<node> half;
+  for (unsigned int n = 0; n < NODES; n += 2)
+    half.insert(node(n));
+  Graph* evens = root->inducedSubGraph(half);
+  std::vector<std::pair<node, node>> good;
+  for (std::size_t i = 0; i < PAIRS; ++i)
+    good.emplace_back(node(static_cast<unsigned int>(2 * i % NODES)),
+                      node(static_cast<unsigned int>(4 * i % NODES)));
+  struct Case {
+    const char* what;
+    Graph* graph;
+    std::vector<std::pair<std::size_t, node>> bad; // (pair index, its new target)
+    unsigned int named;
+  };
+  const std::vector<Case> cases = {
+      {"root, unknown node near the end", root.get(), {{PAIRS - 3, node(NODES + 5)}}, NODES + 5},
+      {"root, unknown nodes in two parts",
+       root.get(),
+       {{PAIRS / 2 + 7, node(NODES)}, {PAIRS - 1, node(NODES + 1)}},
+       NODES},
+      {"sub-graph, a node it lacks near the end", evens, {{PAIRS - 2, node(7)}}, 7},
+      {"sub-graph, the invalid node first",
+       evens,
+       {{PAIRS / 4, node()}, {PAIRS - 9, node(3)}},
+       node().id},
+  };
+  test::ErrorCapture out;
+  for (const Case& c : cases) {
+    std::vector<std::pair<node, node>> pairs = good;
+    for (const auto& [index, target] : c.bad)
+      pairs[index].second = target;
+    out.clear();
+    c.graph->addEdges(pairs);
+    const std::string text = out.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.what << ": " << text;
+    EXPECT_NE(text.find("node " + std::to_string(c.named) + " is not"), std::string::npos)
+        << c.what << ": " << text;
+    EXPECT_EQ(root->numberOfEdges(), 0u) << c.what;
+  }
+  out.clear();
+  evens->addEdges(good);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(evens->numberOfEdges(), PAIRS);
+  EXPECT_EQ(root->numberOfEdges(), PAIRS);
+  setBulkThreads(0);
+}
+
 /// A listener that reads its graph when told of the graph's destruction.
 class Inspector : public Observable {
 public:

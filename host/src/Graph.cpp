@@ -6,6 +6,7 @@
 #include <yelmora/Graph.h>
 
 #include <yelmora/Streams.h>
+#include <yelmora/detail/BulkThreads.h>
 #include <yelmora/detail/HugePages.h>
 #include <yelmora/detail/VectorIterator.h>
 
@@ -21,6 +22,31 @@ namespace {
 std::atomic<unsigned int> nextGraphId{0};
 
 const std::pair<node, node> NO_ENDS{node(), node()};
+
+// The index of the first pair with an end that `graph` lacks, or
+// newEnds.size(); `bound` is the root's next node id. Reads in parts over the
+// bulk threads: membership tests only read.
+std::size_t firstForeignEnds(const Graph& graph, unsigned int bound,
+                             const std::vector<std::pair<node, node>>& newEnds) {
+  const std::size_t count = newEnds.size();
+  const unsigned int parts = detail::bulkParts(count);
+  std::vector<std::size_t> firstInPart(parts, count);
+  // A graph that holds every id below the next one holds exactly those:
+  // membership is a bound, checked without looking anything up.
+  const bool holdsEveryId = graph.numberOfNodes() == bound;
+  detail::runParts(parts, [&](unsigned int part) {
+    const std::size_t end = count * (part + 1) / parts;
+    for (std::size_t i = count * part / parts; i < end; ++i) {
+      const std::pair<node, node>& p = newEnds[i];
+      if (holdsEveryId ? std::max(p.first.id, p.second.id) >= bound
+                       : !graph.containsNode(p.first) || !graph.containsNode(p.second)) {
+        firstInPart[part] = i;
+        return;
+      }
+    }
+  });
+  return *std::min_element(firstInPart.begin(), firstInPart.end());
+}
 
 } // namespace
 
@@ -396,12 +422,12 @@ void Graph::addEdge(edge e) {
 }
 
 void Graph::addEdges(const std::vector<std::pair<node, node>>& newEnds, std::vector<edge>* added) {
-  for (const std::pair<node, node>& p : newEnds) {
-    if (!containsNode(p.first) || !containsNode(p.second)) {
-      error() << "Graph::addEdges: node " << (containsNode(p.first) ? p.second.id : p.first.id)
-              << " is not an element of graph " << id << "; no edge added" << std::endl;
-      return;
-    }
+  if (const std::size_t foreign = firstForeignEnds(*this, root->nextNodeId, newEnds);
+      foreign < newEnds.size()) {
+    const std::pair<node, node>& p = newEnds[foreign];
+    error() << "Graph::addEdges: node " << (containsNode(p.first) ? p.second.id : p.first.id)
+            << " is not an element of graph " << id << "; no edge added" << std::endl;
+    return;
   }
   if (newEnds.empty())
     return;

@@ -444,10 +444,20 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
   };
   if (fresh.size() * 2 * 16 >= idSpan) {
     std::vector<unsigned int> extra(idSpan, 0);
-    for (edge e : fresh) {
-      ++extra[endsOf(e).first.id];
-      ++extra[endsOf(e).second.id];
-    }
+    // Every part counts the ends in one range of node ids, so that no two
+    // write the same count.
+    const unsigned int parts = bulkParts(2 * fresh.size());
+    runParts(parts, [&](unsigned int part) {
+      const auto low = static_cast<unsigned int>(idSpan * part / parts);
+      const auto high = static_cast<unsigned int>(idSpan * (part + 1) / parts);
+      for (edge e : fresh) {
+        const std::pair<node, node>& p = endsOf(e);
+        if (p.first.id - low < high - low)
+          ++extra[p.first.id];
+        if (p.second.id - low < high - low)
+          ++extra[p.second.id];
+      }
+    });
     for (std::size_t i = 0; i < idSpan; ++i)
       if (extra[i] != 0)
         grow(static_cast<unsigned int>(i), extra[i]);
