@@ -433,13 +433,12 @@ void Graph::addEdges(const std::vector<std::pair<node, node>>& newEnds, std::vec
     return;
   if (newEnds.size() >= INVALID_ID - root->edgeEnds.size())
     throw std::length_error("Graph::addEdges: edge ids exhausted");
-  std::vector<edge> fresh;
-  fresh.reserve(newEnds.size());
+  const auto firstId = static_cast<unsigned int>(root->edgeEnds.size());
+  std::vector<edge> fresh(newEnds.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i)
+    fresh[i] = edge(firstId + static_cast<unsigned int>(i));
   detail::reserveWithHugePages(root->edgeEnds, root->edgeEnds.size() + newEnds.size());
-  for (const std::pair<node, node>& p : newEnds) {
-    fresh.emplace_back(static_cast<unsigned int>(root->edgeEnds.size()));
-    root->edgeEnds.push_back(p);
-  }
+  root->edgeEnds.insert(root->edgeEnds.end(), newEnds.begin(), newEnds.end());
   for (Graph* g : pathFromRoot()) {
     g->store.joinEdges(fresh, root->nextNodeId);
     if (g->hasListeners())

@@ -502,12 +502,20 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
   if (nodeRecords == nullptr || edgeSlots.denseRecords() == nullptr ||
       edgeSlots.denseSize() < ends->size())
     return false;
-  for (edge e : fresh) {
-    EdgeSlot& slot = edgeSlots.insert(e.id);
-    slot.pos = static_cast<unsigned int>(edgeList.size());
-    edgeList.push_back(e);
-  }
   EdgeSlot* edgeRecords = edgeSlots.denseRecords();
+  const std::size_t firstPos = edgeList.size();
+  edgeList.resize(firstPos + fresh.size());
+  edgeSlots.countDenseInserts(fresh.size());
+  {
+    const unsigned int parts = bulkParts(fresh.size());
+    runParts(parts, [&](unsigned int part) {
+      const std::size_t end = fresh.size() * (part + 1) / parts;
+      for (std::size_t i = fresh.size() * part / parts; i < end; ++i) {
+        edgeRecords[fresh[i].id].pos = static_cast<unsigned int>(firstPos + i);
+        edgeList[firstPos + i] = fresh[i];
+      }
+    });
+  }
   Incidence* arena = adjacency.data();
   const EndsTable& table = *ends;
   // Every part owns the blocks of one range of node ids and walks all the

@@ -71,6 +71,14 @@ public:
     return insertSparse(id);
   }
 
+  /// Counts `added` records that the caller put in the dense form's records
+  /// (denseRecords()) by setting their `pos`, each at an id that was absent
+  /// and below the dense form's size: insert() for many ids at once.
+  void countDenseInserts(std::size_t added) {
+    assert(isDense && "IdTable::countDenseInserts in the sparse form");
+    count += static_cast<unsigned int>(added);
+  }
+
   void erase(unsigned int id) {
     assert(find(id) != nullptr && "IdTable::erase of an absent id");
     --count;
