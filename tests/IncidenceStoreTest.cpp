@@ -551,6 +551,57 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
   setBulkThreads(0);
 }
 
+// A bulk node join writes its records in parts: after some nodes joined one
+// by one, the rest in a shuffled order, the list, the blocks of later edges
+// and the list after removals (which read each node's recorded position) are
+// what joining every node singly gives.
+TEST(IncidenceStoreThreads, BulkNodeJoinsAreTheSameForEveryThreadCount) {
+  constexpr unsigned int NODES = 400000;
+  constexpr unsigned int EARLY = 1000;
+  std::mt19937 rng(11);
+  std::vector<node> order;
+  for (unsigned int n = 0; n < NODES; ++n)
+    order.emplace_back(n);
+  std::shuffle(order.begin(), order.end(), rng);
+  IncidenceStore::EndsTable ends;
+  for (unsigned int i = 0; i < 5000; ++i)
+    ends.emplace_back(node(rng() % NODES), node(rng() % NODES));
+  std::vector<edge> fresh;
+  for (unsigned int e = 0; e < ends.size(); ++e)
+    fresh.emplace_back(e);
+
+  setBulkThreads(1);
+  IncidenceStore single(ends);
+  for (node n : order)
+    single.joinNode(n);
+  single.joinEdges(fresh, NODES);
+  const std::vector<node> list = single.nodes();
+  const Layout layout = layoutOf(single, NODES);
+  const std::vector<node> leaving = {order[5], order[EARLY + 7], order[NODES / 2], order.back()};
+  const auto leave = [&leaving](IncidenceStore& store) {
+    for (node n : leaving) {
+      store.leaveAllEdges(n);
+      store.leaveNode(n);
+    }
+    return store.nodes();
+  };
+  const std::vector<node> left = leave(single);
+  const std::vector<node> rest(order.begin() + EARLY, order.end());
+  for (unsigned int threads : {1u, 2u, 7u}) {
+    setBulkThreads(threads);
+    IncidenceStore bulk(ends);
+    for (unsigned int i = 0; i < EARLY; ++i)
+      bulk.joinNode(order[i]);
+    bulk.joinNodes(rest, NODES);
+    EXPECT_EQ(bulk.numberOfNodes(), NODES) << threads << " threads";
+    bulk.joinEdges(fresh, NODES);
+    EXPECT_TRUE(bulk.nodes() == list) << threads << " threads, the node list";
+    EXPECT_TRUE(layoutOf(bulk, NODES) == layout) << threads << " threads, the blocks";
+    EXPECT_TRUE(leave(bulk) == left) << threads << " threads, after removals";
+  }
+  setBulkThreads(0);
+}
+
 // The component numbers of a reference: by first node in list order.
 std::vector<unsigned int> referenceComponents(const Reference& ref) {
   std::map<unsigned int, unsigned int> number;

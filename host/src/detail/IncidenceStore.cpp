@@ -380,8 +380,26 @@ void IncidenceStore::joinNode(node n) {
 
 void IncidenceStore::joinNodes(const std::vector<node>& fresh, std::size_t idSpan) {
   reserveNodes(fresh.size(), idSpan);
-  for (node n : fresh)
-    joinNode(n);
+  NodeSlot* const records = nodeSlots.denseRecords();
+  if (records == nullptr || nodeSlots.denseSize() < idSpan) {
+    for (node n : fresh)
+      joinNode(n);
+    return;
+  }
+  // The records are dense over every id: they are written in place, in parts
+  // over the bulk threads, as joinNode() would write them.
+  const std::size_t firstPos = nodeList.size();
+  const auto offset = static_cast<unsigned int>(adjacency.size());
+  nodeList.resize(firstPos + fresh.size());
+  nodeSlots.countDenseInserts(fresh.size());
+  const unsigned int parts = bulkParts(fresh.size());
+  runParts(parts, [&](unsigned int part) {
+    const std::size_t end = fresh.size() * (part + 1) / parts;
+    for (std::size_t i = fresh.size() * part / parts; i < end; ++i) {
+      records[fresh[i].id] = NodeSlot{static_cast<unsigned int>(firstPos + i), offset, 0, 0};
+      nodeList[firstPos + i] = fresh[i];
+    }
+  });
 }
 
 void IncidenceStore::reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact) {
