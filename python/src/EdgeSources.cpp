@@ -66,26 +66,37 @@ NumberedGraph readColumns(const IndexColumn& sources, const IndexColumn& targets
   graph.ends.resize(count);
   // Range checks are folded into the copy (largest number and, for signed
   // columns, the OR of all numbers, negative when any is); the first bad
-  // edge is looked up only when there is one.
+  // edge is looked up only when there is one. In parts over the bulk
+  // threads, each with its own largest number and signs.
   using Unsigned = std::make_unsigned_t<T>;
-  Unsigned largest = 0;
-  T signs = 0;
-  const char* s = sources.data;
-  const char* t = targets.data;
-  for (std::size_t i = 0; i < count; ++i, s += sources.stride, t += targets.stride) {
-    T a;
-    T b;
-    std::memcpy(&a, s, sizeof a);
-    std::memcpy(&b, t, sizeof b);
-    if constexpr (std::is_signed_v<T>)
-      signs |= static_cast<T>(a | b);
-    largest = std::max({largest, static_cast<Unsigned>(a), static_cast<Unsigned>(b)});
-    graph.ends[i] = {node(static_cast<unsigned int>(a)), node(static_cast<unsigned int>(b))};
-  }
+  const unsigned int parts = detail::bulkParts(count);
+  std::vector<Unsigned> largestIn(parts, 0);
+  std::vector<T> signsIn(parts, 0);
+  detail::runParts(parts, [&](unsigned int part) {
+    const std::size_t begin = count * part / parts;
+    const std::size_t end = count * (part + 1) / parts;
+    Unsigned largest = 0;
+    T signs = 0;
+    const char* s = sources.data + static_cast<std::ptrdiff_t>(begin) * sources.stride;
+    const char* t = targets.data + static_cast<std::ptrdiff_t>(begin) * targets.stride;
+    for (std::size_t i = begin; i < end; ++i, s += sources.stride, t += targets.stride) {
+      T a;
+      T b;
+      std::memcpy(&a, s, sizeof a);
+      std::memcpy(&b, t, sizeof b);
+      if constexpr (std::is_signed_v<T>)
+        signs |= static_cast<T>(a | b);
+      largest = std::max({largest, static_cast<Unsigned>(a), static_cast<Unsigned>(b)});
+      graph.ends[i] = {node(static_cast<unsigned int>(a)), node(static_cast<unsigned int>(b))};
+    }
+    largestIn[part] = largest;
+    signsIn[part] = signs;
+  });
+  const Unsigned largest = *std::max_element(largestIn.begin(), largestIn.end());
   const std::uint64_t bound = nodes ? *nodes : LARGEST_NODE + 1;
   bool negative = false;
   if constexpr (std::is_signed_v<T>)
-    negative = signs < 0;
+    negative = std::any_of(signsIn.begin(), signsIn.end(), [](T signs) { return signs < 0; });
   if (count != 0 && (negative || static_cast<std::uint64_t>(largest) >= bound))
     throw BadInput(firstBadEdge<T>(sources, targets, bound, nodes));
   graph.nodes = nodes ? *nodes : (count == 0 ? 0 : static_cast<std::uint64_t>(largest) + 1);

@@ -63,6 +63,24 @@ def test_node_numbers_out_of_range_are_refused_naming_the_edge(yelmora, edges, n
         yelmora.run(MEASURE, numpy.asarray(edges), n=n)
 
 
+def test_long_arrays_are_checked_and_counted_to_their_last_edge(yelmora):
+    """Long arrays are read in parts at once: the largest number, a negative
+    one and one beyond n are seen in whichever part they lie, and the
+    message names the first bad edge."""
+    count = 400000
+    edges = numpy.stack([numpy.arange(count) % 1000, numpy.arange(count) % 997], axis=1)
+    edges[-1] = (5000, 0)
+    assert len(yelmora.run(MEASURE, edges)) == 5001
+    edges[count - 10] = (3, -4)
+    edges[count // 2] = (2, 9000)
+    with pytest.raises(ValueError, match=r"edge %d \(2, 9000\): node 9000 is not below n=6000"
+                       % (count // 2)):
+        yelmora.run(MEASURE, edges, n=6000)
+    with pytest.raises(ValueError, match=r"edge %d \(3, -4\): node numbers start at 0"
+                       % (count - 10)):
+        yelmora.run(MEASURE, edges)
+
+
 @pytest.mark.parametrize("edges, error", [
     (numpy.zeros((3, 3), dtype=numpy.int64), ValueError),
     (numpy.zeros(4, dtype=numpy.int64), ValueError),
