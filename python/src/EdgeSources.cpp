@@ -147,7 +147,7 @@ class NodeNumbers {
 public:
   explicit NodeNumbers(py::handle nodes) : nodes(nodes) {
     // In parts, as exactNumber() only reads memory (see
-    // readIntegerAdjacency()).
+    // readAdjacency()).
     const auto count = static_cast<std::size_t>(PyList_GET_SIZE(nodes.ptr()));
     PyObject* const* const keys = PySequence_Fast_ITEMS(nodes.ptr());
     const unsigned int parts = detail::bulkParts(count);
@@ -160,8 +160,6 @@ public:
       numbered[part] = i == end;
     });
     identity = std::all_of(numbered.begin(), numbered.end(), [](char yes) { return yes != 0; });
-    if (!identity)
-      buildIndex();
   }
 
   /// The number of the node `key`, or `NOT_A_NODE`.
@@ -175,9 +173,9 @@ public:
         return number;
       if (PyLong_CheckExact(key))
         return NOT_A_NODE;
-      if (!index)
-        buildIndex();
     }
+    if (!index)
+      buildIndex();
     PyObject* const found = PyDict_GetItemWithError(index.ptr(), key);
     if (found == nullptr) {
       if (PyErr_Occurred() != nullptr)
@@ -218,10 +216,118 @@ private:
   py::object index; // node -> number, built when first needed
 };
 
-// The edges of nodes first .. first + count - 1 of a graph whose node k is
-// the integer k, `dicts` holding those nodes' neighbour dictionaries, for as
-// long as every neighbour is an integer below `nodes` in a plain dict and,
-// for a multigraph, every edge taken from it holds its keys in a plain dict.
+// Node numbers by value for nodes that are all exact strs or exact ints,
+// found without running Python code: a str by its cached hash and its
+// characters, an int by its value. Equal keys of these two types are equal
+// in Python and the other way round (True or 1.0 for 1 are other types), so
+// this finds what the graph's own dict would. A key of another type, or a
+// str whose hash was never taken, is NOT_A_NODE here: the caller asks Python.
+class ValueNumbers {
+public:
+  /// Numbers keys[0, count); false when one is neither an exact str nor an
+  /// exact int. Needs the GIL.
+  bool build(PyObject* const* keys, std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count)
+      size *= 2;
+    slots.assign(size, Slot{});
+    mask = size - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint64_t hash = 0;
+      if (!hashOf(keys[i], hash))
+        return false;
+      std::size_t at = hash & mask;
+      while (slots[at].key != nullptr)
+        at = (at + 1) & mask;
+      slots[at] = Slot{keys[i], hash, i};
+    }
+    return true;
+  }
+
+  /// The number of node `key`, or NodeNumbers::NOT_A_NODE. Only reads
+  /// memory, as readAdjacency() needs.
+  std::size_t operator()(PyObject* key) const {
+    std::uint64_t hash = 0;
+    if (!hashOf(key, hash))
+      return NodeNumbers::NOT_A_NODE;
+    for (std::size_t at = hash & mask; slots[at].key != nullptr; at = (at + 1) & mask)
+      if (slots[at].hash == hash && same(slots[at].key, key))
+        return slots[at].number;
+    return NodeNumbers::NOT_A_NODE;
+  }
+
+private:
+  struct Slot {
+    PyObject* key = nullptr;
+    std::uint64_t hash = 0;
+    std::size_t number = 0;
+  };
+
+  static std::uint64_t mix(std::uint64_t x) {
+    // The finaliser of MurmurHash3: Python's hashes of small ints and of
+    // similar strs are close together, which linear probing dislikes.
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    return x ^ (x >> 33);
+  }
+
+  static bool isReadyStr(PyObject* key) {
+    if (!PyUnicode_CheckExact(key))
+      return false;
+#if PY_VERSION_HEX < 0x030C0000
+    if (!PyUnicode_IS_READY(key))
+      return false;
+#endif
+    return true;
+  }
+
+  static bool hashOf(PyObject* key, std::uint64_t& hash) {
+    if (isReadyStr(key)) {
+      const Py_hash_t cached = reinterpret_cast<PyASCIIObject*>(key)->hash;
+      if (cached == -1)
+        return false;
+      hash = mix(static_cast<std::uint64_t>(cached));
+      return true;
+    }
+    if (PyLong_CheckExact(key)) {
+      int overflow = 0;
+      const long long value = PyLong_AsLongLongAndOverflow(key, &overflow);
+      if (overflow != 0)
+        return false;
+      hash = mix(static_cast<std::uint64_t>(value) ^ 0x9e3779b97f4a7c15ULL);
+      return true;
+    }
+    return false;
+  }
+
+  static bool same(PyObject* a, PyObject* b) {
+    if (a == b)
+      return true;
+    if (PyLong_CheckExact(a) && PyLong_CheckExact(b)) {
+      int overflow = 0;
+      return PyLong_AsLongLongAndOverflow(a, &overflow) ==
+             PyLong_AsLongLongAndOverflow(b, &overflow);
+    }
+    if (!PyUnicode_CheckExact(a) || !PyUnicode_CheckExact(b))
+      return false;
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(a);
+    const int kind = PyUnicode_KIND(a);
+    return length == PyUnicode_GET_LENGTH(b) && kind == static_cast<int>(PyUnicode_KIND(b)) &&
+           std::memcmp(PyUnicode_DATA(a), PyUnicode_DATA(b),
+                       static_cast<std::size_t>(length) * static_cast<std::size_t>(kind)) == 0;
+  }
+
+  std::vector<Slot> slots;
+  std::size_t mask = 0;
+};
+
+// The edges of nodes first .. first + count - 1 of a graph of `nodes` nodes,
+// `dicts` holding those nodes' neighbour dictionaries, for as long as
+// `numberOf` numbers every neighbour (a number below `nodes`; anything else
+// means "not here") in a plain dict and, for a multigraph, every edge taken
+// from it holds its keys in a plain dict.
 // Returns how many of the nodes were read; the edges of a batch with any
 // other entry are not appended, and that batch's first node is where the
 // count stops.
@@ -233,13 +339,14 @@ private:
 // that are taken (an undirected edge from its first end) the edge-key
 // dictionaries.
 //
-// Only reads memory: on plain dicts and exact ints, PyDict_Next and
-// PyLong_AsLongLongAndOverflow neither run Python code nor set errors, so
-// other threads may run this while the thread that holds the GIL waits for
-// them, which keeps every object in place and the borrowed pointers valid.
-std::size_t readIntegerAdjacency(PyObject* const* dicts, std::size_t first, std::size_t count,
-                                 std::size_t nodes, bool directed, bool multigraph,
-                                 EdgeEnds& ends) {
+// Only reads memory: on plain dicts PyDict_Next neither runs Python code
+// nor sets errors, and `numberOf` must not either, so other threads may run
+// this while the thread that holds the GIL waits for them, which keeps every
+// object in place and the borrowed pointers valid.
+template <typename Numbering>
+std::size_t readAdjacency(PyObject* const* dicts, std::size_t first, std::size_t count,
+                          std::size_t nodes, const Numbering& numberOf, bool directed,
+                          bool multigraph, EdgeEnds& ends) {
   // Nodes per batch: the lines requested for a batch at a typical degree
   // stay within the first-level cache until they are read; larger batches
   // measured slower.
@@ -293,7 +400,7 @@ std::size_t readIntegerAdjacency(PyObject* const* dicts, std::size_t first, std:
     for (std::size_t i = 0; i < batchNodes; ++i) {
       const std::size_t from = first + done + i;
       for (std::size_t e = firstEntry; e < entryEnds[i]; ++e) {
-        const std::size_t to = NodeNumbers::exactNumber(entries[e].target);
+        const std::size_t to = numberOf(entries[e].target);
         if (to >= nodes) {
           ends.resize(mark);
           return done;
@@ -325,12 +432,13 @@ std::size_t readIntegerAdjacency(PyObject* const* dicts, std::size_t first, std:
   return done;
 }
 
-// readIntegerAdjacency() over all `dicts.size()` nodes, in parts over the
-// bulk threads; the edges come out in the order one part would give. The
-// parts wait on memory rather than compute, so more of them in flight read
-// more lines at once. Needs the GIL, held by the calling thread throughout.
-std::size_t readIntegerAdjacency(const std::vector<PyObject*>& dicts, bool directed,
-                                 bool multigraph, EdgeEnds& ends) {
+// readAdjacency() over all `dicts.size()` nodes, in parts over the bulk
+// threads; the edges come out in the order one part would give. The parts
+// wait on memory rather than compute, so more of them in flight read more
+// lines at once. Needs the GIL, held by the calling thread throughout.
+template <typename Numbering>
+std::size_t readAdjacency(const std::vector<PyObject*>& dicts, const Numbering& numberOf,
+                          bool directed, bool multigraph, EdgeEnds& ends) {
   const std::size_t nodes = dicts.size();
   // A node costs a few scattered reads, some eight times a step of the
   // bulk work the part count is tuned for.
@@ -342,8 +450,8 @@ std::size_t readIntegerAdjacency(const std::vector<PyObject*>& dicts, bool direc
   detail::runParts(parts, [&](unsigned int part) {
     EdgeEnds& mine = part == 0 ? ends : partEnds[part];
     partRead[part] =
-        readIntegerAdjacency(dicts.data() + begin(part), begin(part), begin(part + 1) - begin(part),
-                             nodes, directed, multigraph, mine);
+        readAdjacency(dicts.data() + begin(part), begin(part), begin(part + 1) - begin(part), nodes,
+                      numberOf, directed, multigraph, mine);
   });
   // The parts up to the first that stopped short, and what that one read.
   std::size_t read = partRead[0];
@@ -418,10 +526,20 @@ NetworkxGraph networkxEdges(py::handle graph, bool directed, bool multigraph) {
   numbered.nodes = static_cast<std::uint64_t>(PyList_GET_SIZE(nodes.ptr()));
   EdgeEnds& ends = numbered.ends;
 
-  // The nodes read in batches, then the rest entry by entry.
-  const std::size_t read = numberOf.isIdentity() && PyDict_CheckExact(adjacency.ptr())
-                               ? readIntegerAdjacency(neighbourDicts, directed, multigraph, ends)
-                               : 0;
+  // The nodes read in batches while their neighbours are numbered without
+  // Python, then the rest entry by entry.
+  std::size_t read = 0;
+  if (PyDict_CheckExact(adjacency.ptr())) {
+    if (numberOf.isIdentity()) {
+      read = readAdjacency(
+          neighbourDicts, [](PyObject* key) { return NodeNumbers::exactNumber(key); }, directed,
+          multigraph, ends);
+    } else {
+      ValueNumbers byValue;
+      if (byValue.build(PySequence_Fast_ITEMS(nodes.ptr()), numbered.nodes))
+        read = readAdjacency(neighbourDicts, byValue, directed, multigraph, ends);
+    }
+  }
   std::vector<PyObject*>().swap(neighbourDicts);
   std::size_t from = 0;
   if (read < numbered.nodes)

@@ -193,6 +193,48 @@ def test_networkx_integer_nodes_are_numbered_by_node_order_not_by_value(yelmora)
             assert values == expected, kind
 
 
+def test_networkx_str_and_int_nodes_are_found_by_value(yelmora):
+    """Nodes that are strs (of every width: ASCII, Latin-1, the BMP and
+    beyond) and ints are numbered by value, many nodes at a time, whatever
+    object a neighbour's key is: the edges written with fresh but equal
+    objects, with a numpy integer far into the graph (read through Python),
+    or with one node of another kind (the whole graph read through Python)
+    must give the values of the same edges on node numbers."""
+    import random
+
+    import networkx
+
+    rng = random.Random(9)
+    nodes = 40000
+    edges = random_multigraph(rng, nodes)
+    expected = list(yelmora.run(MEASURE, edges, n=nodes))
+    prefixes = ["n", "\u00f1", "\u0436", "\U0001f600"]
+
+    def name(v):
+        # A new object on every call, equal to the last one.
+        if v % 5 == 0:
+            return int(str(10**12 + v))
+        return "".join([prefixes[v % 4], str(v)])
+
+    late = next(i for i, (u, v) in enumerate(edges) if v % 5 == 0 and min(u, v) > 36000)
+    renderings = {
+        "fresh objects": ([name(v) for v in range(nodes)],
+                          [(name(u), name(v)) for u, v in edges]),
+        "a numpy integer late": ([name(v) for v in range(nodes)],
+                                 [(name(u), numpy.int64(name(v)) if i == late else name(v))
+                                  for i, (u, v) in enumerate(edges)]),
+        "a tuple node": ([name(v) if v != 7 else (7, "t") for v in range(nodes)],
+                         [tuple(name(x) if x != 7 else (7, "t") for x in e) for e in edges]),
+    }
+    for kind, (order, rendered) in renderings.items():
+        graph = networkx.MultiGraph()
+        graph.add_nodes_from(order)
+        graph.add_edges_from(rendered)
+        result = yelmora.run(MEASURE, graph)
+        assert list(result) == order, kind
+        assert list(result.values()) == expected, kind
+
+
 def test_igraph_graphs_are_read_from_their_record_as_from_their_edge_list(
         yelmora, monkeypatch):
     """The edge ends are read in place from the graph igraph holds; the edge
