@@ -108,8 +108,16 @@ py::dict runNetworkx(const std::string& query, const py::object& graph, bool dir
     const py::gil_scoped_release released;
     runMeasure(name, std::move(input.graph), values.data(), reporter, "the networkx graph");
   }
-  // The result's keys are the graph's own node objects, in node order.
+  // The result's keys are the graph's own node objects, in node order, in a
+  // table made for all of them at once rather than grown step by step.
+#if PY_VERSION_HEX < 0x030D0000
+  auto result =
+      py::reinterpret_steal<py::dict>(_PyDict_NewPresized(static_cast<Py_ssize_t>(nodes)));
+  if (!result)
+    throw py::error_already_set();
+#else
   py::dict result;
+#endif
   PyObject* const order = input.nodes.ptr();
   for (std::size_t i = 0; i < nodes; ++i) {
     const py::object value = py::reinterpret_steal<py::object>(PyFloat_FromDouble(values[i]));
