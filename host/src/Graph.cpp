@@ -35,8 +35,8 @@ std::size_t firstForeignEnds(const Graph& graph, unsigned int bound,
   // membership is a bound, checked without looking anything up.
   const bool holdsEveryId = graph.numberOfNodes() == bound;
   detail::runParts(parts, [&](unsigned int part) {
-    const std::size_t end = count * (part + 1) / parts;
-    for (std::size_t i = count * part / parts; i < end; ++i) {
+    const auto [begin, end] = detail::shareOf(part, parts, count);
+    for (std::size_t i = begin; i < end; ++i) {
       const std::pair<node, node>& p = newEnds[i];
       if (holdsEveryId ? std::max(p.first.id, p.second.id) >= bound
                        : !graph.containsNode(p.first) || !graph.containsNode(p.second)) {

@@ -73,8 +73,7 @@ NumberedGraph readColumns(const IndexColumn& sources, const IndexColumn& targets
   std::vector<Unsigned> largestIn(parts, 0);
   std::vector<T> signsIn(parts, 0);
   detail::runParts(parts, [&](unsigned int part) {
-    const std::size_t begin = count * part / parts;
-    const std::size_t end = count * (part + 1) / parts;
+    const auto [begin, end] = detail::shareOf(part, parts, count);
     Unsigned largest = 0;
     T signs = 0;
     const char* s = sources.data + static_cast<std::ptrdiff_t>(begin) * sources.stride;
@@ -153,8 +152,7 @@ public:
     const unsigned int parts = detail::bulkParts(count);
     std::vector<char> numbered(parts, 0);
     detail::runParts(parts, [&](unsigned int part) {
-      const std::size_t end = count * (part + 1) / parts;
-      std::size_t i = count * part / parts;
+      auto [i, end] = detail::shareOf(part, parts, count);
       while (i < end && exactNumber(keys[i]) == i)
         ++i;
       numbered[part] = i == end;
@@ -446,16 +444,16 @@ std::size_t readAdjacency(const std::vector<PyObject*>& dicts, const Numbering& 
   const unsigned int parts = detail::bulkParts(nodes * STEPS_PER_NODE);
   std::vector<EdgeEnds> partEnds(parts);
   std::vector<std::size_t> partRead(parts, 0);
-  const auto begin = [&](unsigned int part) { return nodes * part / parts; };
   detail::runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = detail::shareOf(part, parts, nodes);
     EdgeEnds& mine = part == 0 ? ends : partEnds[part];
-    partRead[part] =
-        readAdjacency(dicts.data() + begin(part), begin(part), begin(part + 1) - begin(part), nodes,
-                      numberOf, directed, multigraph, mine);
+    partRead[part] = readAdjacency(dicts.data() + begin, begin, end - begin, nodes, numberOf,
+                                   directed, multigraph, mine);
   });
   // The parts up to the first that stopped short, and what that one read.
   std::size_t read = partRead[0];
-  for (unsigned int part = 1; part < parts && read == begin(part); ++part) {
+  for (unsigned int part = 1; part < parts && read == detail::shareOf(part, parts, nodes).first;
+       ++part) {
     ends.insert(ends.end(), partEnds[part].begin(), partEnds[part].end());
     EdgeEnds().swap(partEnds[part]);
     read += partRead[part];

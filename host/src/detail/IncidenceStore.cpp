@@ -237,10 +237,22 @@ void unite(unsigned int* parent, unsigned int a, unsigned int b) {
   }
 }
 
-// The range of `part` of `parts` equal shares of [0, count).
-std::pair<std::size_t, std::size_t> shareOf(unsigned int part, unsigned int parts,
-                                            std::size_t count) {
-  return {count * part / parts, count * (part + 1) / parts};
+// Appends `fresh` to `list` and calls setRecord(fresh[i], its position in
+// `list`) for each, in parts over the bulk threads: the bulk form of joining
+// elements one by one into dense records.
+template <typename Element, typename SetRecord>
+void appendInParts(std::vector<Element>& list, const std::vector<Element>& fresh,
+                   const SetRecord& setRecord) {
+  const std::size_t firstPos = list.size();
+  list.resize(firstPos + fresh.size());
+  const unsigned int parts = bulkParts(fresh.size());
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, fresh.size());
+    for (std::size_t i = begin; i < end; ++i) {
+      setRecord(fresh[i], static_cast<unsigned int>(firstPos + i));
+      list[firstPos + i] = fresh[i];
+    }
+  });
 }
 
 } // namespace
@@ -386,20 +398,13 @@ void IncidenceStore::joinNodes(const std::vector<node>& fresh, std::size_t idSpa
       joinNode(n);
     return;
   }
-  // The records are dense over every id: they are written in place, in parts
-  // over the bulk threads, as joinNode() would write them.
-  const std::size_t firstPos = nodeList.size();
+  // The records are dense over every id: they are written in place, as
+  // joinNode() would write them.
   const auto offset = static_cast<unsigned int>(adjacency.size());
-  nodeList.resize(firstPos + fresh.size());
-  nodeSlots.countDenseInserts(fresh.size());
-  const unsigned int parts = bulkParts(fresh.size());
-  runParts(parts, [&](unsigned int part) {
-    const std::size_t end = fresh.size() * (part + 1) / parts;
-    for (std::size_t i = fresh.size() * part / parts; i < end; ++i) {
-      records[fresh[i].id] = NodeSlot{static_cast<unsigned int>(firstPos + i), offset, 0, 0};
-      nodeList[firstPos + i] = fresh[i];
-    }
+  appendInParts(nodeList, fresh, [&](node n, unsigned int pos) {
+    records[n.id] = NodeSlot{pos, offset, 0, 0};
   });
+  nodeSlots.countDenseInserts(fresh.size());
 }
 
 void IncidenceStore::reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact) {
@@ -466,8 +471,9 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
     // write the same count.
     const unsigned int parts = bulkParts(2 * fresh.size());
     runParts(parts, [&](unsigned int part) {
-      const auto low = static_cast<unsigned int>(idSpan * part / parts);
-      const auto high = static_cast<unsigned int>(idSpan * (part + 1) / parts);
+      const auto [lowId, highId] = shareOf(part, parts, idSpan);
+      const auto low = static_cast<unsigned int>(lowId);
+      const auto high = static_cast<unsigned int>(highId);
       for (edge e : fresh) {
         const std::pair<node, node>& p = endsOf(e);
         if (p.first.id - low < high - low)
@@ -521,19 +527,8 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
       edgeSlots.denseSize() < ends->size())
     return false;
   EdgeSlot* edgeRecords = edgeSlots.denseRecords();
-  const std::size_t firstPos = edgeList.size();
-  edgeList.resize(firstPos + fresh.size());
+  appendInParts(edgeList, fresh, [&](edge e, unsigned int pos) { edgeRecords[e.id].pos = pos; });
   edgeSlots.countDenseInserts(fresh.size());
-  {
-    const unsigned int parts = bulkParts(fresh.size());
-    runParts(parts, [&](unsigned int part) {
-      const std::size_t end = fresh.size() * (part + 1) / parts;
-      for (std::size_t i = fresh.size() * part / parts; i < end; ++i) {
-        edgeRecords[fresh[i].id].pos = static_cast<unsigned int>(firstPos + i);
-        edgeList[firstPos + i] = fresh[i];
-      }
-    });
-  }
   Incidence* arena = adjacency.data();
   const EndsTable& table = *ends;
   // Every part owns the blocks of one range of node ids and walks all the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 namespace ymr {
 namespace detail {
@@ -25,12 +26,20 @@ unsigned int bulkParts(std::size_t work);
 /// thrown once all have ended.
 void runParts(unsigned int parts, const std::function<void(unsigned int)>& part);
 
+/// The range [first, second) of `part` of `parts` equal shares of
+/// [0, count).
+inline std::pair<std::size_t, std::size_t> shareOf(unsigned int part, unsigned int parts,
+                                                   std::size_t count) {
+  return {count * part / parts, count * (part + 1) / parts};
+}
+
 /// data[0, count) = value, in parts over the bulk threads.
 template <typename T>
 void fillInParts(T* data, std::size_t count, const T& value) {
   const unsigned int parts = bulkParts(count);
   runParts(parts, [&](unsigned int part) {
-    std::fill(data + count * part / parts, data + count * (part + 1) / parts, value);
+    const auto [begin, end] = shareOf(part, parts, count);
+    std::fill(data + begin, data + end, value);
   });
 }
 
@@ -40,8 +49,8 @@ template <typename T>
 void copyInParts(T* to, const T* from, std::size_t count) {
   const unsigned int parts = bulkParts(count);
   runParts(parts, [&](unsigned int part) {
-    const std::size_t begin = count * part / parts;
-    std::copy(from + begin, from + count * (part + 1) / parts, to + begin);
+    const auto [begin, end] = shareOf(part, parts, count);
+    std::copy(from + begin, from + end, to + begin);
   });
 }
 

@@ -51,10 +51,8 @@ public:
   };
 
   LabelList() = default;
-  /// Copies the texts of `labels`.
-  LabelList(const std::vector<std::string_view>& labels) {
-    assign(labels);
-  } // NOLINT: a list of views reads as one
+  /// Copies the texts of `labels`; implicit, as a list of views reads as one.
+  LabelList(const std::vector<std::string_view>& labels) { assign(labels); }
   LabelList(std::initializer_list<std::string_view> labels) {
     for (std::string_view label : labels)
       push_back(label);
@@ -68,7 +66,7 @@ public:
   bool empty() const { return size() == 0; }
   // Const, so that assigning to a label, which could only change a copy,
   // does not compile.
-  const std::string_view operator[](std::size_t i) const { // NOLINT(readability-const-return-type)
+  const std::string_view operator[](std::size_t i) const {
     const std::uint64_t begin = i == 0 ? 0 : endOf(i - 1);
     return std::string_view(text.data() + begin, endOf(i) - begin);
   }
@@ -80,9 +78,7 @@ public:
     else
       __builtin_prefetch(narrow.data() + i);
   }
-  const std::string_view back() const {
-    return (*this)[size() - 1];
-  } // NOLINT(readability-const-return-type)
+  const std::string_view back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size()); }
 
