@@ -6,14 +6,19 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libexpat1-dev libxml2-dev libgraphviz-dev zlib1g-dev
           libbz2-dev liblzma-dev libzstd-dev libopenmpi-dev openmpi-bin)
+# --tests: the Python module's build and the libraries its tests compare with
+# (scripts/test.sh runs them). --ci: all of that, plus fuzzing, sanitizer
+# runtimes for clang, memory checking, formatting and tidy checks, the man
+# page, and the command-line tools and Python libraries whose files the
+# command's tests read and write.
+case "${1:-}" in
+  --tests | --ci)
+    packages+=(pybind11-dev python3-dev python3-numpy python3-pytest
+               python3-networkx python3-igraph python3-scipy) ;;
+esac
 if [ "${1:-}" = "--ci" ]; then
-  # Fuzzing, sanitizer runtimes for clang, memory checking, formatting and tidy
-  # checks, the man page, the command-line tools and Python libraries whose files
-  # the tests read and write, and the Python module's build and tests.
   packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind clang-format clang-tidy help2man
-             graphviz gzip bzip2 xz-utils zstd
-             python3-networkx python3-igraph python3-graph-tool python3-scipy python3-pandas
-             pybind11-dev python3-dev python3-numpy python3-pytest python3-tqdm)
+             graphviz gzip bzip2 xz-utils zstd python3-graph-tool python3-pandas python3-tqdm)
 fi
 
 missing=()

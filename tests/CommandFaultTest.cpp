@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +21,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -201,15 +199,6 @@ TEST_F(CommandFaultTest, FailedRunLeavesExistingOutputByteIdentical) {
   }
 }
 
-// 200,000 nodes in separate edges: a result of about 2.4 MB, written in chunks
-// of 1 MiB, so that its temporary file holds bytes for some milliseconds
-// before it takes the target's name.
-void writeLargeGraph(const fs::path& file) {
-  std::ofstream out(file);
-  for (unsigned int i = 0; i < 200000; i += 2)
-    out << i << ' ' << i + 1 << '\n';
-}
-
 // The files of `folder` other than `target`.
 std::vector<fs::path> othersThan(const fs::path& folder, const fs::path& target) {
   std::vector<fs::path> others;
@@ -220,70 +209,55 @@ std::vector<fs::path> othersThan(const fs::path& folder, const fs::path& target)
   return others;
 }
 
+#ifdef STOP_BEFORE_RENAME
 TEST_F(CommandFaultTest, SignalWhileWritingLeavesNoPartialOrTemporaryFile) {
-  const fs::path input = dir.path / "large.txt";
-  writeLargeGraph(input);
+  // The preloaded library stops the command as it is about to give its
+  // complete temporary file the target's name: the last moment of the write
+  // phase, and the one where a lost signal would cost the earlier result.
+  // The signal is sent while it is stopped, so it arrives right there.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> stopping = {
+      std::string("LD_PRELOAD=") + STOP_BEFORE_RENAME,
+      // The sanitizer runtime must come first among the libraries, which a
+      // preload changes; the order does not matter to it here.
+      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
   for (int signo : {SIGINT, SIGTERM}) {
     for (bool hadPrevious : {false, true}) {
       SCOPED_TRACE(std::string(strsignal(signo)) + (hadPrevious ? ", earlier result" : ""));
       const std::string earlier = hadPrevious ? "earlier result\n" : "";
-      // The command is stopped once its temporary file has bytes, and seen
-      // to be still writing: the temporary file is there, the target as it
-      // was. The signal, sent while it is stopped, arrives as it goes on, in
-      // its write phase whatever the load. A stop that came after the write
-      // phase (the machine held this process back for the milliseconds it
-      // lasts) proves nothing, and that run is repeated.
-      for (int attempt = 1;; ++attempt) {
-        ASSERT_LE(attempt, 3) << "the command was never stopped while writing";
-        TempDir outDir;
-        const fs::path target = outDir.path / "result.tsv";
-        if (hadPrevious)
-          writeFile(target, earlier);
-        Command command(run(input, {"-o", target.string(), "-q"}), logs.path);
+      TempDir outDir;
+      const fs::path target = outDir.path / "result.tsv";
+      if (hadPrevious)
+        writeFile(target, earlier);
+      Command command(run(dir.path / "graph.txt", {"-o", target.string(), "-q"}), logs.path, "",
+                      stopping);
+      ASSERT_TRUE(command.waitUntilStopped())
+          << "the command ended without renaming its output: " << command.err();
+      const std::vector<fs::path> temporary = othersThan(outDir.path, target);
+      ASSERT_EQ(temporary.size(), 1u);
+      EXPECT_GT(fs::file_size(temporary[0]), 0u);
+      if (hadPrevious)
+        EXPECT_EQ(readFile(target), earlier);
+      else
+        EXPECT_FALSE(fs::exists(target));
 
-        bool writing = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!writing && !command.ended() && std::chrono::steady_clock::now() < deadline) {
-          std::error_code ignored;
-          for (const fs::path& other : othersThan(outDir.path, target))
-            writing = writing || fs::file_size(other, ignored) > 0;
-          if (!writing)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        ASSERT_TRUE(writing || command.ended()) << "no temporary output within two minutes";
-        if (!writing) {
-          ASSERT_EQ(command.status(), 0) << command.err();
-          continue;
-        }
-        if (!command.stop())
-          continue;
-        const std::vector<fs::path> temporary = othersThan(outDir.path, target);
-        std::error_code absent;
-        const bool targetAsItWas =
-            hadPrevious ? readFile(target) == earlier : !fs::exists(target, absent);
-        if (temporary.size() != 1 || !targetAsItWas) {
-          command.resume();
-          continue;
-        }
-
-        ASSERT_EQ(::kill(command.processId(), signo), 0);
-        command.resume();
-        const int status = command.wait();
-        // Documented: exit status 128 + N when ended by signal N.
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
-        EXPECT_FALSE(fs::exists(temporary[0])) << "the temporary file was left";
-        if (hadPrevious) {
-          EXPECT_EQ(readFile(target), earlier);
-          EXPECT_EQ(listDir(outDir.path), std::vector<std::string>{"result.tsv"});
-        } else {
-          EXPECT_TRUE(listDir(outDir.path).empty()) << "a partial or temporary file was left";
-        }
-        break;
+      ASSERT_EQ(::kill(command.processId(), signo), 0);
+      command.resume();
+      const int status = command.wait();
+      // Documented: exit status 128 + N when ended by signal N.
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+      EXPECT_FALSE(fs::exists(temporary[0])) << "the temporary file was left";
+      if (hadPrevious) {
+        EXPECT_EQ(readFile(target), earlier);
+        EXPECT_EQ(listDir(outDir.path), std::vector<std::string>{"result.tsv"});
+      } else {
+        EXPECT_TRUE(listDir(outDir.path).empty()) << "a partial or temporary file was left";
       }
     }
   }
 }
+#endif
 
 #if defined(FAULT_UNRESOLVED_PLUGIN) && defined(FAULT_DUPLICATE_PLUGIN) && defined(MEASURE_PLUGIN)
 TEST_F(CommandFaultTest, BrokenPluginFolderStillRunsTheMeasure) {

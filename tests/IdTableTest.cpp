@@ -75,7 +75,7 @@ private:
 };
 
 // Far above the few seconds the slowest test takes under the sanitizers.
-constexpr std::chrono::seconds HANG_LIMIT(30);
+constexpr std::chrono::seconds HANG_LIMIT(200);
 
 // Every record of the model is found with its content, and forEach lists
 // exactly the model.

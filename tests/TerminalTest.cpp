@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -164,9 +166,15 @@ TEST_F(Terminal, OutputLinesCarryNoProgressText) {
 }
 
 TEST_F(Terminal, InterruptClearsTheLine) {
-  const std::string graph = bigGraph();
-  const Session run = start({"run", "ctc", graph, "-o", (dir / "out.tsv").string()}, 80,
-                            (dir / "stdout").string(), "computing");
+  // The input is a FIFO that this test holds open and never writes, so the
+  // command is still reading, its status line drawn, when Ctrl-C is typed.
+  const fs::path fifo = dir / "input.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int held = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const Session run = start({"run", "ctc", fifo.string(), "-o", (dir / "out.tsv").string()}, 80,
+                            (dir / "stdout").string(), "reading");
+  ::close(held);
   EXPECT_EQ(run.status, 128 + SIGINT);
   EXPECT_EQ(run.screen.line, "") << run.screen.raw.substr(run.screen.raw.size() - 200);
   EXPECT_TRUE(run.screen.lines.empty()) << run.screen.lines.front();

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +19,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -476,23 +476,24 @@ TEST_F(YelmoraCommand, FullStandardOutputIsAnError) {
 }
 
 TEST_F(YelmoraCommand, TerminationRemovesTheTemporaryFile) {
-  // The runner opens its output before it reads; reading a FIFO that nobody
-  // writes keeps it waiting with the temporary file in place.
+  // The runner makes its temporary output before it opens its input. Its
+  // input is a FIFO: once this test's open for writing returns, the command
+  // has opened the other end, so the temporary file is there, and the command
+  // waits for bytes that never come until it is terminated.
   const fs::path fifo = dir / "input.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path out = dir / "result.tsv";
   writeFile(out, "previous result\n");
   CommandRun command(YELMORA_EXE, {"run", ALGORITHM, fifo.string(), "-o", out.string()}, dir);
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
   bool tempSeen = false;
-  for (int i = 0; i < 500 && !tempSeen; ++i) {
-    for (const fs::path& name : filesIn(dir))
-      tempSeen = tempSeen || name.string().rfind(".result.tsv.", 0) == 0;
-    if (!tempSeen)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  for (const fs::path& name : filesIn(dir))
+    tempSeen = tempSeen || name.string().rfind(".result.tsv.", 0) == 0;
   EXPECT_TRUE(tempSeen);
   ::kill(command.processId(), SIGTERM);
   const CommandOutcome outcome = command.finish();
+  ::close(writer);
   EXPECT_EQ(outcome.status, 128 + SIGTERM);
   EXPECT_EQ(readFile(out), "previous result\n");
   for (const fs::path& name : filesIn(dir))

@@ -2,16 +2,21 @@
 are served one at a time, and Ctrl-C ends a call between its phases."""
 
 import os
-import signal
 import threading
-import time
 
 import numpy
 import pytest
 
-from conftest import MEASURE, large_edges
+from conftest import FAULTY_MEASURES, MEASURE, large_edges
 
 NODES = 300_000
+
+
+@pytest.fixture
+def faulty():
+    if not FAULTY_MEASURES.exists():
+        pytest.skip("the test plug-ins are not built")
+    return str(FAULTY_MEASURES)
 
 
 @pytest.fixture(scope="module")
@@ -19,29 +24,32 @@ def edges():
     return large_edges(NODES)
 
 
-def test_other_threads_run_python_while_a_graph_is_measured(yelmora, edges):
-    done = threading.Event()
-    spent = []
+def test_other_threads_run_python_while_a_graph_is_measured(yelmora, faulty, monkeypatch):
+    # The test measure writes a byte and waits for one back. This thread
+    # answers only after it has run Python code, which it cannot do while the
+    # measuring thread holds the GIL: then the measure gives up and fails.
+    ready_read, ready_write = os.pipe()
+    answer_read, answer_write = os.pipe()
+    monkeypatch.setenv("YELMORA_TEST_HANDSHAKE", "%d,%d" % (answer_read, ready_write))
+    outcome = []
 
     def measure():
-        start = time.perf_counter()
-        yelmora.run(MEASURE, edges, n=NODES)
-        spent.append(time.perf_counter() - start)
-        done.set()
+        try:
+            outcome.append(list(yelmora.run("Waiting Measure", [(0, 1)], plugin_path=faulty)))
+        except Exception as error:  # reported below
+            outcome.append(error)
 
     worker = threading.Thread(target=measure)
     worker.start()
-    # The longest stretch this thread waited for the GIL while the other one
-    # measured: held through the run, it would be most of the run.
-    longest = 0.0
-    last = time.perf_counter()
-    while not done.is_set():
-        now = time.perf_counter()
-        longest = max(longest, now - last)
-        last = now
-    worker.join()
-    assert spent[0] > 0.05, "the graph is too small to show anything"
-    assert longest < spent[0] / 2
+    try:
+        assert os.read(ready_read, 1) == b"w"
+        answered = [os.write(answer_write, b"a")]
+    finally:
+        worker.join()
+        for fd in (ready_read, ready_write, answer_read, answer_write):
+            os.close(fd)
+    assert answered == [1]
+    assert outcome == [[0.0, 0.0]], outcome
 
 
 def test_calls_from_several_threads_each_get_their_own_answer(yelmora):
@@ -66,27 +74,18 @@ def test_calls_from_several_threads_each_get_their_own_answer(yelmora):
         assert numpy.array_equal(values, expected[slot % len(graphs)])
 
 
-def test_ctrl_c_while_computing_raises_keyboard_interrupt_after_that_phase(yelmora, edges):
+def test_ctrl_c_while_computing_raises_keyboard_interrupt_after_that_phase(yelmora, faulty):
+    # The test measure raises SIGINT itself in the middle of its run, while the
+    # GIL is released and no Python code runs, so the signal always lands
+    # inside the computing phase: no other thread races the run.
     phases = []
-    computing = threading.Event()
 
     def progress(phase, done, total):
         phases.append(phase)
-        if phase == "computing" and done == 0:
-            computing.set()
 
-    def press_ctrl_c():
-        computing.wait()
-        os.kill(os.getpid(), signal.SIGINT)
-
-    sender = threading.Thread(target=press_ctrl_c)
-    sender.start()
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            yelmora.run(MEASURE, edges, n=NODES, progress=progress)
-    finally:
-        computing.set()
-        sender.join()
+    with pytest.raises(KeyboardInterrupt):
+        yelmora.run("Interrupted Measure", [(0, 1), (1, 2)], progress=progress,
+                    plugin_path=faulty)
     assert "computing" in phases and "collecting" not in phases
     assert list(yelmora.run(MEASURE, [(0, 1), (1, 2), (2, 0)])) == [0, 0, 0]
 

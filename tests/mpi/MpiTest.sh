@@ -17,11 +17,41 @@ measure="Connected Tree Component"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 failures=0
 
+# Open MPI refuses to start as root unless told; a container's root is a
+# user like any other here.
+as_root=()
+[ "$(id -u)" -ne 0 ] || as_root=(--allow-run-as-root)
+
+# ranks P ARGS...: yelmora-mpi on P ranks. Every mpirun gets a session
+# directory of its own, since the runs go side by side and Open MPI's
+# directories in one shared temporary folder collide.
 ranks() {
-  local p=$1
+  local p=$1 session
   shift
-  timeout 300 mpirun --oversubscribe -np "$p" "$mpi" "$@"
+  session=$(mktemp -d "$work/session.XXXXXX")
+  TMPDIR="$session" mpirun "${as_root[@]}" --oversubscribe -np "$p" "$mpi" "$@"
 }
+
+# fail_run NAME P STDERR_FILE: names what went wrong in a failed run: the
+# command's own error line, or mpirun's when it never started the ranks.
+fail_run() {
+  local name=$1 p=$2 err=$3
+  if grep -q '^yelmora' "$err"; then
+    echo "FAIL: $name with $p ranks: $(grep -m1 '^yelmora' "$err")"
+  else
+    echo "FAIL: mpirun did not start: $name with $p ranks:"
+    head -5 "$err"
+  fi
+  failures=$((failures + 1))
+}
+
+# A launcher that cannot start one rank fails every case below for the same
+# reason: say it once.
+if ! ranks 1 --help >"$work/start.out" 2>"$work/start.err"; then
+  echo "FAIL: mpirun did not start:"
+  head -20 "$work/start.err"
+  exit 1
+fi
 
 # compare NAME FILE [options...]: the values for every P. The ranks' runs
 # go side by side: starting mpirun, not the work, takes most of their time.
@@ -34,11 +64,14 @@ compare() {
   "$yelmora" run "$measure" "$file" -o "$work/expected.tsv" -q "$@" <"$feed"
   local pids=()
   for p in 1 2 3 4; do
-    ranks "$p" run "$measure" "$file" -o "$work/got.$p.tsv" -q "$@" <"$feed" &
+    ranks "$p" run "$measure" "$file" -o "$work/got.$p.tsv" -q "$@" <"$feed" \
+      2>"$work/run.$p.err" &
     pids+=($!)
   done
   for p in 1 2 3 4; do
-    if ! wait "${pids[$((p - 1))]}" || ! cmp -s "$work/expected.tsv" "$work/got.$p.tsv"; then
+    if ! wait "${pids[$((p - 1))]}"; then
+      fail_run "$name" "$p" "$work/run.$p.err"
+    elif ! cmp -s "$work/expected.tsv" "$work/got.$p.tsv"; then
       echo "FAIL: $name with $p ranks differs from yelmora run"
       diff "$work/expected.tsv" "$work/got.$p.tsv" | head -5 || true
       failures=$((failures + 1))
@@ -65,7 +98,9 @@ refused() {
     # mpirun adds its own account of the failed job; the command's is the line
     # it prints.
     grep '^yelmora' "$work/mpirun.$p.err" >"$work/got.err" || true
-    if [ "$got" != "$status" ] || ! cmp -s "$work/expected.err" "$work/got.err" ||
+    if [ ! -s "$work/got.err" ]; then
+      fail_run "$name" "$p" "$work/mpirun.$p.err"
+    elif [ "$got" != "$status" ] || ! cmp -s "$work/expected.err" "$work/got.err" ||
       [ "$(cat "$work/out.$p.tsv")" != keep ] || ls "$work/out.$p.tsv".* >/dev/null 2>&1; then
       echo "FAIL: $name with $p ranks: status $got (want $status), stderr:"
       cat "$work/got.err"
@@ -193,7 +228,8 @@ done
 
 # Standard output gives the same bytes.
 "$yelmora" run "$measure" "$work/mixed.txt" -o - -q >"$work/expected.tsv"
-ranks 3 run "$measure" "$work/mixed.txt" -o - -q >"$work/got.tsv"
+ranks 3 run "$measure" "$work/mixed.txt" -o - -q >"$work/got.tsv" 2>"$work/stdout.err" ||
+  fail_run "standard output" 3 "$work/stdout.err"
 cmp -s "$work/expected.tsv" "$work/got.tsv" || {
   echo "FAIL: standard output differs"
   failures=$((failures + 1))

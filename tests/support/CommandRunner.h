@@ -214,6 +214,13 @@ public:
   bool stop() {
     if (waited || ::kill(pid, SIGSTOP) != 0)
       return false;
+    return waitUntilStopped();
+  }
+  /// Waits until the run stops (a SIGSTOP it raised or was sent). False when
+  /// it ended first; its status is then kept as wait() gives it.
+  bool waitUntilStopped() {
+    if (waited)
+      return false;
     int raw = 0;
     pid_t got = 0;
     while ((got = ::waitpid(pid, &raw, WUNTRACED)) < 0 && errno == EINTR) {
