@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # yelmora-mpi against yelmora run: byte-identical TSV for P = 1..4 on every
 # edge-list example and on generated graphs, plain, compressed and on standard
-# input, the same error text and exit status for a refused line, and an output
+# input, over shared memory and over TCP on loopback, on files smaller than the
+# rank count or with lines longer than a rank's range, the same error text and
+# exit status for a refused line, and an output
 # left alone by a failed run.
 # Usage: MpiTest.sh YELMORA YELMORA_MPI EXAMPLES_DIR
 set -euo pipefail
@@ -21,6 +23,8 @@ failures=0
 # user like any other here.
 as_root=()
 [ "$(id -u)" -ne 0 ] || as_root=(--allow-run-as-root)
+# mpirun's choice of transport; empty: Open MPI's own (shared memory here).
+transport=()
 
 # ranks P ARGS...: yelmora-mpi on P ranks. Every mpirun gets a session
 # directory of its own, since the runs go side by side and Open MPI's
@@ -29,7 +33,7 @@ ranks() {
   local p=$1 session
   shift
   session=$(mktemp -d "$work/session.XXXXXX")
-  TMPDIR="$session" mpirun "${as_root[@]}" --oversubscribe -np "$p" "$mpi" "$@"
+  TMPDIR="$session" mpirun "${as_root[@]}" "${transport[@]}" --oversubscribe -np "$p" "$mpi" "$@"
 }
 
 # fail_run NAME P STDERR_FILE: names what went wrong in a failed run: the
@@ -188,10 +192,15 @@ write("bad-two.txt", lines[:100] + ["a -> b"] + lines[100:800] + ["graph ["] + l
 write("bad-quote.csv", ["a,b"] * 500 + ['c,"d'] + ["e,f"] * 10)
 write("bad-header.csv", ["name,weight,colour", "a,1,red"])
 write("tab-label.csv", ["a,b", '"x\ty",c'])
+# A file of fewer bytes than ranks; a first line longer than a rank's range;
+# ranges that start and end inside one comment, so that they hold no line.
+write("tiny.txt", ["a"])
+write("long-line.txt", ["x" * 6000 + " " + "y" * 6000, "y" * 6000 + " z", "z w", "w z"])
+write("empty-ranges.txt", ["a b", "# " + "-" * 20000, "b c", "c a", "c d"])
 PY
 
 for name in mixed mixed-small path path-shuffled star gnm straddle two-lines one-line \
-  comments-only empty crlf; do
+  comments-only empty crlf tiny long-line empty-ranges; do
   compare "$name" "$work/$name.txt"
 done
 compare bom-header "$work/bom-header.csv"
@@ -225,6 +234,13 @@ compare mixed.txt.gz -
 for name in bad-two.txt.gz truncated.gz; do
   refused "$name" "$work/$name"
 done
+
+# Over TCP on loopback, as ranks on different machines talk: the same bytes.
+# Open MPI leaves loopback out of TCP unless told.
+transport=(--mca btl tcp,self --mca btl_tcp_if_include lo --mca oob_tcp_if_include lo)
+compare "straddle.txt over TCP" "$work/straddle.txt"
+compare "mixed.txt.gz over TCP" "$work/mixed.txt.gz"
+transport=()
 
 # Standard output gives the same bytes.
 "$yelmora" run "$measure" "$work/mixed.txt" -o - -q >"$work/expected.tsv"
