@@ -199,6 +199,7 @@ TEST_F(CommandFaultTest, FailedRunLeavesExistingOutputByteIdentical) {
   }
 }
 
+#ifdef STOP_BEFORE_RENAME
 // The files of `folder` other than `target`.
 std::vector<fs::path> othersThan(const fs::path& folder, const fs::path& target) {
   std::vector<fs::path> others;
@@ -209,7 +210,6 @@ std::vector<fs::path> othersThan(const fs::path& folder, const fs::path& target)
   return others;
 }
 
-#ifdef STOP_BEFORE_RENAME
 TEST_F(CommandFaultTest, SignalWhileWritingLeavesNoPartialOrTemporaryFile) {
   // The preloaded library stops the command as it is about to give its
   // complete temporary file the target's name: the last moment of the write
