@@ -43,6 +43,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string TEST_DIR = LOADER_TEST_PLUGIN_DIR;
 
@@ -380,6 +381,137 @@ TEST_F(UnsafePluginsTest, OpeningIsAnnouncedBeforeAndAfter) {
   ASSERT_EQ(::chmod(library.c_str(), 0666), 0);
   ymr::PluginLoader::loadPlugins(folder, options);
   EXPECT_TRUE(calls.empty());
+}
+
+// Every folder from / down to the plug-in folder or library is checked, not
+// just the last one, and the file checked is the file loaded. The folder
+// `shared` stands for one that others can write; `plugins` inside it, owned by
+// root, is safe on its own.
+class UnsafePathTest : public UnsafePluginsTest {
+protected:
+  void SetUp() override {
+    UnsafePluginsTest::SetUp();
+    shared = folder + "/shared";
+    plugins = shared + "/plugins";
+    std::filesystem::create_directories(plugins);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(plugins.c_str(), 0755), 0);
+    inner = plugins + "/libinner.so";
+    std::filesystem::copy_file(TEST_DIR + "/libloader-test-NoRegistration.so", inner);
+  }
+
+  // What loading `path` (a folder, or else a library) said, one line per
+  // report error.
+  static std::string loadPath(const std::string& path) {
+    if (std::filesystem::is_directory(path)) {
+      std::string text;
+      for (const ymr::PluginLoadReport& report : ymr::PluginLoader::loadPlugins(path))
+        text += joined(report.errors);
+      return text;
+    }
+    return joined(ymr::PluginLoader::loadPluginLibrary(path).errors);
+  }
+
+  std::string shared;
+  std::string plugins;
+  std::string inner;
+};
+
+TEST_F(UnsafePathTest, EveryFolderAboveIsCheckedAndSymbolicLinksOnlyWhereBothEndsPass) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "folders of other owners and groups need root";
+  const uid_t nobody = 65534;
+  const std::string refusedAbove = ": refused: the folder " + shared + " on its path is ";
+  ASSERT_EQ(::symlink(inner.c_str(), (folder + "/liblink.so").c_str()), 0);
+  ASSERT_EQ(::symlink(plugins.c_str(), (folder + "/linked-plugins").c_str()), 0);
+  struct Case {
+    const char* what;
+    mode_t mode;
+    gid_t group;
+    uid_t owner;
+    std::string path;
+    std::string expected; // a part of the report; empty: it loads
+  };
+  const std::vector<Case> cases = {
+      {"safe folders load", 0755, 0, 0, plugins, ""},
+      {"a writable folder above the plug-in folder", 0777, 0, 0, plugins,
+       plugins + refusedAbove +
+           "writable by every user (mode 0777), so anyone could replace "
+           "what lies below it"},
+      {"a writable folder above a library", 0777, 0, 0, inner, inner + refusedAbove},
+      {"a link to a safe library, inside a writable folder", 0777, 0, 0, shared + "/link.so",
+       refusedAbove},
+      {"a plug-in folder reached by a link into a writable folder", 0777, 0, 0,
+       folder + "/linked-plugins", folder + "/linked-plugins" + refusedAbove},
+      {"a library reached by a link into a writable folder", 0777, 0, 0, folder + "/liblink.so",
+       refusedAbove},
+      {"sticky, as /tmp: nobody can swap what others own", 01777, 0, 0, plugins, ""},
+      {"group-writable, the group being root's alone", 0775, 0, 0, plugins, ""},
+      {"group-writable by a group that is not the owner's alone", 0775, nobody, 0, plugins,
+       refusedAbove + "writable by the group "},
+      {"owned by another user", 0755, 0, nobody, plugins, refusedAbove + "owned by "},
+      {"links into safe folders are followed", 0755, 0, 0, folder + "/liblink.so", ""},
+  };
+  ASSERT_EQ(::symlink(inner.c_str(), (shared + "/link.so").c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chown(shared.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
+    const std::string said = loadPath(c.path);
+    if (c.expected.empty()) {
+      EXPECT_THAT(said, HasSubstr("registers no plug-in"));
+    } else {
+      EXPECT_THAT(said, HasSubstr(c.expected));
+      EXPECT_THAT(ymr::PluginLoader::unsafeReason(c.path), HasSubstr("on its path is"));
+    }
+  }
+
+  // A link in a sticky folder is anyone's to make: followed only when it is
+  // root's or the user's.
+  ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::lchown((shared + "/link.so").c_str(), nobody, nobody), 0);
+  EXPECT_THAT(loadPath(shared + "/link.so"), HasSubstr(": refused: the symbolic link " + shared +
+                                                       "/link.so is owned by nobody (uid 65534)"));
+
+  // The library itself: group-writable by others' group.
+  ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(inner.c_str(), 0, nobody), 0);
+  ASSERT_EQ(::chmod(inner.c_str(), 0664), 0);
+  EXPECT_THAT(loadPath(inner), HasSubstr(inner + ": refused: the library is writable by the "
+                                                 "group nogroup (gid 65534) (mode 0664)"));
+}
+
+TEST_F(UnsafePathTest, TheFileCheckedIsTheFileLoaded) {
+  // Swapped for another library between the check and the opening: the one
+  // checked is still what runs (a library that registers nothing, where the
+  // other would fail for a symbol nothing defines).
+  ymr::PluginLoadOptions options;
+  options.beforeOpen = [this](const std::string&) {
+    ASSERT_EQ(::rename(inner.c_str(), (plugins + "/checked.so.old").c_str()), 0);
+    std::filesystem::copy_file(TEST_DIR + "/libloader-test-UnresolvedSymbol.so", inner);
+  };
+  const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(inner, options);
+  EXPECT_THAT(report.errors, ElementsAre(noFactoryLine(inner)));
+
+  // dlopen()'s own reasons name the library, not the descriptor it was
+  // opened by.
+  const ymr::PluginLoadReport swapped = ymr::PluginLoader::loadPluginLibrary(inner);
+  ASSERT_EQ(swapped.errors.size(), 1u);
+  EXPECT_THAT(swapped.errors[0], HasSubstr(inner + ": cannot be opened: " + inner + ": "));
+  EXPECT_THAT(swapped.errors[0], Not(HasSubstr("/proc/self/fd")));
+}
+
+TEST(PluginLoaderTest, AlreadyLoadedIsTheSameFileByAnyName) {
+  const std::string file = MACRO_MEASURE_PLUGIN;
+  ASSERT_TRUE(ymr::PluginLoader::loadPluginLibrary(file).loaded);
+  std::string pattern = (std::filesystem::temp_directory_path() / "yelmora-same-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string link = pattern + "/libsame.so";
+  std::filesystem::create_symlink(file, link);
+  const ymr::PluginLoadReport report = ymr::PluginLoader::loadPluginLibrary(link);
+  std::filesystem::remove_all(pattern);
+  EXPECT_THAT(report.errors, ElementsAre(link + ": already loaded; not opened again"));
 }
 
 TEST(PluginLoaderTest, RegistryLookups) {

@@ -4,9 +4,13 @@
 #include <yelmora/PluginLister.h>
 #include <yelmora/Version.h>
 
+#include "PluginLoaderPaths.h"
+
 #include <cxxabi.h>
+#include <dirent.h>
 #include <dlfcn.h>
-#include <pwd.h>
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +21,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace ymr {
@@ -26,23 +33,6 @@ namespace {
 
 // Any object of the core library, to ask the dynamic linker where it lies.
 const char coreAnchor = 0;
-
-// "nobody (uid 65534)", or just the number when the user is unknown.
-std::string userName(uid_t uid) {
-  std::string name;
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    name = std::string(found->pw_name) + " ";
-  return name + "(uid " + std::to_string(uid) + ")";
-}
-
-std::string octalMode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned int>(mode & 07777));
-  return text;
-}
 
 // `symbol` in source form ("ns::f(int)"), or as it is when it is no C++ name.
 std::string demangled(const std::string& symbol) {
@@ -89,20 +79,75 @@ std::string openFailure(const std::string& reason) {
          reason.substr(end);
 }
 
+// The name dlopen() is given for an opened library: the descriptor, so that
+// the file loaded is the file checked.
+std::string descriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// dlerror()'s text with the descriptor's name replaced by the library's.
+std::string withRealName(std::string reason, const std::string& fdName, const std::string& file) {
+  for (std::size_t at = reason.find(fdName); at != std::string::npos;
+       at = reason.find(fdName, at + file.size())) {
+    const std::size_t end = at + fdName.size();
+    if (end < reason.size() && reason[end] >= '0' && reason[end] <= '9') {
+      at = end; // "/proc/self/fd/12" inside "/proc/self/fd/123"
+      continue;
+    }
+    reason.replace(at, fdName.size(), file);
+  }
+  return reason;
+}
+
+// The descriptors of every library dlopen() opened. They stay open for the
+// life of the process: the dynamic linker knows such a library by its
+// "/proc/self/fd/N" name, so a number used again for another library would
+// give back the earlier one without running the new one's initialisers.
+std::mutex openedMutex;
+std::vector<int>& openedDescriptors() {
+  static std::vector<int> descriptors;
+  return descriptors;
+}
+
+// Whether the file of `info` is a library of the process already, found by
+// device and inode whatever name it was loaded by.
+bool alreadyInProcess(const struct stat& info) {
+  std::pair<const struct stat*, bool> search{&info, false};
+  ::dl_iterate_phdr(
+      [](struct dl_phdr_info* object, std::size_t, void* data) {
+        auto* found = static_cast<std::pair<const struct stat*, bool>*>(data);
+        struct stat loaded;
+        if (object->dlpi_name != nullptr && object->dlpi_name[0] != '\0' &&
+            ::stat(object->dlpi_name, &loaded) == 0 && loaded.st_dev == found->first->st_dev &&
+            loaded.st_ino == found->first->st_ino) {
+          found->second = true;
+          return 1;
+        }
+        return 0;
+      },
+      &search);
+  return search.second;
+}
+
+// `folder` and `name` joined as a path.
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 } // namespace
 
 std::string PluginLoader::unsafeReason(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0)
     return errno == ENOENT || errno == ENOTDIR
-               ? std::string() // nothing to open; dlopen() says so
+               ? std::string() // nothing to open; opening it says so
                : std::string("cannot be examined: ") + std::strerror(errno);
-  const bool folder = S_ISDIR(info.st_mode);
-  if ((info.st_mode & S_IWOTH) != 0)
-    return std::string("writable by every user (mode ") + octalMode(info.st_mode) + "), so " +
-           (folder ? "anyone could put a library in it" : "anyone could change it");
-  if (info.st_uid != 0 && info.st_uid != ::geteuid())
-    return "owned by " + userName(info.st_uid) + ", who is neither root nor the user running this";
+  const detail::CheckedPath checked(
+      path, S_ISDIR(info.st_mode) ? detail::PathKind::FOLDER : detail::PathKind::LIBRARY, true);
+  if (!checked.refusal().empty())
+    return checked.refusal();
+  if (checked.error() != 0 && checked.error() != ENOENT && checked.error() != ENOTDIR)
+    return "cannot be examined: " + checked.errorText();
   return std::string();
 }
 
@@ -111,18 +156,20 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file,
   PluginLoadReport report;
   report.file = file;
 
-  if (!options.allowUnsafe) {
-    const std::string unsafe = unsafeReason(file);
-    if (!unsafe.empty()) {
-      report.errors.push_back(file + ": refused: the library is " + unsafe);
-      return report;
-    }
+  detail::CheckedPath checked(file, detail::PathKind::LIBRARY, !options.allowUnsafe);
+  if (!checked.refusal().empty()) {
+    report.errors.push_back(file + ": refused: " + checked.refusal());
+    return report;
+  }
+  if (checked.error() != 0) {
+    report.errors.push_back(file + ": cannot be opened: " + checked.errorText());
+    return report;
   }
 
+  const std::lock_guard<std::mutex> lock(openedMutex);
   // A library already in the process would not run its initialisers again,
   // so it would seem to register nothing; say what really happened.
-  if (void* present = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
-    dlclose(present);
+  if (alreadyInProcess(checked.info())) {
     report.errors.push_back(file + ": already loaded; not opened again");
     return report;
   }
@@ -130,6 +177,7 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file,
   PluginLister::LoadRecord record;
   record.library = file;
   void* handle = nullptr;
+  const std::string fdName = descriptorPath(checked.fd());
   {
     // Routes the registry's reports into `record` while the library's
     // initialisers run, and back to the error stream afterwards.
@@ -143,16 +191,21 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file,
     } scope(&record);
     if (options.beforeOpen)
       options.beforeOpen(file);
-    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The very file checked above: opened through its descriptor, not again
+    // by name. A plug-in's $ORIGIN is therefore /proc/self/fd, and a RUNPATH
+    // of $ORIGIN finds none of its neighbours.
+    handle = dlopen(fdName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (options.afterOpen)
       options.afterOpen(file);
   }
   if (handle == nullptr) {
     const char* reason = dlerror();
-    report.errors.push_back(file + ": cannot be opened: " +
-                            (reason != nullptr ? openFailure(reason) : "unknown reason"));
+    report.errors.push_back(
+        file + ": cannot be opened: " +
+        (reason != nullptr ? openFailure(withRealName(reason, fdName, file)) : "unknown reason"));
     return report;
   }
+  openedDescriptors().push_back(checked.release());
 
   report.registered = record.registered;
   for (const std::string& refusal : record.refused)
@@ -181,36 +234,40 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file,
 std::vector<PluginLoadReport> PluginLoader::loadPlugins(const std::string& folder,
                                                         const PluginLoadOptions& options) {
   std::vector<PluginLoadReport> reports;
-  std::vector<std::string> files;
-  if (!options.allowUnsafe) {
-    std::error_code ignored;
-    const std::string unsafe =
-        std::filesystem::is_directory(folder, ignored) ? unsafeReason(folder) : std::string();
-    if (!unsafe.empty()) {
-      PluginLoadReport report;
-      report.file = folder;
-      report.errors.push_back(folder + ": refused: the plug-in folder is " + unsafe);
-      reports.push_back(report);
-      return reports;
-    }
-  }
-  std::error_code failure;
-  std::filesystem::directory_iterator entries(folder, failure);
-  if (failure) {
+  const auto folderFailed = [&reports, &folder](const std::string& error) {
     PluginLoadReport report;
     report.file = folder;
-    report.errors.push_back(folder + ": cannot read plug-in folder: " + failure.message());
+    report.errors.push_back(folder + ": " + error);
     reports.push_back(report);
     return reports;
+  };
+  detail::CheckedPath checked(folder, detail::PathKind::FOLDER, !options.allowUnsafe);
+  if (!checked.refusal().empty())
+    return folderFailed("refused: " + checked.refusal());
+  if (checked.error() != 0)
+    return folderFailed("cannot read plug-in folder: " + checked.errorText());
+  const int listing = ::openat(checked.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    const int error = errno;
+    if (listing >= 0)
+      ::close(listing);
+    return folderFailed(std::string("cannot read plug-in folder: ") + std::strerror(error));
   }
-  for (const auto& entry : entries) {
-    std::error_code typeFailure;
-    if (entry.path().extension() == ".so" && entry.is_regular_file(typeFailure))
-      files.push_back(entry.path().string());
+  // Each library is walked again from / when it is opened, so what the
+  // listing found is only a list of names.
+  std::vector<std::string> names;
+  while (const struct dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 &&
+        ::fstatat(listing, name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode))
+      names.push_back(name);
   }
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files) {
-    reports.push_back(loadPluginLibrary(file, options));
+  ::closedir(entries);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    reports.push_back(loadPluginLibrary(inFolder(folder, name), options));
     if (options.finished)
       options.finished(reports.back());
   }

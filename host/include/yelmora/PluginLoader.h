@@ -56,7 +56,9 @@ struct PluginLoadOptions {
 /// by a registration) cannot be caught across dlopen() and ends the process.
 class PluginLoader {
 public:
-  /// Opens the library `file`; only the file itself is checked for safety.
+  /// Opens the library `file`, checked from / down (see unsafeReason()). A
+  /// library already in the process, by any name (same device and inode), is
+  /// not opened again.
   static PluginLoadReport loadPluginLibrary(const std::string& file,
                                             const PluginLoadOptions& options = {});
   /// Opens every "*.so" regular file of `folder`, in ascending name order, one
@@ -65,16 +67,23 @@ public:
   /// library gives a failed report of its own and is not opened.
   static std::vector<PluginLoadReport> loadPlugins(const std::string& folder,
                                                    const PluginLoadOptions& options = {});
-  /// Why the folder or library `path` cannot be trusted, empty when it can:
-  /// it is writable by every user (for a folder even with the sticky bit:
-  /// anyone could add a library), or it is owned by a user who is neither
-  /// root nor the process's effective user. Symbolic links are followed, and
-  /// the target is what is checked. Only `path` is examined, not the folders
-  /// above it: a plug-in folder inside a shared sticky folder such as /tmp is
-  /// fine, since nobody else can replace or fill it there; a safe folder in
-  /// turn keeps its libraries from being swapped between check and opening.
+  /// Why the folder or library `path` cannot be trusted, empty when it can.
+  /// Every folder from / down is checked, as ssh checks the folders above a
+  /// key file: each must be owned by root or the process's effective user,
+  /// and writable by nobody else, unless it is sticky (as /tmp, where nobody
+  /// can rename or remove what another user owns). The plug-in folder and the
+  /// library themselves must not be writable by others even when sticky.
+  /// Writable by the group passes where the group has no member but the
+  /// owner (a user's private group). A symbolic link is followed only when it
+  /// is owned by root or the user, and its target passes by the same rules.
   /// A path that cannot be examined gives the system's reason; one that does
   /// not exist gives nothing (opening it fails with a reason of its own).
+  ///
+  /// The loader applies these rules while it opens: each step is opened with
+  /// O_NOFOLLOW relative to the folder checked before it, checked by fstat()
+  /// on the new descriptor, and the library is loaded through its descriptor,
+  /// so that what was checked is what runs. A library's $ORIGIN is then
+  /// /proc/self/fd: a RUNPATH of $ORIGIN finds none of its neighbours.
   static std::string unsafeReason(const std::string& path);
   /// The plug-in folder of the installation (or build tree) the core library
   /// was loaded from; empty when that cannot be determined.
