@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,7 +28,17 @@ extern "C" void removePendingAndExit(int signo) {
   ::_exit(128 + signo);
 }
 
+// A plug-in may call exit() in the middle of a run: the temporary file goes
+// then too.
+extern "C" void removePendingAtExit() {
+  if (pendingSet != 0)
+    ::unlink(pendingPath);
+  pendingSet = 0;
+}
+
 void setPending(const std::string& path) {
+  static const bool removedAtExit = std::atexit(removePendingAtExit) == 0;
+  (void)removedAtExit;
   pendingSet = 0;
   if (path.size() > PATH_MAX)
     return;

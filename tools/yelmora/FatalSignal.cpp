@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -145,6 +146,38 @@ FatalSignalActivity::~FatalSignalActivity() {
     publish(outer);
   else
     shownActivity.store(-1);
+}
+
+namespace {
+
+// The error line of the live ExitDuringWork, empty when there is none.
+std::string exitMessage;
+
+extern "C" void onExitDuringWork() {
+  if (exitMessage.empty())
+    return;
+  for (std::size_t done = 0; done < exitMessage.size();) {
+    const ssize_t written =
+        ::write(STDERR_FILENO, exitMessage.data() + done, exitMessage.size() - done);
+    if (written <= 0)
+      break;
+    done += static_cast<std::size_t>(written);
+  }
+  io::AtomicOutputFile::discardPendingFromSignalHandler();
+  // Whatever status exit() was given, the work did not finish.
+  ::_exit(1);
+}
+
+} // namespace
+
+ExitDuringWork::ExitDuringWork(const std::string& what) {
+  static const bool registered = std::atexit(onExitDuringWork) == 0;
+  (void)registered;
+  exitMessage = "yelmora: error: " + what + "\n";
+}
+
+ExitDuringWork::~ExitDuringWork() {
+  exitMessage.clear();
 }
 
 } // namespace ymr

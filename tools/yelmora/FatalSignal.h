@@ -35,6 +35,18 @@ private:
   bool hadOuter;
 };
 
+/// While it lives, a call of exit() (by a plug-in, say) does not end the
+/// process with the status it was given: "yelmora: error: `what`" is written
+/// to standard error, a pending temporary output file is removed, and the
+/// process ends with status 1. Main thread only; scopes do not nest.
+class ExitDuringWork {
+public:
+  explicit ExitDuringWork(const std::string& what);
+  ~ExitDuringWork();
+  ExitDuringWork(const ExitDuringWork&) = delete;
+  ExitDuringWork& operator=(const ExitDuringWork&) = delete;
+};
+
 } // namespace ymr
 
 #endif // YELMORA_TOOLS_FATALSIGNAL_H

@@ -10,6 +10,7 @@
 #include "CoreSplit.h"
 #include "Drawing.h"
 #include "FatalSignal.h"
+#include "FileIdentity.h"
 #include "PartColumns.h"
 #include "PluginDiscovery.h"
 #include "Summary.h"
@@ -318,6 +319,8 @@ Computed compute(const std::string& algorithm, const RunOptions& options,
     std::string message;
     const FatalSignalActivity running("running measure " + quoted(algorithm) + " on " +
                                       options.graphPath);
+    const ExitDuringWork exiting("measure " + quoted(algorithm) +
+                                 " ended the process during its run");
     if (!computed.graph.graph->applyPropertyAlgorithm(algorithm, &result, message, &progress))
       throw Failure{quoted(algorithm) + " failed on " + options.graphPath +
                     (message.empty() ? std::string() : ": " + message)};
@@ -620,7 +623,7 @@ int main(int argc, char** argv) {
       problem = "--summary=json writes to standard output, where the values go: give -o FILE, "
                 "or use --summary-file FILE";
     else if (!run.summaryFile.empty() &&
-             (run.summaryFile == run.outputPath ||
+             (sameFile(run.summaryFile, STDOUT_FILENO, run.outputPath, STDOUT_FILENO) ||
               (namesStandardOutput(run.summaryFile) &&
                (namesStandardOutput(run.outputPath) || run.summary == "json"))))
       problem =
@@ -630,6 +633,17 @@ int main(int argc, char** argv) {
       return EXIT_USAGE;
     }
   }
+  // A result written over the input would replace the graph it came from.
+  for (const std::string* output : {&run.outputPath, &run.summaryFile})
+    if ((runCommand->parsed() || drawCommand->parsed()) && !output->empty() &&
+        !namesStandardOutput(*output) &&
+        sameFile(run.graphPath, STDIN_FILENO, *output, STDOUT_FILENO)) {
+      std::cerr << "yelmora: error: "
+                << (output == &run.outputPath ? "--output " : "--summary-file ")
+                << shownText(*output) << " is the input file " << shownText(run.graphPath)
+                << ", which writing there would replace (see yelmora --help)\n";
+      return EXIT_USAGE;
+    }
   if (drawCommand->parsed() && pictureFormatForPath(run.outputPath).empty()) {
     std::cerr << "yelmora: error: --output " << shownText(run.outputPath)
               << ": a picture is written as .svg, .png or .pdf (see yelmora --help)\n";

@@ -1,0 +1,155 @@
+// The command against what a hostile or careless user tries: the input or an
+// output named twice under different spellings, a measure that ends the
+// process, a file cut short while it is read. Each case must end in either
+// the right values or a refusal naming the file and the reason, with earlier
+// output kept: never a signal, a leftover temporary file, or success with
+// values missing.
+#include "FatalSignal.h"
+#include "support/CommandRunner.h"
+
+#include <yelmora/io/AtomicOutputFile.h>
+#include <yelmora/io/InputBuffer.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifndef YELMORA_EXE
+#define YELMORA_EXE ""
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const char* const MEASURE = "Connected Tree Component";
+
+void writeFile(const fs::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary);
+  out << content;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> listDir(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class HostileInputTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "yelmora-hostile-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    fs::create_directory(dir / "logs");
+    fs::create_directory(dir / "work");
+    // A triangle with a tail: core 0, 1, 2 (value 0), forest 3, 4 (value 1).
+    graph = dir / "work" / "graph.txt";
+    writeFile(graph, GRAPH);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  // `yelmora ARGS` in the folder `work`, standard output to the log.
+  ymr::test::CommandOutcome run(const std::vector<std::string>& args) {
+    if (std::string(YELMORA_EXE).empty())
+      throw std::runtime_error("the yelmora command is not built");
+    ymr::test::CommandSetup how;
+    how.unset = {"YELMORA_PLUGIN_PATH", "YELMORA_DEBUG_PLUGINS"};
+    const fs::path back = fs::current_path();
+    fs::current_path(dir / "work");
+    ymr::test::CommandRun command(YELMORA_EXE, args, dir / "logs", how);
+    fs::current_path(back);
+    return command.finish();
+  }
+
+  static constexpr const char* GRAPH = "0 1\n1 2\n2 0\n2 3\n3 4\n";
+  fs::path dir;
+  fs::path graph;
+};
+
+TEST_F(HostileInputTest, OneFileUnderTwoNamesIsRefusedBeforeAnythingIsWritten) {
+  if (std::string(YELMORA_EXE).empty())
+    GTEST_SKIP() << "the yelmora command is not built";
+  writeFile(dir / "work" / "old.json", "earlier values\n");
+  fs::create_symlink("old.json", dir / "work" / "link.json");
+  fs::create_symlink("new.json", dir / "work" / "dangling.json");
+  fs::create_hard_link(graph, dir / "work" / "hard.txt");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"-o", "old.json", "--summary-file", "./old.json"}, "--summary-file ./old.json"},
+      {{"-o", "link.json", "--summary-file", "old.json"}, "--summary-file old.json"},
+      {{"-o", "new.json", "--summary-file", "../work/new.json"}, "--summary-file"},
+      {{"-o", "dangling.json", "--summary-file", "new.json"}, "--summary-file"},
+      {{"-o", "./graph.txt"}, "--output ./graph.txt is the input file graph.txt"},
+      {{"-o", "hard.txt"}, "--output hard.txt is the input file graph.txt"},
+      {{"-o", "x.tsv", "--summary-file", "hard.txt"}, "--summary-file hard.txt is the input"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", MEASURE, "graph.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ymr::test::CommandOutcome outcome = run(args);
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    EXPECT_EQ(outcome.status, 2) << outcome.err;
+    EXPECT_THAT(outcome.err, StartsWith("yelmora: error: "));
+    EXPECT_THAT(outcome.err, HasSubstr(c.message));
+  }
+  // The same for draw; the input as standard input too.
+  fs::copy_file(graph, dir / "work" / "graph.svg");
+  EXPECT_EQ(
+      run({"draw", MEASURE, "graph.svg", "--input-format", "edgelist", "-o", "./graph.svg"}).status,
+      2);
+  EXPECT_EQ(readFile(graph), GRAPH);
+  EXPECT_EQ(readFile(dir / "work" / "old.json"), "earlier values\n");
+  EXPECT_EQ(listDir(dir / "work"),
+            (std::vector<std::string>{"dangling.json", "graph.svg", "graph.txt", "hard.txt",
+                                      "link.json", "old.json"}));
+  // Different files still work, the summary beside the values.
+  const ymr::test::CommandOutcome fine =
+      run({"run", MEASURE, "graph.txt", "-o", "values.tsv", "--summary-file", "./summary.json"});
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_THAT(readFile(dir / "work" / "values.tsv"), HasSubstr("3\t1\n"));
+}
+
+TEST_F(HostileInputTest, MeasureThatEndsTheProcessIsAFailureAndLeavesNoTemporaryFile) {
+  if (std::string(YELMORA_EXE).empty())
+    GTEST_SKIP() << "the yelmora command is not built";
+  writeFile(dir / "work" / "out.tsv", "earlier values\n");
+  for (const std::string measure : {"Exit Zero Measure", "Exit Three Measure"}) {
+    SCOPED_TRACE(measure);
+    const ymr::test::CommandOutcome outcome = run(
+        {"run", measure, "graph.txt", "--plugin-path", EXITING_MEASURES_PLUGIN, "-o", "out.tsv"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.err, HasSubstr("yelmora: error: measure \"" + measure +
+                                       "\" ended the process during its run\n"));
+    EXPECT_EQ(readFile(dir / "work" / "out.tsv"), "earlier values\n");
+    EXPECT_EQ(listDir(dir / "work"), (std::vector<std::string>{"graph.txt", "out.tsv"}));
+  }
+}
+
+} // namespace
