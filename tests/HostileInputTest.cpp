@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -150,6 +151,29 @@ TEST_F(HostileInputTest, MeasureThatEndsTheProcessIsAFailureAndLeavesNoTemporary
     EXPECT_EQ(readFile(dir / "work" / "out.tsv"), "earlier values\n");
     EXPECT_EQ(listDir(dir / "work"), (std::vector<std::string>{"graph.txt", "out.tsv"}));
   }
+}
+
+TEST_F(HostileInputTest, FileCutShortWhileMappedIsAnInputFailureNamingIt) {
+  // Past the first page, so that the cut leaves mapped pages without a file.
+  const fs::path file = dir / "work" / "big.txt";
+  std::string content;
+  while (content.size() < 3 * 4096)
+    content += GRAPH;
+  writeFile(file, content);
+  EXPECT_EXIT(
+      {
+        ymr::installFatalSignalHandlers();
+        const ymr::io::InputBuffer input = ymr::io::InputBuffer::open(file.string());
+        if (::truncate(file.c_str(), 0) != 0)
+          std::_Exit(99);
+        volatile char last = input.bytes()[input.bytes().size() - 1];
+        (void)last;
+        std::_Exit(98);
+      },
+      ::testing::ExitedWithCode(1),
+      "yelmora: error: " + file.string() + ": the file changed while it was read\n");
+  // Elsewhere a bus error stays a crash.
+  EXPECT_EQ(ymr::io::InputBuffer::changedFileMessage(&content), nullptr);
 }
 
 } // namespace

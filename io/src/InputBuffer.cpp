@@ -4,11 +4,16 @@
 
 #include "Decompression.h"
 
+#include <yelmora/io/MessageText.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include <fcntl.h>
@@ -35,13 +40,47 @@ struct Descriptor {
   }
 };
 
+// The file mappings alive, each with the message a SIGBUS handler writes
+// when an access to it faults: the file was cut short under the mapping.
+struct MappedFile {
+  std::atomic<const char*> begin{nullptr};
+  std::atomic<std::size_t> length{0};
+  char message[PATH_MAX + 64];
+};
+constexpr std::size_t MAPPED_SLOTS = 16;
+MappedFile mappedFiles[MAPPED_SLOTS];
+std::mutex mappedMutex;
+
+void registerMapping(const void* address, std::size_t length, const std::string& name) {
+  const std::string message = shownText(name) + ": the file changed while it was read";
+  const std::lock_guard<std::mutex> lock(mappedMutex);
+  for (MappedFile& slot : mappedFiles)
+    if (slot.begin.load() == nullptr) {
+      const std::size_t size = std::min(message.size(), sizeof slot.message - 1);
+      std::memcpy(slot.message, message.data(), size);
+      slot.message[size] = '\0';
+      slot.length.store(length);
+      slot.begin.store(static_cast<const char*>(address));
+      return;
+    }
+}
+
+void unregisterMapping(const void* address) {
+  const std::lock_guard<std::mutex> lock(mappedMutex);
+  for (MappedFile& slot : mappedFiles)
+    if (slot.begin.load() == address)
+      slot.begin.store(nullptr);
+}
+
 // Unmaps a file mapping unless it was handed over.
 struct Mapping {
   void* address;
   std::size_t length;
   ~Mapping() {
-    if (address != nullptr)
+    if (address != nullptr) {
+      unregisterMapping(address);
       ::munmap(address, length);
+    }
   }
 };
 
@@ -249,6 +288,7 @@ InputBuffer InputBuffer::open(const std::string& path, const InputOptions& optio
   if (regular && fileSize > 0) {
     void* map = ::mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, in.fd, 0);
     if (map != MAP_FAILED) {
+      registerMapping(map, fileSize, name);
       Mapping file{map, fileSize};
       // The parser, or the decoder, reads the file front to back once.
       ::madvise(map, fileSize, MADV_SEQUENTIAL);
@@ -344,9 +384,21 @@ InputBuffer::~InputBuffer() {
   release();
 }
 
+const char* InputBuffer::changedFileMessage(const void* address) noexcept {
+  const char* at = static_cast<const char*>(address);
+  for (const MappedFile& slot : mappedFiles) {
+    const char* begin = slot.begin.load();
+    if (begin != nullptr && at >= begin && at < begin + slot.length.load())
+      return slot.message;
+  }
+  return nullptr;
+}
+
 void InputBuffer::release() {
-  if (mapping != nullptr)
+  if (mapping != nullptr) {
+    unregisterMapping(mapping);
     ::munmap(mapping, mappingSize);
+  }
   mapping = nullptr;
   mappingSize = 0;
   data = nullptr;

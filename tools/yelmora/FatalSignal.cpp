@@ -2,6 +2,7 @@
 #include "FatalSignal.h"
 
 #include <yelmora/io/AtomicOutputFile.h>
+#include <yelmora/io/InputBuffer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,7 +67,26 @@ void appendNumber(char* buffer, std::size_t size, std::size_t& used, int value) 
     buffer[used++] = digits[--count];
 }
 
+void writeAll(const char* text, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t written = ::write(STDERR_FILENO, text + done, size - done);
+    if (written <= 0)
+      break;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
 void onFatalSignal(int signo, siginfo_t* info, void* context) {
+  // The input file was cut short while mapped: a failure of the input, not
+  // a crash.
+  if (signo == SIGBUS && info != nullptr)
+    if (const char* changed = io::InputBuffer::changedFileMessage(info->si_addr)) {
+      writeAll("yelmora: error: ", std::strlen("yelmora: error: "));
+      writeAll(changed, std::strlen(changed));
+      writeAll("\n", 1);
+      io::AtomicOutputFile::discardPendingFromSignalHandler();
+      ::_exit(1);
+    }
   std::size_t index = 0;
   while (index < SIGNAL_COUNT && FATAL_SIGNALS[index].number != signo)
     ++index;

@@ -15,6 +15,10 @@ namespace ymr {
 /// process still dies by it. The handler makes async-signal-safe calls only
 /// and runs on an alternate stack, so a stack overflow is reported too.
 ///
+/// A SIGBUS in the mapping of an input file (cut short while it was read) is
+/// no crash: "yelmora: error: FILE: the file changed while it was read", the
+/// pending temporary output file removed, and status 1.
+///
 /// For the command only: a library must not take these signals from the
 /// program that loads it. Call once, early in main().
 void installFatalSignalHandlers();

@@ -74,6 +74,12 @@ public:
   /// anyway. Reads those files on every call.
   static std::uint64_t defaultStreamLimit();
 
+  /// "FILE: the file changed while it was read" when `address` lies in the
+  /// mapping of a file that a buffer of this process holds, else null. A
+  /// file cut short while mapped makes reading past its new end raise
+  /// SIGBUS: a handler can then name the file. Async-signal-safe.
+  static const char* changedFileMessage(const void* address) noexcept;
+
   InputBuffer(InputBuffer&& other) noexcept;
   InputBuffer& operator=(InputBuffer&& other) noexcept;
   InputBuffer(const InputBuffer&) = delete;
