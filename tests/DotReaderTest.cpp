@@ -307,4 +307,18 @@ TEST(DotReader, IgraphAndGraphToolNamesAreTheNameAttribute) {
   EXPECT_TRUE(h.directed);
 }
 
+TEST(DotReader, AHubOfAMillionEdgesIsReadWithoutDeepRecursion) {
+  // libcdt counts a node's edges by recursing down their tree, once per edge:
+  // a hub this large overflowed an 8 MB stack when the reader asked for the
+  // number of edges.
+  constexpr std::size_t LEAVES = 1000000;
+  std::string text = "graph {\n";
+  for (std::size_t i = 0; i < LEAVES; ++i)
+    text += "h -- l" + std::to_string(i) + ";\n";
+  text += "h -- h\n}\n";
+  const GraphInput g = read(text);
+  EXPECT_EQ(g.graph->numberOfNodes(), LEAVES + 1);
+  EXPECT_EQ(g.graph->numberOfEdges(), LEAVES + 1);
+}
+
 } // namespace

@@ -750,7 +750,12 @@ ParsedGraph parse(const InputBuffer& input, std::string_view text, const PreScan
 
   // Edges in the order they were made: libcgraph numbers them 1, 2, ... in a
   // sequence field of 28 bits; past that they keep the order of their tails.
-  const auto edgeCount = static_cast<std::size_t>(agnedges(g));
+  // Counted here: agnedges() sums libcdt's dtsize(), which recurses once per
+  // edge of a node's tree and overflows the stack at a hub of ~600,000.
+  std::size_t edgeCount = 0;
+  for (Agnode_t* n = agfstnode(g); n != nullptr; n = agnxtnode(g, n))
+    for (Agedge_t* e = agfstout(g, n); e != nullptr; e = agnxtout(g, e))
+      ++edgeCount;
   constexpr std::size_t SEQUENCE_LIMIT = std::size_t{1} << 28;
   auto nodeOf = [&](Agnode_t* n) {
     const IDTYPE id = AGID(n);
