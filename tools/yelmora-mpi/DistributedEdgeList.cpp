@@ -6,6 +6,7 @@
 #include <yelmora/io/EdgeListLines.h>
 #include <yelmora/io/InputBuffer.h>
 #include <yelmora/io/LabelTable.h>
+#include <yelmora/io/MessageText.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,11 +15,45 @@
 #include <memory>
 #include <utility>
 
+#include <unistd.h>
+
 namespace ymr::mpi {
 
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// A digest of a copy of the input, cheap next to reading it: FNV-1a over its
+// first and last 64 KiB and 4 KiB on either side of every rank's nominal
+// range start, at places found from `size` (rank 0's), so that two copies
+// that differ in length, at an end, or where the ranges meet are told apart.
+std::uint64_t copyDigest(std::string_view text, std::uint64_t size, int ranks) {
+  constexpr std::size_t END = std::size_t{64} << 10;
+  constexpr std::size_t AROUND = std::size_t{4} << 10;
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto add = [&](std::size_t from, std::size_t length) {
+    from = std::min<std::size_t>(from, text.size());
+    length = std::min(length, text.size() - from);
+    for (std::size_t i = from; i < from + length; ++i)
+      hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+  };
+  const auto whole = static_cast<std::size_t>(size);
+  add(0, END);
+  add(whole > END ? whole - END : 0, END);
+  for (int r = 1; r < ranks; ++r) {
+    const std::size_t nominal =
+        whole / static_cast<std::size_t>(ranks) * static_cast<std::size_t>(r);
+    add(nominal > AROUND ? nominal - AROUND : 0, 2 * AROUND);
+  }
+  return hash;
+}
+
+std::string hostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0)
+    return "an unknown host";
+  return name;
+}
 
 // Sends or receives `size` bytes at `data` in pieces that an int counts.
 void sendBytes(const char* data, std::size_t size, int to, MPI_Comm comm) {
@@ -220,6 +255,23 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   MPI_Bcast(&shape, static_cast<int>(sizeof shape), MPI_BYTE, 0, comm);
   std::uint64_t textSize = text.size();
   MPI_Bcast(&textSize, 1, MPI_UINT64_T, 0, comm);
+  if (oneReader == 0) {
+    // Copies "at the same path on every machine" must be the same file, or
+    // the ranges would not meet; the modification time proves nothing (cp
+    // and scp change it).
+    std::uint64_t digest = copyDigest(text, textSize, ranks);
+    const std::uint64_t mine = digest;
+    MPI_Bcast(&digest, 1, MPI_UINT64_T, 0, comm);
+    if (text.size() != textSize || mine != digest)
+      failure =
+          name + ": the copy on rank " + std::to_string(me) + " (host " +
+          io::shownText(hostName()) + ") differs from rank 0's: " +
+          (text.size() != textSize ? std::to_string(text.size()) + " bytes where rank 0's has " +
+                                         std::to_string(textSize)
+                                   : std::string("the same size but other bytes")) +
+          "; every rank must read the same file";
+    exchange.agree(failure.empty() ? nullptr : &failure, static_cast<std::uint64_t>(me));
+  }
 
   RangePlace place{0, 0};
   std::string_view range;
