@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ymr::io {
@@ -220,6 +221,11 @@ private:
       else
         parser.fail("<edge> directed " + quotedText(flag) + " is neither true nor false");
     }
+    // Read as two edges, a repeated id would change the values where other
+    // readers keep one edge: refused, as a repeated node id is.
+    if (const char* id = XmlParser::attribute(attributes, "id"))
+      if (!edgeIds.insert(id).second)
+        parser.fail("duplicate edge id " + quotedText(id));
     collector.addEdge(source, target, directed, parser.position());
     kinds.push_back(Kind::EDGE);
   }
@@ -238,6 +244,7 @@ private:
   XmlParser parser;
   GraphCollector collector;
   std::vector<Kind> kinds;
+  std::unordered_set<std::string> edgeIds;
   bool sawGraph = false;
   TextPosition rootAt;
   TextPosition graphAt;
