@@ -154,6 +154,24 @@ TEST(GexfReader, RefusesWithLineAndColumn) {
        "g.gexf:2:1: <attvalue> without a for"},
       {"<gexf><graph><nodes><node id='a&#0;'/></nodes></graph></gexf>",
        "g.gexf:1:32: malformed GEXF: reference to invalid character number"},
+      // Dynamic graphs: the union of all times would be read as one graph.
+      {"<gexf>\n<graph mode='dynamic'/></gexf>",
+       "g.gexf:2:1: a dynamic graph (<graph mode=\"dynamic\"> with times) is not supported"},
+      {"<gexf><graph><nodes><node id='a'/>\n<node id='b' start='2'/></nodes></graph></gexf>",
+       "g.gexf:2:1: a dynamic graph (<node> start with times)"},
+      {"<gexf><graph><nodes><node id='a'/></nodes><edges>\n<edge source='a' target='a' "
+       "end='3'/></edges></graph></gexf>",
+       "g.gexf:2:1: a dynamic graph (<edge> end with times)"},
+      {"<gexf><graph><nodes><node id='a'>\n<spells><spell start='1'/></spells></node></nodes>"
+       "</graph></gexf>",
+       "g.gexf:2:9: a dynamic graph (<spell> with times)"},
+      {"<gexf><graph><attributes class='node' mode='dynamic'><attribute id='0'/>\n"
+       "</attributes></graph></gexf>",
+       "g.gexf:1:14: a dynamic graph (<attributes mode=\"dynamic\"> with times)"},
+      {"<gexf><graph><attributes class='node'><attribute id='0'/></attributes><nodes>"
+       "<node id='a'><attvalues>\n<attvalue for='0' value='1' start='1'/></attvalues></node>"
+       "</nodes></graph></gexf>",
+       "g.gexf:2:1: a dynamic graph (<attvalue> start with times)"},
       {"<!DOCTYPE gexf [<!ENTITY a 'b'>]><gexf/>",
        "g.gexf:1:28: malformed GEXF: entity declarations are not supported (<!ENTITY a>)"},
   };

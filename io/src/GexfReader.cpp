@@ -37,6 +37,7 @@ enum class Kind : std::uint8_t {
   EDGES,
   EDGE,
   ATTVALUES,
+  SPELLS,
   SKIP
 };
 
@@ -93,6 +94,8 @@ public:
         return startNode(attributes);
       break;
     case Kind::NODE:
+      if (local == "spells")
+        return push(Kind::SPELLS);
       if (local == "nodes")
         parser.fail("nested nodes are not supported (a hierarchical graph)");
       if (local == "attvalues") {
@@ -106,11 +109,17 @@ public:
         return startEdge(attributes);
       break;
     case Kind::EDGE:
+      if (local == "spells")
+        return push(Kind::SPELLS);
       if (local == "attvalues") {
         owner = GraphCollector::Owner::EDGE;
         ownerScope = "edge";
         return push(Kind::ATTVALUES);
       }
+      break;
+    case Kind::SPELLS:
+      if (local == "spell")
+        refuseDynamic("<spell>");
       break;
     case Kind::ATTVALUES:
       if (local == "attvalue")
@@ -156,6 +165,9 @@ private:
       parser.fail("more than one <graph>; only one graph per file is supported");
     sawGraph = true;
     graphAt = parser.position();
+    if (const char* mode = XmlParser::attribute(attributes, "mode"))
+      if (std::strcmp(mode, "dynamic") == 0)
+        refuseDynamic("<graph mode=\"dynamic\">");
     // GEXF's default is undirected.
     const char* type = XmlParser::attribute(attributes, "defaultedgetype");
     collector.setDirected(type != nullptr && edgeType(type, "<graph> defaultedgetype"));
@@ -172,7 +184,25 @@ private:
                 " is none of directed, undirected, mutual");
   }
 
+  // A dynamic graph's nodes, edges and values hold over spells of time; read
+  // at once they would be the union of all times, and a value per attribute
+  // could not be kept.
+  [[noreturn]] void refuseDynamic(const std::string& what) {
+    parser.fail("a dynamic graph (" + what +
+                " with times) is not supported: its nodes, edges and values change over "
+                "time; export the graph at one time as a static GEXF");
+  }
+
+  void refuseTimes(const char** attributes, const char* what) {
+    for (const char* name : {"start", "end", "startopen", "endopen", "timestamp", "timestamps"})
+      if (XmlParser::attribute(attributes, name) != nullptr)
+        refuseDynamic(std::string(what) + " " + name);
+  }
+
   void startAttributes(const char** attributes) {
+    if (const char* mode = XmlParser::attribute(attributes, "mode"))
+      if (std::strcmp(mode, "dynamic") == 0)
+        refuseDynamic("<attributes mode=\"dynamic\">");
     const char* kind = XmlParser::attribute(attributes, "class");
     // Graph attributes (and a class GEXF does not know) are not kept.
     if (kind == nullptr || (std::strcmp(kind, "node") != 0 && std::strcmp(kind, "edge") != 0))
@@ -217,6 +247,7 @@ private:
     const char* id = XmlParser::attribute(attributes, "id");
     if (id == nullptr)
       parser.fail("<node> without an id");
+    refuseTimes(attributes, "<node>");
     collector.addNode(id, parser.position());
     if (const char* label = XmlParser::attribute(attributes, "label"))
       collector.addValue(GraphCollector::Owner::NODE,
@@ -231,6 +262,7 @@ private:
     const char* target = XmlParser::attribute(attributes, "target");
     if (target == nullptr)
       parser.fail("<edge> without a target");
+    refuseTimes(attributes, "<edge>");
     bool directed = collector.directed();
     if (const char* type = XmlParser::attribute(attributes, "type"))
       directed = edgeType(type, "<edge> type");
@@ -254,6 +286,7 @@ private:
     const char* text = XmlParser::attribute(attributes, "value");
     if (text == nullptr)
       parser.fail("<attvalue> without a value");
+    refuseTimes(attributes, "<attvalue>");
     collector.addValue(owner, collector.key(ownerScope, key), text);
   }
 
