@@ -223,10 +223,12 @@ TEST_P(Compressed, ReadsConcatenatedStreamsWhole) {
 
 TEST_P(Compressed, RefusesEveryCutShortStream) {
   // Never a shorter graph: each prefix that still shows the magic is refused
-  // as truncated. (Shorter prefixes are no longer this compression's.)
+  // as truncated, down to a stub of the magic itself: two bytes of a binary
+  // magic, "BZh" for bzip2 (a single byte could be a text's).
   const std::string packed = compressed(kind(), edgeList(300));
   const std::string expected = "cut: truncated " + format() + " stream";
-  for (std::size_t length = 10; length < packed.size(); ++length) {
+  for (std::size_t length = kind() == Compression::BZIP2 ? 3 : 2; length < packed.size();
+       ++length) {
     const std::string error =
         inputError([&] { InputBuffer::fromFileBytes(packed.substr(0, length), "cut"); });
     ASSERT_EQ(error, expected) << "cut after " << length << " of " << packed.size() << " bytes";
@@ -239,6 +241,34 @@ TEST_P(Compressed, RefusesEveryCutShortStream) {
   writeFile(file, packed.substr(0, packed.size() / 2));
   EXPECT_EQ(inputError([&] { InputBuffer::open(file.string()); }),
             file.string() + ": truncated " + format() + " stream");
+  // Stubs of the magic, from a file and from a pipe.
+  writeFile(file, packed.substr(0, 3));
+  EXPECT_EQ(inputError([&] { InputBuffer::open(file.string()); }),
+            file.string() + ": truncated " + format() + " stream");
+  {
+    PipeFeed feed(packed.substr(0, 3), 1);
+    EXPECT_EQ(inputError([&] { InputBuffer::open(feed.path()); }),
+              feed.path() + ": truncated " + format() + " stream");
+  }
+}
+
+TEST(StreamLimit, BoundsACompressedFileByItsSizeUnlessALimitIsGiven) {
+  // 300 MiB of zeros in a few kilobytes: past 256 MiB and a thousand times
+  // the file, it is refused before it takes the memory a quarter of the
+  // machine would allow.
+  const std::string packed =
+      compressed(Compression::ZSTD, std::string(std::size_t{300} << 20, '0'));
+  std::string pattern = (fs::temp_directory_path() / "yelmora-bomb-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path file = fs::path(pattern) / "bomb.zst";
+  writeFile(file, packed);
+  EXPECT_EQ(inputError([&] { InputBuffer::open(file.string()); }),
+            file.string() + ": more than 268435456 bytes (the input limit for streams; raise it "
+                            "with --max-input-size)");
+  InputOptions options;
+  options.maxStreamBytes = std::uint64_t{400} << 20;
+  EXPECT_EQ(InputBuffer::open(file.string(), options).bytes().size(), std::size_t{300} << 20);
+  fs::remove_all(pattern);
 }
 
 TEST_P(Compressed, RefusesDamagedData) {
@@ -381,6 +411,18 @@ TEST(Compression, IsToldByMagicBytesOnly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(compressionOfContent(c.head), c.expected) << ::testing::PrintToString(c.head);
+
+  // A whole file that is a stub of a magic; a byte that text could start
+  // with, or a text that goes on, is none.
+  EXPECT_EQ(truncatedMagic("BZh91AY&S"sv), Compression::BZIP2);
+  EXPECT_EQ(truncatedMagic("BZh"sv), Compression::BZIP2);
+  EXPECT_EQ(truncatedMagic("\x28\xb5"sv), Compression::ZSTD);
+  EXPECT_EQ(truncatedMagic("\x1f\x8b"sv), Compression::GZIP);
+  EXPECT_EQ(truncatedMagic("\xfd"
+                           "7z"sv),
+            Compression::XZ);
+  for (const std::string_view text : {"B"sv, "BZ"sv, "("sv, "BZh9 x"sv, "BZh0"sv, "a b\n"sv, ""sv})
+    EXPECT_EQ(truncatedMagic(text), Compression::NONE) << text;
 
   EXPECT_EQ(compressionOfName("out.TSV.GZ"), Compression::GZIP);
   EXPECT_EQ(compressionOfName("a/b.bz2"), Compression::BZIP2);

@@ -32,6 +32,32 @@ Compression compressionOfContent(std::string_view head) {
   return Compression::NONE;
 }
 
+Compression truncatedMagic(std::string_view whole) {
+  using namespace std::string_view_literals;
+  const auto cutFrom = [whole](std::string_view magic, std::size_t shortest) {
+    return whole.size() >= shortest && whole.size() < magic.size() &&
+           magic.substr(0, whole.size()) == whole;
+  };
+  if (cutFrom("\x1f\x8b\x08"sv, 2))
+    return Compression::GZIP;
+  if (cutFrom("\xfd"
+              "7zXZ\0"sv,
+              2))
+    return Compression::XZ;
+  if (cutFrom("\x28\xb5\x2f\xfd"sv, 2))
+    return Compression::ZSTD;
+  if (whole.size() >= 4 && whole[3] >= '1' && whole[3] <= '9') {
+    const std::string_view block = whole.substr(4);
+    if (whole.size() < 10 && whole.substr(0, 3) == "BZh" &&
+        (block == "\x31\x41\x59\x26\x53\x59"sv.substr(0, block.size()) ||
+         block == "\x17\x72\x45\x38\x50\x90"sv.substr(0, block.size())))
+      return Compression::BZIP2;
+  } else if (whole == "BZh") {
+    return Compression::BZIP2;
+  }
+  return Compression::NONE;
+}
+
 Compression compressionOfName(std::string_view path) {
   const std::string suffix = compressionExtension(path);
   if (suffix == "gz")

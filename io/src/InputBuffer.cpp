@@ -235,6 +235,19 @@ std::size_t firstCapacityFor(std::size_t compressed) {
              : std::max(compressed * ratio, FIRST_STREAM_CAPACITY);
 }
 
+// The limit for a compressed file of `compressed` bytes: without a limit of
+// the user's, also a thousand times the file (at least 256 MiB). Graph files
+// compress by less than that; a small file that expands without end is a
+// bomb, refused before it fills the memory.
+std::uint64_t compressedLimit(std::uint64_t limit, const InputOptions& options,
+                              std::uint64_t compressed) {
+  constexpr std::uint64_t RATIO = 1000;
+  constexpr std::uint64_t FLOOR = std::uint64_t{256} << 20;
+  if (options.maxStreamBytes != 0 || compressed > UINT64_MAX / RATIO)
+    return limit;
+  return std::min(limit, std::max(FLOOR, compressed * RATIO));
+}
+
 } // namespace
 
 std::uint64_t InputBuffer::defaultStreamLimit() {
@@ -296,8 +309,11 @@ InputBuffer InputBuffer::open(const std::string& path, const InputOptions& optio
       const Compression compression = compressionOfContent(whole.substr(0, HEAD_BYTES));
       if (compression != Compression::NONE) {
         MemorySource source(whole, meter, options.progressStep);
-        return decompressed(compression, source, name, limit, firstCapacityFor(fileSize));
+        return decompressed(compression, source, name, compressedLimit(limit, options, fileSize),
+                            firstCapacityFor(fileSize));
       }
+      if (const Compression cut = truncatedMagic(whole); cut != Compression::NONE)
+        fail(name, "truncated " + std::string(compressionName(cut)) + " stream");
       InputBuffer buffer;
       buffer.fileName = name;
       buffer.mapping = map;
@@ -323,9 +339,14 @@ InputBuffer InputBuffer::open(const std::string& path, const InputOptions& optio
   if (compression != Compression::NONE) {
     DescriptorSource source(in.fd, std::string_view(plain.data(), plain.size()), name, meter);
     plain.clear();
-    return decompressed(compression, source, name, limit,
+    return decompressed(compression, source, name,
+                        regular ? compressedLimit(limit, options, fileSize) : limit,
                         regular ? firstCapacityFor(fileSize) : 4 * CHUNK_BYTES);
   }
+  if (!more)
+    if (const Compression cut = truncatedMagic(std::string_view(plain.data(), plain.size()));
+        cut != Compression::NONE)
+      fail(name, "truncated " + std::string(compressionName(cut)) + " stream");
   meter.reached(plain.size());
   while (more) {
     more = readMore(in.fd, plain, name);
@@ -349,6 +370,8 @@ InputBuffer InputBuffer::fromString(std::string_view bytes, std::string name) {
 InputBuffer InputBuffer::fromFileBytes(std::string_view bytes, std::string name,
                                        const InputOptions& options) {
   const Compression compression = compressionOfContent(bytes.substr(0, HEAD_BYTES));
+  if (const Compression cut = truncatedMagic(bytes); cut != Compression::NONE)
+    fail(name, "truncated " + std::string(compressionName(cut)) + " stream");
   if (compression == Compression::NONE)
     return fromString(bytes, std::move(name));
   ProgressMeter meter(options, bytes.size());

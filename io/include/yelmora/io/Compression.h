@@ -15,6 +15,13 @@ enum class Compression { NONE, GZIP, BZIP2, XZ, ZSTD };
 /// frame counts as zstd.
 Compression compressionOfContent(std::string_view head);
 
+/// The compression of which the whole content `whole` is a cut-off start of
+/// the magic bytes, NONE when it is none: at least "BZh" for bzip2 (which a
+/// text could begin with, but never be), at least the first two bytes of the
+/// binary magics of gzip, xz and zstd. Such a stub is truncated compressed
+/// input, not text.
+Compression truncatedMagic(std::string_view whole);
+
 /// The compression named by the suffix of `path` (.gz, .bz2, .xz, .zst, in
 /// any case), NONE when it has none of them. Only output names are judged so:
 /// an input's compression is always found from its content.
