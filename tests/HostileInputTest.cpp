@@ -176,4 +176,28 @@ TEST_F(HostileInputTest, FileCutShortWhileMappedIsAnInputFailureNamingIt) {
   EXPECT_EQ(ymr::io::InputBuffer::changedFileMessage(&content), nullptr);
 }
 
+TEST_F(HostileInputTest, NamesAndMessagesReachStandardErrorEscaped) {
+  if (std::string(YELMORA_EXE).empty())
+    GTEST_SKIP() << "the yelmora command is not built";
+  const std::string odd = "a\x1b[31mb\nc";
+  writeFile(dir / "work" / (odd + ".txt"), "0 1\n<a b>\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"run", MEASURE, odd + "-missing.txt"},
+      {"run", MEASURE, odd + ".txt"},
+      {"run", MEASURE, "graph.txt", "-o", odd + "/out.tsv"},
+      {"run", "Controls Measure", "graph.txt", "--plugin-path", EXITING_MEASURES_PLUGIN},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args[2] + " " + args.back());
+    const ymr::test::CommandOutcome outcome = run(args);
+    EXPECT_EQ(outcome.status, 1);
+    // One line, no control character in it.
+    EXPECT_THAT(outcome.err, StartsWith("yelmora: error: "));
+    ASSERT_FALSE(outcome.err.empty());
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("\\x1b"));
+  }
+}
+
 } // namespace

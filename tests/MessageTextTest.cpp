@@ -53,3 +53,24 @@ TEST(MessageText, CutsLongTextByCharacters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageText, WholeLinesKeepTheirLengthAndWhatWasShownAlready) {
+  using ymr::io::safeLine;
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"file\x1b[31m.txt: line\nbreak", "file\\x1b[31m.txt: line\\x0abreak"},
+      {"\xc2\x9b"
+       "C1 and \xff bad bytes",
+       "\\xc2\\x9bC1 and \\xff bad bytes"},
+      {"S\xC3\xA3o Paulo \\x7f stays", "S\xC3\xA3o Paulo \\x7f stays"},
+      {std::string(200, 'a'), std::string(200, 'a')},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(safeLine(c.text), c.shown);
+}
+
+} // namespace

@@ -78,4 +78,22 @@ std::string shownText(std::string_view text) {
   return out;
 }
 
+std::string safeLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = c < 0x20 || c == 0x7F ? 0 : utf8Length(text.substr(i));
+    if (length == 0) {
+      escapeByte(out, c);
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
 } // namespace ymr::io

@@ -278,7 +278,8 @@ int start(int argc, char** argv) {
     return 0;
   } catch (const CLI::Error& error) {
     if (rank == 0)
-      std::cerr << "yelmora: error: " << error.what() << " (see yelmora-mpi --help)\n";
+      std::cerr << "yelmora: error: " << io::safeLine(error.what())
+                << " (see yelmora-mpi --help)\n";
     MPI_Finalize();
     return EXIT_USAGE;
   }
@@ -288,14 +289,14 @@ int start(int argc, char** argv) {
     status = run(exchange, options);
   } catch (const JobFailure& failure) {
     if (rank == 0)
-      std::cerr << "yelmora: error: " << failure.message << '\n';
+      std::cerr << "yelmora: error: " << io::safeLine(failure.message) << '\n';
     status = EXIT_JOB_FAILED;
   } catch (const std::bad_alloc&) {
     // One rank alone: the others wait in a collective call, so the job ends here.
     std::cerr << "yelmora: error: out of memory on rank " << rank << '\n';
     MPI_Abort(MPI_COMM_WORLD, EXIT_JOB_FAILED);
   } catch (const std::exception& error) {
-    std::cerr << "yelmora: error: rank " << rank << ": " << error.what() << '\n';
+    std::cerr << "yelmora: error: rank " << rank << ": " << io::safeLine(error.what()) << '\n';
     MPI_Abort(MPI_COMM_WORLD, EXIT_JOB_FAILED);
   }
   MPI_Finalize();

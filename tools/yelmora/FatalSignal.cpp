@@ -3,6 +3,7 @@
 
 #include <yelmora/io/AtomicOutputFile.h>
 #include <yelmora/io/InputBuffer.h>
+#include <yelmora/io/MessageText.h>
 
 #include <algorithm>
 #include <atomic>
@@ -158,7 +159,7 @@ FatalSignalActivity::FatalSignalActivity(const std::string& activity)
     : hadOuter(shownActivity.load() >= 0) {
   if (hadOuter)
     outer = activities[shownActivity.load()];
-  publish(activity);
+  publish(io::safeLine(activity));
 }
 
 FatalSignalActivity::~FatalSignalActivity() {
@@ -193,7 +194,7 @@ extern "C" void onExitDuringWork() {
 ExitDuringWork::ExitDuringWork(const std::string& what) {
   static const bool registered = std::atexit(onExitDuringWork) == 0;
   (void)registered;
-  exitMessage = "yelmora: error: " + what + "\n";
+  exitMessage = "yelmora: error: " + io::safeLine(what) + "\n";
 }
 
 ExitDuringWork::~ExitDuringWork() {

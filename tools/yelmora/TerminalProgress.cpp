@@ -2,6 +2,8 @@
 // to the end of the line; a display thread keeps the clock moving.
 #include "TerminalProgress.h"
 
+#include <yelmora/io/MessageText.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -147,7 +149,7 @@ void TerminalProgress::phase(const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex);
   if (finished)
     return;
-  current = name;
+  current = io::safeLine(name);
   detail.clear();
   phaseStart = std::chrono::steady_clock::now();
   draw(true);
@@ -194,7 +196,7 @@ void TerminalProgress::setComment(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex);
   if (finished)
     return;
-  detail = text;
+  detail = io::safeLine(text);
   draw(true);
 }
 

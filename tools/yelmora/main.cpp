@@ -86,7 +86,7 @@ bool standardOutputIsAFile() {
 }
 
 void warn(const std::string& message) {
-  TerminalProgress::printLine("yelmora: warning: " + message);
+  TerminalProgress::printLine("yelmora: warning: " + safeLine(message));
 }
 
 std::string quoted(const std::string& text) {
@@ -145,7 +145,7 @@ std::string loadFailures(const PluginDiscovery& discovery) {
   std::string text;
   for (const PluginLoadReport& report : discovery.reports)
     for (const std::string& error : report.errors)
-      text += "  " + error + "\n";
+      text += "  " + safeLine(error) + "\n";
   return text.empty() ? text : "Failed to load:\n" + text;
 }
 
@@ -245,7 +245,7 @@ bool namesStandardOutput(const std::string& path) {
 }
 
 void notice(const std::string& message) {
-  TerminalProgress::printLine("yelmora: notice: " + message);
+  TerminalProgress::printLine("yelmora: notice: " + safeLine(message));
 }
 
 // Throws CLI's own error so that a bad --columns is a usage error.
@@ -602,7 +602,7 @@ int main(int argc, char** argv) {
     const int status = app.exit(done);
     return standardOutputWritten() ? status : EXIT_JOB_FAILED;
   } catch (const CLI::ParseError& error) {
-    std::cerr << "yelmora: error: " << error.what() << " (see yelmora --help)\n";
+    std::cerr << "yelmora: error: " << safeLine(error.what()) << " (see yelmora --help)\n";
     return EXIT_USAGE;
   }
   if (runCommand->parsed()) {
@@ -629,7 +629,7 @@ int main(int argc, char** argv) {
       problem =
           "--summary-file " + run.summaryFile + ": the values or the summary already go there";
     if (!problem.empty()) {
-      std::cerr << "yelmora: error: " << problem << " (see yelmora --help)\n";
+      std::cerr << "yelmora: error: " << safeLine(problem) << " (see yelmora --help)\n";
       return EXIT_USAGE;
     }
   }
@@ -659,23 +659,25 @@ int main(int argc, char** argv) {
       return drawPicture(run, pluginOptions);
     return runAlgorithm(run, pluginOptions);
   } catch (const UsageFailure& failure) {
-    std::cerr << "yelmora: error: " << failure.message << " (see yelmora --help)\n";
+    std::cerr << "yelmora: error: " << safeLine(failure.message) << " (see yelmora --help)\n";
     return EXIT_USAGE;
   } catch (const Failure& failure) {
-    std::cerr << "yelmora: error: " << failure.message << '\n';
+    std::cerr << "yelmora: error: " << safeLine(failure.message) << '\n';
   } catch (const InputError& error) {
-    std::cerr << "yelmora: error: " << error.what() << '\n';
+    std::cerr << "yelmora: error: " << safeLine(error.what()) << '\n';
   } catch (const OutputError& error) {
-    std::cerr << "yelmora: error: " << error.what() << '\n';
+    std::cerr << "yelmora: error: " << safeLine(error.what()) << '\n';
   } catch (const std::bad_alloc&) {
     std::cerr << "yelmora: error: out of memory" << (currentWork.empty() ? "" : " while ")
-              << currentWork << '\n';
+              << safeLine(currentWork) << '\n';
   } catch (const std::exception& error) {
-    std::cerr << "yelmora: error: " << error.what()
-              << (currentWork.empty() ? "" : " (while " + currentWork + ")") << '\n';
+    std::cerr << "yelmora: error: "
+              << safeLine(std::string(error.what()) +
+                          (currentWork.empty() ? "" : " (while " + currentWork + ")"))
+              << '\n';
   } catch (...) {
     std::cerr << "yelmora: error: unexpected failure"
-              << (currentWork.empty() ? "" : " while " + currentWork) << '\n';
+              << safeLine(currentWork.empty() ? "" : " while " + currentWork) << '\n';
   }
   return EXIT_JOB_FAILED;
 }

@@ -22,6 +22,13 @@ inline std::string quotedText(std::string_view text) {
   return "\"" + shownText(text) + "\"";
 }
 
+/// A whole message line made safe for a terminal, as shownText() makes input
+/// text, but neither cut nor with backslashes doubled, so that parts already
+/// shown by shownText() read the same: control characters (line breaks too)
+/// and bytes that are not UTF-8 as \xNN. For file names and the messages of
+/// plug-ins and libraries, which reach a message without being quoted.
+std::string safeLine(std::string_view text);
+
 } // namespace ymr::io
 
 #endif // YELMORA_IO_MESSAGETEXT_H
