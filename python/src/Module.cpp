@@ -14,6 +14,7 @@
 #include <yelmora/PluginLister.h>
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/InputBuffer.h>
+#include <yelmora/io/MessageText.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -35,7 +36,7 @@ using namespace ymr::python;
 
 void warn(const std::vector<std::string>& warnings) {
   for (const std::string& text : warnings)
-    if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 2) != 0)
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, io::safeLine(text).c_str(), 2) != 0)
       throw py::error_already_set();
 }
 
@@ -323,6 +324,8 @@ PYBIND11_MODULE(_native, module) {
   module.doc() = "The compiled half of the yelmora package; use the package's functions.";
   module.attr("__version__") = YELMORA_PYTHON_VERSION;
 
+  // Messages as the command shows them: file names and plug-in texts with
+  // bytes that are not UTF-8 (which Python could not decode) escaped.
   // pybind11's translator type takes the pointer by value.
   // NOLINTNEXTLINE(performance-unnecessary-value-param)
   py::register_exception_translator([](std::exception_ptr raised) {
@@ -330,13 +333,13 @@ PYBIND11_MODULE(_native, module) {
       if (raised)
         std::rethrow_exception(raised);
     } catch (const io::InputError& error) {
-      PyErr_SetString(PyExc_ValueError, error.what());
+      PyErr_SetString(PyExc_ValueError, io::safeLine(error.what()).c_str());
     } catch (const BadInput& error) {
-      PyErr_SetString(PyExc_ValueError, error.what());
+      PyErr_SetString(PyExc_ValueError, io::safeLine(error.what()).c_str());
     } catch (const MeasureNotFound& error) {
-      PyErr_SetString(PyExc_LookupError, error.what());
+      PyErr_SetString(PyExc_LookupError, io::safeLine(error.what()).c_str());
     } catch (const MeasureFailed& error) {
-      PyErr_SetString(PyExc_RuntimeError, error.what());
+      PyErr_SetString(PyExc_RuntimeError, io::safeLine(error.what()).c_str());
     }
   });
 

@@ -68,7 +68,7 @@ def run(algorithm, graph, *, n=None, plugin_path=None, progress=None):
         if n is not None and kind not in ("array", "list"):
             raise TypeError("n= is for edge arrays only; a %s graph knows its nodes" % kind)
         if kind == "path":
-            return _native.run_file(algorithm, os.fsdecode(graph), folders, report)
+            return _native.run_file(algorithm, os.fsencode(graph), folders, report)
         if kind == "networkx":
             return _native.run_networkx(algorithm, graph, graph.is_directed(),
                                         graph.is_multigraph(), folders, report)
@@ -132,7 +132,7 @@ def summary(graph, values, *, algorithm="Connected Tree Component", n=None, plug
     kind = _kind(graph)
     order = None
     if kind == "path":
-        nodes, ends = _native.file_edges(os.fsdecode(graph))
+        nodes, ends = _native.file_edges(os.fsencode(graph))
         sources, targets = ends[:, 0], ends[:, 1]
     elif kind == "networkx":
         order, ends = _native.networkx_edges(graph, graph.is_directed(), graph.is_multigraph())
@@ -170,8 +170,8 @@ def _folders(plugin_path):
     if plugin_path is None:
         return []
     if isinstance(plugin_path, (str, bytes, os.PathLike)):
-        return [os.fsdecode(plugin_path)]
-    return [os.fsdecode(folder) for folder in plugin_path]
+        return [os.fsencode(plugin_path)]
+    return [os.fsencode(folder) for folder in plugin_path]
 
 
 def _kind(graph):
