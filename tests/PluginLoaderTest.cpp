@@ -514,6 +514,16 @@ TEST(PluginLoaderTest, AlreadyLoadedIsTheSameFileByAnyName) {
   EXPECT_THAT(report.errors, ElementsAre(link + ": already loaded; not opened again"));
 }
 
+TEST(PluginLoaderTest, InitialiserThatThrowsEndsTheProcessNamingTheLibrary) {
+  // No exception crosses dlopen(); the process ends there, but with the
+  // library and its message named and a failure status, not an abort.
+  const std::string file = TEST_DIR + "/libloader-test-ThrowingInitialiser.so";
+  EXPECT_EXIT(ymr::PluginLoader::loadPluginLibrary(file), ::testing::ExitedWithCode(1),
+              ": error: " + file +
+                  ": its static initialisation threw: the test library's initialiser fails on "
+                  "purpose; the process cannot go on");
+}
+
 TEST(PluginLoaderTest, RegistryLookups) {
   EXPECT_TRUE(ymr::PluginLister::pluginExists("Connected Component"));
   EXPECT_FALSE(ymr::PluginLister::pluginExists("No Such Plug-in"));

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -129,6 +130,31 @@ bool alreadyInProcess(const struct stat& info) {
   return search.second;
 }
 
+// The library whose initialisers run, for initialiserThrew().
+std::string loadingLibrary;
+
+// Ends the process, with status 1 and the library named, when an exception
+// leaves a library's static initialiser while it is opened.
+[[noreturn]] void initialiserThrew() {
+  std::string what = "an exception that is not a std::exception";
+  try {
+    if (const std::exception_ptr current = std::current_exception())
+      std::rethrow_exception(current);
+    what = "no exception (std::terminate was called)";
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+  }
+  std::fprintf(stderr,
+               "%s: error: %s: its static initialisation threw: %s; the process cannot "
+               "go on (remove the library from the plug-in folders)\n",
+               program_invocation_short_name, loadingLibrary.c_str(), what.c_str());
+  std::fflush(stderr);
+  // exit() rather than _exit(): the program's own exit handlers remove
+  // what it had half written.
+  std::exit(1);
+}
+
 // `folder` and `name` joined as a path.
 std::string inFolder(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -194,9 +220,26 @@ PluginLoadReport PluginLoader::loadPluginLibrary(const std::string& file,
     // The very file checked above: opened through its descriptor, not again
     // by name. A plug-in's $ORIGIN is therefore /proc/self/fd, and a RUNPATH
     // of $ORIGIN finds none of its neighbours.
-    handle = dlopen(fdName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // An exception out of the library's own initialisers does not cross
+    // dlopen() with glibc: the runtime calls std::terminate, whose handler
+    // here names the library before the process ends. Where it does cross,
+    // it is that library's failure.
+    loadingLibrary = file;
+    const std::terminate_handler previous = std::set_terminate(initialiserThrew);
+    std::string thrown;
+    try {
+      handle = dlopen(fdName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    } catch (const std::exception& error) {
+      thrown = error.what();
+    }
+    std::set_terminate(previous);
+    loadingLibrary.clear();
     if (options.afterOpen)
       options.afterOpen(file);
+    if (!thrown.empty()) {
+      report.errors.push_back(file + ": its static initialisation threw: " + thrown);
+      return report;
+    }
   }
   if (handle == nullptr) {
     const char* reason = dlerror();

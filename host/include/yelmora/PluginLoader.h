@@ -53,7 +53,10 @@ struct PluginLoadOptions {
 /// ssh and sudo do with their files, a folder or library that someone else
 /// could have changed is refused (see unsafeReason()) unless the options
 /// allow it. An exception thrown by a library's own static initialiser (not
-/// by a registration) cannot be caught across dlopen() and ends the process.
+/// by a registration) cannot be caught across dlopen(), where the runtime
+/// ends the process: the loader then writes "PROGRAM: error: FILE: its static
+/// initialisation threw: WHAT; ..." and calls exit(1), so that the program's
+/// exit handlers still run.
 class PluginLoader {
 public:
   /// Opens the library `file`, checked from / down (see unsafeReason()). A
