@@ -242,6 +242,14 @@ std::string drawResult(const io::GraphInput& input, const ValueClasses& classes,
   const std::vector<std::size_t> rank = rankBySize(classes);
   const std::size_t n = input.labels.size();
   const bool quotient = n > options.maxNodes;
+  // The layout's time grows faster than the nodes: about a minute for
+  // 50,000 on one core. Said before it starts, so that a wait is expected.
+  constexpr std::size_t SLOW_NODES = 20000;
+  if (!quotient && n > SLOW_NODES && options.notice)
+    options.notice("laying out " + std::to_string(n) +
+                   " nodes one by one takes minutes (about one for 50,000); a --max-nodes "
+                   "below " +
+                   std::to_string(n) + " draws one node per class");
 
   Session session;
   session.graphAttribute("overlap", "false");

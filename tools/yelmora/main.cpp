@@ -583,7 +583,8 @@ int main(int argc, char** argv) {
   drawCommand
       ->add_option("--max-nodes", run.maxNodes,
                    "Past N nodes, draw one node per class, its area growing with the class "
-                   "(default: 5000)")
+                   "(default: 5000; laying out tens of thousands of nodes one by one takes "
+                   "minutes)")
       ->check(CLI::PositiveNumber)
       ->type_name("N");
   addGraphOptions(drawCommand);
