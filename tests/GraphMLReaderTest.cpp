@@ -106,10 +106,16 @@ TEST(GraphMLReader, RefusesWithLineAndColumn) {
       {"<graphml><graph>\n<node/></graph></graphml>", "g.graphml:2:1: <node> without an id"},
       {"<graphml><graph>\n<node id='a'/>\n\t<node id='a'/></graph></graphml>",
        "g.graphml:3:2: duplicate node id \"a\""},
-      // Other readers take one edge for a repeated edge id.
-      {"<graphml><graph><node id='a'/><node id='b'/><edge id='e0' source='a' target='b'/>\n"
+      // networkx takes one edge for a repeated edge id between the same two
+      // nodes (its multigraph key; the same id elsewhere is fine).
+      {"<graphml><graph edgedefault='undirected'><node id='a'/><node id='b'/><edge id='e0' "
+       "source='a' target='b'/>\n<edge id='e0' source='a' target='a'/>\n"
        "  <edge id='e0' source='b' target='a'/></graph></graphml>",
-       "g.graphml:2:3: duplicate edge id \"e0\""},
+       "g.graphml:3:3: duplicate edge id \"e0\" between \"a\" and \"b\""},
+      {"<graphml><graph edgedefault='directed'><node id='a'/><node id='b'/><edge id='0' "
+       "source='a' target='b'/><edge id='0' source='b' target='a'/>\n"
+       "<edge id='0' source='a' target='b'/></graph></graphml>",
+       "g.graphml:2:1: duplicate edge id \"0\" between \"a\" and \"b\""},
       {"<graphml><graph><node id='a'/>\n    <edge target='a'/></graph></graphml>",
        "g.graphml:2:5: <edge> without a source"},
       {"<graphml><graph><node id='a'/>\n<edge source='a' target='zz'/></graph></graphml>",

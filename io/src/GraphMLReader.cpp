@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ymr::io {
@@ -221,11 +222,21 @@ private:
       else
         parser.fail("<edge> directed " + quotedText(flag) + " is neither true nor false");
     }
-    // Read as two edges, a repeated id would change the values where other
-    // readers keep one edge: refused, as a repeated node id is.
-    if (const char* id = XmlParser::attribute(attributes, "id"))
-      if (!edgeIds.insert(id).second)
-        parser.fail("duplicate edge id " + quotedText(id));
+    // networkx writes a multigraph's edge keys as ids, unique between one
+    // pair of nodes only, and reads a repeated key between the same pair as
+    // one edge: read as two here, the values would differ. Refused, as a
+    // repeated node id is.
+    if (const char* id = XmlParser::attribute(attributes, "id")) {
+      std::string_view from = source;
+      std::string_view to = target;
+      if (!directed && to < from)
+        std::swap(from, to);
+      std::string key(id);
+      key.append(1, '\0').append(from).append(1, '\0').append(to);
+      if (!edgeIds.insert(std::move(key)).second)
+        parser.fail("duplicate edge id " + quotedText(id) + " between " + quotedText(from) +
+                    " and " + quotedText(to));
+    }
     collector.addEdge(source, target, directed, parser.position());
     kinds.push_back(Kind::EDGE);
   }
@@ -244,6 +255,7 @@ private:
   XmlParser parser;
   GraphCollector collector;
   std::vector<Kind> kinds;
+  // Each edge id with its two ends.
   std::unordered_set<std::string> edgeIds;
   bool sawGraph = false;
   TextPosition rootAt;
