@@ -157,7 +157,7 @@ TEST_F(HostileInputTest, FileCutShortWhileMappedIsAnInputFailureNamingIt) {
   // Past the first page, so that the cut leaves mapped pages without a file.
   const fs::path file = dir / "work" / "big.txt";
   std::string content;
-  while (content.size() < 3 * 4096)
+  while (content.size() < std::size_t{3} * 4096)
     content += GRAPH;
   writeFile(file, content);
   EXPECT_EXIT(

@@ -33,7 +33,7 @@ std::string resolvedPath(std::string name) {
     std::string next(text.data(), static_cast<std::size_t>(length));
     if (next[0] != '/') {
       const std::size_t slash = name.find_last_of('/');
-      next = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + next;
+      next.insert(0, slash == std::string::npos ? std::string() : name.substr(0, slash + 1));
     }
     name = next;
   }
