@@ -14,9 +14,17 @@ measure="Connected Tree Component"
 failures=0
 mkdir "$work/a" "$work/b"
 
-# two: rank 0 reads a/g.txt, rank 1 b/g.txt, both named g.txt.
+# Open MPI refuses to start as root unless told.
+as_root=()
+[ "$(id -u)" -ne 0 ] || as_root=(--allow-run-as-root)
+
+# two: rank 0 reads a/g.txt, rank 1 b/g.txt, both named g.txt; one run at a
+# time, with a session directory of its own.
 two() {
-  timeout 300 mpirun --oversubscribe -np 1 -wdir "$work/a" "$mpi" run "$measure" g.txt "$@" : \
+  local session
+  session=$(mktemp -d "$work/session.XXXXXX")
+  TMPDIR="$session" timeout 300 mpirun "${as_root[@]}" --oversubscribe \
+    -np 1 -wdir "$work/a" "$mpi" run "$measure" g.txt "$@" : \
     -np 1 -wdir "$work/b" "$mpi" run "$measure" g.txt "$@"
 }
 
