@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 namespace ymr {
@@ -93,9 +94,11 @@ public:
                      const DrawOptions& options) {
     if (options.phase)
       options.phase("laying out (" + engine + ")");
-    if (gvLayout(context, graph, engine.c_str()) != 0)
-      fail("Graphviz could not lay the graph out with " + engine);
-    laidOut = true;
+    layOut(engine);
+    if (options.layout != nullptr) {
+      takePlaces(*options.layout);
+      return {};
+    }
     if (options.phase)
       options.phase("rendering " + format);
     char* data = nullptr;
@@ -105,6 +108,31 @@ public:
     std::string bytes(data, length);
     gvFreeRenderData(data);
     return bytes;
+  }
+
+  void layOut(const std::string& engine) {
+    if (gvLayout(context, graph, engine.c_str()) != 0)
+      fail("Graphviz could not lay the graph out with " + engine);
+    laidOut = true;
+  }
+
+  // The layout's places, in the order the nodes were added.
+  void takePlaces(DrawnLayout& layout) {
+    std::unordered_map<Agnode_t*, std::uint32_t> index;
+    for (Agnode_t* n = agfstnode(graph); n != nullptr; n = agnxtnode(graph, n)) {
+      const std::string name = agnameof(n);
+      if (name == "legend")
+        continue;
+      index.emplace(n, static_cast<std::uint32_t>(layout.nodes.size()));
+      layout.nodes.push_back({name, ND_coord(n).x, ND_coord(n).y, ND_width(n) * 72.0});
+    }
+    for (Agnode_t* n = agfstnode(graph); n != nullptr; n = agnxtnode(graph, n))
+      for (Agedge_t* e = agfstout(graph, n); e != nullptr; e = agnxtout(graph, e)) {
+        const auto a = index.find(agtail(e));
+        const auto b = index.find(aghead(e));
+        if (a != index.end() && b != index.end())
+          layout.edges.emplace_back(a->second, b->second);
+      }
   }
 
 private:
@@ -166,7 +194,8 @@ std::string html(std::string_view s) {
   return out;
 }
 
-// Classes ranked by size, largest first, ties by first node: rank[c].
+} // namespace
+
 std::vector<std::size_t> rankBySize(const ValueClasses& classes) {
   std::vector<std::uint32_t> order(classes.count());
   std::iota(order.begin(), order.end(), 0u);
@@ -182,6 +211,8 @@ std::vector<std::size_t> rankBySize(const ValueClasses& classes) {
 const char* colourOfRank(std::size_t rank) {
   return rank < COLOURS ? PALETTE[rank] : GREY;
 }
+
+namespace {
 
 bool classInCore(const ValueClasses& classes, const CoreSplit* split, std::size_t c) {
   return split != nullptr && split->inCore[classes.firstNode[c]] != 0;
@@ -233,7 +264,33 @@ std::string pictureFormatForPath(std::string_view path) {
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
-  return extension == "svg" || extension == "png" || extension == "pdf" ? extension : "";
+  return extension == "svg" || extension == "png" || extension == "pdf" || extension == "html"
+             ? extension
+             : "";
+}
+
+std::vector<std::pair<double, double>>
+layOutPieces(std::size_t count, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges) {
+  Session session;
+  session.graphAttribute("overlap", "false");
+  session.graphAttribute("pack", "true");
+  session.nodeAttribute("shape", "circle");
+  session.nodeAttribute("width", "0.12");
+  session.nodeAttribute("height", "0.12");
+  session.nodeAttribute("fixedsize", "true");
+  session.nodeAttribute("label", "");
+  std::vector<Agnode_t*> nodes(count);
+  for (std::size_t i = 0; i < count; ++i)
+    nodes[i] = session.addNode("p" + std::to_string(i));
+  for (const auto& [a, b] : edges)
+    session.addEdge(nodes[a], nodes[b]);
+  std::vector<std::pair<double, double>> places(count);
+  if (count == 0)
+    return places;
+  session.layOut("neato");
+  for (std::size_t i = 0; i < count; ++i)
+    places[i] = {ND_coord(nodes[i]).x, ND_coord(nodes[i]).y};
+  return places;
 }
 
 std::string drawResult(const io::GraphInput& input, const ValueClasses& classes,

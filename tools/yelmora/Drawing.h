@@ -8,10 +8,12 @@
 #include <yelmora/io/GraphInput.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ymr {
@@ -20,6 +22,23 @@ namespace ymr {
 class DrawingError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
+};
+
+/// Where Graphviz put the nodes of a picture: points, y growing upwards.
+struct DrawnLayout {
+  struct Place {
+    /// The node's name: "vI" for node I of the graph, "cK" for class K,
+    /// "others" for the merged small classes.
+    std::string name;
+    double x = 0;
+    double y = 0;
+    /// Its width in points.
+    double width = 0;
+  };
+  /// The drawn nodes in the order drawn, without the legend.
+  std::vector<Place> nodes;
+  /// Each edge as two indices into `nodes`.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
 };
 
 /// How a picture is drawn.
@@ -32,9 +51,24 @@ struct DrawOptions {
   std::function<void(const std::string&)> phase;
   /// Told, once, when the quotient is drawn instead of the graph; may be empty.
   std::function<void(const std::string&)> notice;
+  /// When set, the picture is laid out but not rendered: the places go here
+  /// and drawResult returns "".
+  DrawnLayout* layout = nullptr;
 };
 
-/// "svg", "png" or "pdf" by the extension of `path` (any case), else "".
+/// The classes ranked by size, largest first, ties by first node: rank[c].
+std::vector<std::size_t> rankBySize(const ValueClasses& classes);
+
+/// The colour of the class of rank `rank`: one of Okabe-Ito's eight for the
+/// eight largest, grey for the others.
+const char* colourOfRank(std::size_t rank);
+
+/// Places `count` nodes joined by `edges` (indices below count) with neato,
+/// each connected piece on its own: the x, y of each node in points.
+std::vector<std::pair<double, double>>
+layOutPieces(std::size_t count, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges);
+
+/// "svg", "png", "pdf" or "html" by the extension of `path` (any case), else "".
 std::string pictureFormatForPath(std::string_view path);
 
 /// The bytes of a picture of `input` with each node coloured by its class

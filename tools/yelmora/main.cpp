@@ -11,6 +11,7 @@
 #include "Drawing.h"
 #include "FatalSignal.h"
 #include "FileIdentity.h"
+#include "HtmlPage.h"
 #include "PartColumns.h"
 #include "PluginDiscovery.h"
 #include "Summary.h"
@@ -430,8 +431,11 @@ int drawPicture(const RunOptions& options, const PluginDiscoveryOptions& pluginO
   if (!options.quiet)
     drawOptions.notice = notice;
   currentWork = "drawing " + options.outputPath;
-  const std::string picture =
-      drawResult(computed.graph, *analysis.classes, analysis.split.get(), algorithm, drawOptions);
+  const std::string picture = drawOptions.format == "html"
+                                  ? htmlPage(computed.graph, *analysis.classes,
+                                             analysis.split.get(), algorithm, drawOptions)
+                                  : drawResult(computed.graph, *analysis.classes,
+                                               analysis.split.get(), algorithm, drawOptions);
   progress.phase("writing");
   currentWork = "writing " + options.outputPath;
   output.write(picture);
@@ -577,7 +581,8 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   drawCommand
       ->add_option("-o,--output", run.outputPath,
-                   "Picture file, .svg, .png or .pdf; replaced only when complete")
+                   "Picture file, .svg, .png or .pdf, or an interactive page, .html; "
+                   "replaced only when complete")
       ->type_name("OUT")
       ->required();
   drawCommand
@@ -646,8 +651,9 @@ int main(int argc, char** argv) {
       return EXIT_USAGE;
     }
   if (drawCommand->parsed() && pictureFormatForPath(run.outputPath).empty()) {
-    std::cerr << "yelmora: error: --output " << shownText(run.outputPath)
-              << ": a picture is written as .svg, .png or .pdf (see yelmora --help)\n";
+    std::cerr
+        << "yelmora: error: --output " << shownText(run.outputPath)
+        << ": a picture is written as .svg, .png or .pdf, a page as .html (see yelmora --help)\n";
     return EXIT_USAGE;
   }
 
