@@ -19,6 +19,11 @@ esac
 if [ "${1:-}" = "--ci" ]; then
   packages+=(libfuzzer-14-dev libclang-rt-14-dev valgrind clang-format clang-tidy help2man
              graphviz gzip bzip2 xz-utils zstd python3-graph-tool python3-pandas python3-tqdm)
+  # The interactive page's checks: Debian's browser, and Node.js with npm for
+  # the bundle and the driver, unless a Node.js is already installed (Debian's
+  # npm package would conflict with it).
+  packages+=(chromium)
+  command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 
 missing=()

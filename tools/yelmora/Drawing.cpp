@@ -110,6 +110,19 @@ public:
     return bytes;
   }
 
+  // A new empty graph in the same context, which is costly to start.
+  void restart() {
+    if (laidOut)
+      gvFreeLayout(context, graph);
+    laidOut = false;
+    agclose(graph);
+    graph = nullptr;
+    static char name[] = "piece";
+    graph = agopen(name, Agundirected, nullptr);
+    if (graph == nullptr)
+      fail("Graphviz could not start");
+  }
+
   void layOut(const std::string& engine) {
     if (gvLayout(context, graph, engine.c_str()) != 0)
       fail("Graphviz could not lay the graph out with " + engine);
@@ -269,27 +282,31 @@ std::string pictureFormatForPath(std::string_view path) {
              : "";
 }
 
-std::vector<std::pair<double, double>>
-layOutPieces(std::size_t count, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges) {
+std::vector<std::vector<std::pair<double, double>>> layOutPieces(const std::vector<Piece>& pieces) {
+  std::vector<std::vector<std::pair<double, double>>> places(pieces.size());
   Session session;
-  session.graphAttribute("overlap", "false");
-  session.graphAttribute("pack", "true");
-  session.nodeAttribute("shape", "circle");
-  session.nodeAttribute("width", "0.12");
-  session.nodeAttribute("height", "0.12");
-  session.nodeAttribute("fixedsize", "true");
-  session.nodeAttribute("label", "");
-  std::vector<Agnode_t*> nodes(count);
-  for (std::size_t i = 0; i < count; ++i)
-    nodes[i] = session.addNode("p" + std::to_string(i));
-  for (const auto& [a, b] : edges)
-    session.addEdge(nodes[a], nodes[b]);
-  std::vector<std::pair<double, double>> places(count);
-  if (count == 0)
-    return places;
-  session.layOut("neato");
-  for (std::size_t i = 0; i < count; ++i)
-    places[i] = {ND_coord(nodes[i]).x, ND_coord(nodes[i]).y};
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const Piece& piece = pieces[p];
+    places[p].assign(piece.nodes, {0.0, 0.0});
+    if (piece.nodes < 2)
+      continue;
+    session.restart();
+    session.graphAttribute("overlap", "false");
+    session.graphAttribute("pack", "true");
+    session.nodeAttribute("shape", "circle");
+    session.nodeAttribute("width", "0.12");
+    session.nodeAttribute("height", "0.12");
+    session.nodeAttribute("fixedsize", "true");
+    session.nodeAttribute("label", "");
+    std::vector<Agnode_t*> nodes(piece.nodes);
+    for (std::size_t i = 0; i < piece.nodes; ++i)
+      nodes[i] = session.addNode("p" + std::to_string(i));
+    for (const auto& [a, b] : piece.edges)
+      session.addEdge(nodes[a], nodes[b]);
+    session.layOut("neato");
+    for (std::size_t i = 0; i < piece.nodes; ++i)
+      places[p][i] = {ND_coord(nodes[i]).x, ND_coord(nodes[i]).y};
+  }
   return places;
 }
 

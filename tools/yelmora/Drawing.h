@@ -63,10 +63,16 @@ std::vector<std::size_t> rankBySize(const ValueClasses& classes);
 /// eight largest, grey for the others.
 const char* colourOfRank(std::size_t rank);
 
-/// Places `count` nodes joined by `edges` (indices below count) with neato,
-/// each connected piece on its own: the x, y of each node in points.
-std::vector<std::pair<double, double>>
-layOutPieces(std::size_t count, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges);
+/// A small graph laid out on its own: `nodes` nodes joined by `edges`.
+struct Piece {
+  std::size_t nodes = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+};
+
+/// Lays each piece out with neato, its connected parts packed side by side,
+/// all in one Graphviz context: per piece, the x, y of each node in points.
+/// Throws DrawingError when Graphviz fails.
+std::vector<std::vector<std::pair<double, double>>> layOutPieces(const std::vector<Piece>& pieces);
 
 /// "svg", "png", "pdf" or "html" by the extension of `path` (any case), else "".
 std::string pictureFormatForPath(std::string_view path);

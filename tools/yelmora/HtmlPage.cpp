@@ -151,36 +151,25 @@ void appendPieces(std::string& out, const io::GraphInput& input, const ValueClas
     chosen[c] = 1;
     total += classes.size[c];
   }
+  // Each chosen class's nodes in node order, numbered within their piece.
   const std::size_t n = input.labels.size();
-  std::vector<std::uint32_t> local(n, NO_CLASS);
+  std::vector<std::uint32_t> within(n, NO_CLASS);
   std::vector<std::vector<std::uint32_t>> members(page.original.size());
-  std::uint32_t next = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (chosen[classes.classOf[i]] != 0) {
-      local[i] = next++;
-      members[rank[classes.classOf[i]]].push_back(static_cast<std::uint32_t>(i));
+      std::vector<std::uint32_t>& list = members[rank[classes.classOf[i]]];
+      within[i] = static_cast<std::uint32_t>(list.size());
+      list.push_back(static_cast<std::uint32_t>(i));
     }
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  std::vector<Piece> pieces(members.size());
+  for (std::size_t r = 0; r < members.size(); ++r)
+    pieces[r].nodes = members[r].size();
   for (const edge e : input.graph->edges()) {
     const auto& [a, b] = input.graph->ends(e);
-    if (local[a.id] != NO_CLASS && local[b.id] != NO_CLASS &&
-        classes.classOf[a.id] == classes.classOf[b.id])
-      edges.emplace_back(local[a.id], local[b.id]);
+    if (within[a.id] != NO_CLASS && classes.classOf[a.id] == classes.classOf[b.id])
+      pieces[rank[classes.classOf[a.id]]].edges.emplace_back(within[a.id], within[b.id]);
   }
-  const std::vector<std::pair<double, double>> places = layOutPieces(next, edges);
-
-  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> pieceEdges(members.size());
-  // Edges by piece, each end numbered within its piece.
-  std::vector<std::uint32_t> within(next);
-  for (const auto& list : members)
-    for (std::size_t k = 0; k < list.size(); ++k)
-      within[local[list[k]]] = static_cast<std::uint32_t>(k);
-  std::vector<std::uint32_t> pieceOf(next);
-  for (std::size_t r = 0; r < members.size(); ++r)
-    for (const std::uint32_t i : members[r])
-      pieceOf[local[i]] = static_cast<std::uint32_t>(r);
-  for (const auto& [a, b] : edges)
-    pieceEdges[pieceOf[a]].emplace_back(within[a], within[b]);
+  const std::vector<std::vector<std::pair<double, double>>> places = layOutPieces(pieces);
 
   out += "\"pieces\":[";
   bool first = true;
@@ -190,15 +179,15 @@ void appendPieces(std::string& out, const io::GraphInput& input, const ValueClas
     if (!first)
       out += ',';
     first = false;
-    double minX = places[local[members[r][0]]].first;
+    double minX = places[r][0].first;
     double maxX = minX;
-    double minY = places[local[members[r][0]]].second;
+    double minY = places[r][0].second;
     double maxY = minY;
     for (const std::uint32_t i : members[r]) {
-      minX = std::min(minX, places[local[i]].first);
-      maxX = std::max(maxX, places[local[i]].first);
-      minY = std::min(minY, places[local[i]].second);
-      maxY = std::max(maxY, places[local[i]].second);
+      minX = std::min(minX, places[r][within[i]].first);
+      maxX = std::max(maxX, places[r][within[i]].first);
+      minY = std::min(minY, places[r][within[i]].second);
+      maxY = std::max(maxY, places[r][within[i]].second);
     }
     const double cx = (minX + maxX) / 2;
     const double cy = (minY + maxY) / 2;
@@ -208,14 +197,14 @@ void appendPieces(std::string& out, const io::GraphInput& input, const ValueClas
     });
     out += ',';
     appendArray(out, "x", members[r], [&](std::string& o, std::uint32_t i) {
-      appendNumber(o, places[local[i]].first - cx);
+      appendNumber(o, places[r][within[i]].first - cx);
     });
     out += ',';
     appendArray(out, "y", members[r], [&](std::string& o, std::uint32_t i) {
-      appendNumber(o, places[local[i]].second - cy);
+      appendNumber(o, places[r][within[i]].second - cy);
     });
     out += ',';
-    appendEdges(out, pieceEdges[r]);
+    appendEdges(out, pieces[r].edges);
     out += '}';
   }
   out += ']';

@@ -235,7 +235,7 @@ function findNode(text) {
     candidates.find(([, l]) => l.toLowerCase().includes(lower)) || [null])[0];
 }
 
-function centreOn(key) {
+async function centreOn(key) {
   if (!graph.hasNode(key)) {
     const cls = Number(key.slice(1, key.indexOf(".")));
     openClass(cls);
@@ -248,7 +248,11 @@ function centreOn(key) {
   renderer.refresh();
   const d = renderer.getNodeDisplayData(key);
   const camera = renderer.getCamera();
-  return camera.animate({ x: d.x, y: d.y, ratio: Math.min(camera.ratio, 0.5) }, { duration: 300 });
+  await camera.animate({ x: d.x, y: d.y, ratio: Math.min(camera.ratio, 0.5) }, { duration: 300 });
+  // Another move of the camera may have cut the animation short: end it on
+  // the node all the same.
+  const end = renderer.getNodeDisplayData(key);
+  camera.setState({ x: end.x, y: end.y });
 }
 
 searchForm.addEventListener("submit", async (event) => {
@@ -269,7 +273,10 @@ window.yelmoraViewer = {
   data,
   shownNodes: () => graph.filterNodes((key) => !renderer.getNodeDisplayData(key)?.hidden),
   renderedNodes: () => Object.keys(renderer.nodeDataCache).length,
-  viewportOf: (key) => renderer.framedGraphToViewport(renderer.getNodeDisplayData(key)),
+  // Where the node is on screen for the camera as it is now, not as it was
+  // at the last frame drawn.
+  viewportOf: (key) => renderer.framedGraphToViewport(renderer.getNodeDisplayData(key),
+    { cameraState: renderer.getCamera().getState() }),
   firstFrame: null,
 };
 requestAnimationFrame(() => requestAnimationFrame(() => {

@@ -1,6 +1,6 @@
 // The page's look: the graph fills the window, the panel floats on it.
 export const STYLE = `
-html, body { margin: 0; height: 100%; font: 14px Helvetica, Arial, sans-serif; color: #222; }
+html, body { margin: 0; height: 100%; overflow: hidden; font: 14px Helvetica, Arial, sans-serif; color: #222; }
 #stage { position: absolute; inset: 0; background: #fff; }
 #panel { position: absolute; top: 8px; left: 8px; max-width: 22em; max-height: calc(100% - 32px);
   overflow: auto; padding: 8px 12px; background: rgba(255, 255, 255, 0.92);
@@ -15,6 +15,6 @@ html, body { margin: 0; height: 100%; font: 14px Helvetica, Arial, sans-serif; c
 #legend button[aria-pressed="false"] { opacity: 0.35; text-decoration: line-through; }
 .swatch { flex: none; width: 14px; height: 14px; border-radius: 50%; border: 1px solid #000; }
 .swatch.square { border-radius: 0; }
-#tooltip { position: absolute; pointer-events: none; padding: 4px 8px; background: #fff;
+#tooltip { position: fixed; pointer-events: none; padding: 4px 8px; background: #fff;
   border: 1px solid #888; border-radius: 4px; font-size: 12px; box-shadow: 0 1px 4px rgba(0,0,0,.2); }
 `;
