@@ -8,7 +8,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, statSync, copyFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -253,5 +253,25 @@ test("a generated graph of 10^4 nodes, whole and as the quotient", async () => {
     assertQuiet(quotient);
   } finally {
     await quotient.page.close();
+  }
+});
+
+test("labels that look like markup stay text", async () => {
+  const labels = ["</script><img/src=x>", "\"q\\u0022\\", "a&amp;b", "<!--", "\u00e9t\u00e9"];
+  const graph = join(work, "markup.txt");
+  writeFileSync(graph, labels.map((l, i) => `n${i} ${l}`).join("\n") + "\n");
+  const opened = await open(draw(graph, "markup.html"));
+  const { page } = opened;
+  try {
+    const shown = await shownLabels(page);
+    assert.equal(shown.length, 2 * labels.length);
+    for (const label of labels) {
+      assert.ok(shown.includes(label), label);
+      assert.match(await hover(page, await keyOfLabel(page, label)), /^value \d+$/m);
+      assert.equal(await page.locator("#tooltip div").first().innerText(), label);
+    }
+    assertQuiet(opened);
+  } finally {
+    await page.close();
   }
 });
