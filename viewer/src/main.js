@@ -140,10 +140,19 @@ function legendEntry(group, text, colour, square) {
   const swatch = element("span", { class: square ? "swatch square" : "swatch" });
   swatch.style.background = colour;
   const button = element("button", { type: "button", "data-group": String(group),
-    "aria-pressed": "true", title: "Click to hide or show" }, swatch, text);
-  button.addEventListener("click", () => {
-    if (hiddenGroups.has(group)) hiddenGroups.delete(group); else hiddenGroups.add(group);
-    button.setAttribute("aria-pressed", String(!hiddenGroups.has(group)));
+    "aria-pressed": "true", title: "Click to hide or show; shift-click to show only this" },
+    swatch, text);
+  button.addEventListener("click", (event) => {
+    if (event.shiftKey) {
+      for (const b of legend.querySelectorAll("button")) hiddenGroups.add(Number(b.dataset.group));
+      hiddenGroups.delete(group);
+    } else if (hiddenGroups.has(group)) {
+      hiddenGroups.delete(group);
+    } else {
+      hiddenGroups.add(group);
+    }
+    for (const b of legend.querySelectorAll("button"))
+      b.setAttribute("aria-pressed", String(!hiddenGroups.has(Number(b.dataset.group))));
     renderer.refresh();
   });
   return element("li", {}, button);

@@ -145,6 +145,18 @@ for (const [stem, file] of EXAMPLES) {
         new Set([...values.keys()].filter((l) => !hiddenNow.includes(l))));
       await entry.click();
       assert.equal((await shownLabels(page)).length, values.size);
+      // A shift-click on the last entry shows its class alone; a click on
+      // every hidden entry brings all back.
+      const entries = page.locator("#legend button");
+      const last = entries.last();
+      await last.click({ modifiers: ["Shift"] });
+      const alone = await shownLabels(page);
+      assert.ok(alone.length > 0 && alone.length < values.size);
+      const lastValues = new Set(alone.map((l) => values.get(l)));
+      if ((await last.innerText()).startsWith("value "))
+        assert.deepEqual([...lastValues], [(await last.innerText()).match(/^value (\S+):/)[1]]);
+      for (let i = 0; i < await entries.count() - 1; ++i) await entries.nth(i).click();
+      assert.equal((await shownLabels(page)).length, values.size);
 
       // Search: the named node ends up in the middle of the stage.
       const target = [...values.keys()].at(-1);
