@@ -287,3 +287,17 @@ test("labels that look like markup stay text", async () => {
     await page.close();
   }
 });
+
+test("an empty graph and a lone node open without errors", async () => {
+  for (const [name, text, count] of [["empty", "", 0], ["lone", "solo\n", 1]]) {
+    const graph = join(work, `${name}.txt`);
+    writeFileSync(graph, text);
+    const opened = await open(draw(graph, `${name}.html`));
+    try {
+      assert.equal(await opened.page.evaluate(() => window.yelmoraViewer.renderedNodes()), count);
+      assertQuiet(opened);
+    } finally {
+      await opened.page.close();
+    }
+  }
+});
