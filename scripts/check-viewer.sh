@@ -8,13 +8,26 @@
 #        bench's generate-graph are built there first when out of date)
 #   VIEWER_SCREENSHOT=FILE keeps the two-cycles page's screenshot as FILE.
 set -euo pipefail
+caller=$(pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# The screenshot's name is the caller's, who may stand anywhere.
+if [ -n "${VIEWER_SCREENSHOT:-}" ]; then
+  case $VIEWER_SCREENSHOT in
+    /*) ;;
+    *) VIEWER_SCREENSHOT="$caller/$VIEWER_SCREENSHOT" ;;
+  esac
+  export VIEWER_SCREENSHOT
+fi
 build=${1:-build/dev}
+case $build in
+  /*) bin=$build/bin ;;
+  *) bin=$root/$build/bin ;;
+esac
 
 echo "== viewer: the page's bundle, and its pages in headless Chromium"
 scripts/build-viewer.sh --check
 cmake --build "$build" --target yelmora generate-graph >/dev/null
 cd viewer
-YELMORA="$root/$build/bin/yelmora" GENERATE_GRAPH="$root/$build/bin/generate-graph" \
+YELMORA="$bin/yelmora" GENERATE_GRAPH="$bin/generate-graph" \
   EXAMPLES="$root/examples" node --test --test-reporter=spec test/page.test.mjs
