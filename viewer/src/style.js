@@ -15,6 +15,11 @@ html, body { margin: 0; height: 100%; overflow: hidden; font: 14px Helvetica, Ar
 #legend button[aria-pressed="false"] { opacity: 0.35; text-decoration: line-through; }
 .swatch { flex: none; width: 14px; height: 14px; border-radius: 50%; border: 1px solid #000; }
 .swatch.square { border-radius: 0; }
+/* On a wide window the panel stands beside the graph rather than over it. */
+@media (min-width: 800px) {
+  #panel { width: 18em; box-sizing: border-box; }
+  #stage { left: calc(18em + 16px); border-left: 1px solid #eee; }
+}
 #tooltip { position: fixed; pointer-events: none; padding: 4px 8px; background: #fff;
   border: 1px solid #888; border-radius: 4px; font-size: 12px; box-shadow: 0 1px 4px rgba(0,0,0,.2); }
 `;

@@ -65,6 +65,13 @@ async function keyOfLabel(page, label) {
   return page.evaluate((l) => window.yelmoraViewer.graph.findNode((k, a) => a.label === l), label);
 }
 
+// Where a node is in the page (the renderer's viewport is the stage).
+async function pageOf(page, key) {
+  const { x, y } = await page.evaluate((k) => window.yelmoraViewer.viewportOf(k), key);
+  const stage = await page.locator("#stage").boundingBox();
+  return { x: stage.x + x, y: stage.y + y };
+}
+
 // Waits until the renderer has drawn what was last asked of it.
 function nextFrame(page) {
   return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
@@ -72,7 +79,7 @@ function nextFrame(page) {
 
 async function hover(page, key) {
   await nextFrame(page);
-  const { x, y } = await page.evaluate((k) => window.yelmoraViewer.viewportOf(k), key);
+  const { x, y } = await pageOf(page, key);
   await page.mouse.move(x + 1, y + 1);
   await page.mouse.move(x, y);
   await page.waitForFunction((k) => document.getElementById("tooltip").dataset.node === k, key);
@@ -166,10 +173,12 @@ for (const [stem, file] of EXAMPLES) {
         document.getElementById("search-message").textContent === `found ${t}`, target);
       const centre = await page.evaluate((k) => window.yelmoraViewer.viewportOf(k),
         await keyOfLabel(page, target));
-      assert.ok(Math.abs(centre.x - 500) < 2 && Math.abs(centre.y - 375) < 2,
-        `search put ${target} at ${JSON.stringify(centre)}`);
+      const stage = await page.locator("#stage").boundingBox();
+      assert.ok(Math.abs(centre.x - stage.width / 2) < 2 && Math.abs(centre.y - stage.height / 2) < 2,
+        `search put ${target} at ${JSON.stringify(centre)} in ${JSON.stringify(stage)}`);
 
-      await page.mouse.move(0, 0);
+      await page.mouse.move(999, 749);
+      await nextFrame(page);
       const png = await page.screenshot();
       const colour = await page.evaluate(() => window.yelmoraViewer.data.classes.colour[0]);
       const counts = await pixelCounts(png, colour);
@@ -255,7 +264,7 @@ test("a generated graph of 10^4 nodes, whole and as the quotient", async () => {
     }, hub);
     const text = await hover(page, hub);
     assert.match(text, new RegExp(`class of ${piece.labels.length} nodes`));
-    const { x, y } = await page.evaluate((k) => window.yelmoraViewer.viewportOf(k), hub);
+    const { x, y } = await pageOf(page, hub);
     await page.mouse.click(x, y);
     await page.waitForFunction((n) => window.yelmoraViewer.renderedNodes() === n,
       drawn.rendered + piece.labels.length);
