@@ -43,9 +43,10 @@ function expectedValues(stem) {
   return new Map(rows.map((row) => row.split("\t")));
 }
 
-// Opens a page and records its console errors, page errors and requests.
+// Opens a page, with the network off, and records its console errors, page
+// errors and requests.
 async function open(file) {
-  const page = await browser.newPage({ viewport: { width: 1000, height: 750 } });
+  const page = await browser.newPage({ viewport: { width: 1000, height: 750 }, offline: true });
   const log = { errors: [], requests: [] };
   page.on("console", (m) => { if (m.type() === "error") log.errors.push(m.text()); });
   page.on("pageerror", (e) => log.errors.push(e.message));
