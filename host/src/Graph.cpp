@@ -5,8 +5,8 @@
 // each graph announces it.
 #include <yelmora/Graph.h>
 
+#include <yelmora/BulkThreads.h>
 #include <yelmora/Streams.h>
-#include <yelmora/detail/BulkThreads.h>
 #include <yelmora/detail/HugePages.h>
 #include <yelmora/detail/VectorIterator.h>
 
@@ -29,13 +29,13 @@ const std::pair<node, node> NO_ENDS{node(), node()};
 std::size_t firstForeignEnds(const Graph& graph, unsigned int bound,
                              const std::vector<std::pair<node, node>>& newEnds) {
   const std::size_t count = newEnds.size();
-  const unsigned int parts = detail::bulkParts(count);
+  const unsigned int parts = bulkParts(count);
   std::vector<std::size_t> firstInPart(parts, count);
   // A graph that holds every id below the next one holds exactly those:
   // membership is a bound, checked without looking anything up.
   const bool holdsEveryId = graph.numberOfNodes() == bound;
-  detail::runParts(parts, [&](unsigned int part) {
-    const auto [begin, end] = detail::shareOf(part, parts, count);
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, count);
     for (std::size_t i = begin; i < end; ++i) {
       const std::pair<node, node>& p = newEnds[i];
       if (holdsEveryId ? std::max(p.first.id, p.second.id) >= bound

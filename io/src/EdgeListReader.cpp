@@ -8,7 +8,7 @@
 #include <yelmora/io/LabelTable.h>
 #include <yelmora/io/TextIndex.h>
 
-#include <yelmora/detail/BulkThreads.h>
+#include <yelmora/BulkThreads.h>
 
 #include <algorithm>
 #include <atomic>
@@ -285,7 +285,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
             : nullptr;
     part.to = eol == nullptr ? text.size() : static_cast<std::size_t>(eol - text.data()) + 1;
   }
-  ymr::detail::runParts(count, [&](unsigned int k) {
+  ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     part.lines = static_cast<std::uint64_t>(
         std::count(text.data() + part.from, text.data() + part.to, '\n'));
@@ -309,7 +309,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   const auto bom = static_cast<std::size_t>(text.data() - whole.data());
   // How much a part reads before it adds to the bytes read.
   const std::size_t share = std::min<std::size_t>(step, std::size_t{1} << 20);
-  ymr::detail::runParts(count, [&](unsigned int k) {
+  ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     try {
       part.rows.reserve(part.lines + 1);
@@ -369,7 +369,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   auto shardOf = [shards](std::string_view label) {
     return static_cast<unsigned int>(std::hash<std::string_view>{}(label) % shards);
   };
-  ymr::detail::runParts(count, [&](unsigned int k) {
+  ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     part.textIndex = TextIndex();
     part.textGlobal.resize(part.texts.size());
@@ -378,7 +378,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
       part.byShard[shardOf(part.texts[i])].push_back(static_cast<std::uint32_t>(i));
   });
   std::vector<std::vector<std::uint32_t>> shardFirstKey(shards);
-  ymr::detail::runParts(shards, [&](unsigned int s) {
+  ymr::runParts(shards, [&](unsigned int s) {
     TextIndex slotOf;
     std::vector<std::string_view> texts;
     std::vector<std::uint32_t>& firstKey = shardFirstKey[s];
@@ -402,7 +402,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
     textFirstKey.insert(textFirstKey.end(), shardFirstKey[s].begin(), shardFirstKey[s].end());
     std::vector<std::uint32_t>().swap(shardFirstKey[s]);
   }
-  ymr::detail::runParts(count, [&](unsigned int k) {
+  ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     for (unsigned int s = 0; s < shards; ++s)
       for (const std::uint32_t i : part.byShard[s])
@@ -411,7 +411,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   });
 
   // Each part's new labels, in its order.
-  ymr::detail::runParts(count, [&](unsigned int k) {
+  ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     auto isFirst = [&](std::uint32_t label, std::uint32_t key) {
       if ((label & TEXT) == 0)
@@ -443,7 +443,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   // The node of each label; a slot's key is no longer needed once its
   // label's part is known.
   std::vector<std::uint32_t> textNode(textFirstKey.size());
-  ymr::detail::runParts(count, [&](unsigned int k) {
+  ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     auto index = static_cast<std::uint32_t>(part.firstNode);
     for (const std::uint32_t label : part.fresh) {
@@ -467,7 +467,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   auto arena = std::make_shared<std::vector<char>>(labelBytes);
   parsed.edges.resize(edges);
   parsed.ids.resize(nodes);
-  ymr::detail::runParts(count, [&](unsigned int k) {
+  ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     auto nodeOf = [&](std::uint32_t label) {
       return node((label & TEXT) == 0 ? slot[label] : textNode[part.textGlobal[label & ~TEXT]]);

@@ -10,7 +10,7 @@
 #include <yelmora/io/OutputSink.h>
 #include <yelmora/io/ValueText.h>
 
-#include <yelmora/detail/BulkThreads.h>
+#include <yelmora/BulkThreads.h>
 
 #include <algorithm>
 
@@ -135,9 +135,9 @@ void writeEach(ChunkWriter& out, std::size_t count,
 /// written costs little.
 template <typename Refused>
 std::size_t firstRefused(std::size_t count, const Refused& refused) {
-  const unsigned int parts = ymr::detail::bulkParts(count);
+  const unsigned int parts = ymr::bulkParts(count);
   std::vector<std::size_t> first(parts, count);
-  ymr::detail::runParts(parts, [&](unsigned int part) {
+  ymr::runParts(parts, [&](unsigned int part) {
     const std::size_t end = count * (part + 1) / parts;
     for (std::size_t i = count * part / parts; i < end; ++i)
       if (refused(i)) {

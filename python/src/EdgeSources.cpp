@@ -4,7 +4,7 @@
 
 #include "ModuleErrors.h"
 
-#include <yelmora/detail/BulkThreads.h>
+#include <yelmora/BulkThreads.h>
 #include <yelmora/io/GraphInput.h>
 #include <yelmora/io/MessageText.h>
 
@@ -69,11 +69,11 @@ NumberedGraph readColumns(const IndexColumn& sources, const IndexColumn& targets
   // edge is looked up only when there is one. In parts over the bulk
   // threads, each with its own largest number and signs.
   using Unsigned = std::make_unsigned_t<T>;
-  const unsigned int parts = detail::bulkParts(count);
+  const unsigned int parts = bulkParts(count);
   std::vector<Unsigned> largestIn(parts, 0);
   std::vector<T> signsIn(parts, 0);
-  detail::runParts(parts, [&](unsigned int part) {
-    const auto [begin, end] = detail::shareOf(part, parts, count);
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, count);
     Unsigned largest = 0;
     T signs = 0;
     const char* s = sources.data + static_cast<std::ptrdiff_t>(begin) * sources.stride;
@@ -149,10 +149,10 @@ public:
     // readAdjacency()).
     const auto count = static_cast<std::size_t>(PyList_GET_SIZE(nodes.ptr()));
     PyObject* const* const keys = PySequence_Fast_ITEMS(nodes.ptr());
-    const unsigned int parts = detail::bulkParts(count);
+    const unsigned int parts = bulkParts(count);
     std::vector<char> numbered(parts, 0);
-    detail::runParts(parts, [&](unsigned int part) {
-      auto [i, end] = detail::shareOf(part, parts, count);
+    runParts(parts, [&](unsigned int part) {
+      auto [i, end] = shareOf(part, parts, count);
       while (i < end && exactNumber(keys[i]) == i)
         ++i;
       numbered[part] = i == end;
@@ -441,19 +441,18 @@ std::size_t readAdjacency(const std::vector<PyObject*>& dicts, const Numbering& 
   // A node costs a few scattered reads, some eight times a step of the
   // bulk work the part count is tuned for.
   constexpr std::size_t STEPS_PER_NODE = 8;
-  const unsigned int parts = detail::bulkParts(nodes * STEPS_PER_NODE);
+  const unsigned int parts = bulkParts(nodes * STEPS_PER_NODE);
   std::vector<EdgeEnds> partEnds(parts);
   std::vector<std::size_t> partRead(parts, 0);
-  detail::runParts(parts, [&](unsigned int part) {
-    const auto [begin, end] = detail::shareOf(part, parts, nodes);
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, nodes);
     EdgeEnds& mine = part == 0 ? ends : partEnds[part];
     partRead[part] = readAdjacency(dicts.data() + begin, begin, end - begin, nodes, numberOf,
                                    directed, multigraph, mine);
   });
   // The parts up to the first that stopped short, and what that one read.
   std::size_t read = partRead[0];
-  for (unsigned int part = 1; part < parts && read == detail::shareOf(part, parts, nodes).first;
-       ++part) {
+  for (unsigned int part = 1; part < parts && read == shareOf(part, parts, nodes).first; ++part) {
     ends.insert(ends.end(), partEnds[part].begin(), partEnds[part].end());
     EdgeEnds().swap(partEnds[part]);
     read += partRead[part];

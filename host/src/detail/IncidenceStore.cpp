@@ -2,7 +2,7 @@
 // the joins and leaves that keep them consistent, copies and compaction.
 #include <yelmora/detail/IncidenceStore.h>
 
-#include <yelmora/detail/BulkThreads.h>
+#include <yelmora/BulkThreads.h>
 #include <yelmora/detail/HugePages.h>
 
 #include <algorithm>

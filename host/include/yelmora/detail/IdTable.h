@@ -3,8 +3,8 @@
 #ifndef YELMORA_DETAIL_IDTABLE_H
 #define YELMORA_DETAIL_IDTABLE_H
 
+#include <yelmora/BulkThreads.h>
 #include <yelmora/GraphElements.h>
-#include <yelmora/detail/BulkThreads.h>
 #include <yelmora/detail/HugePages.h>
 
 #include <cassert>

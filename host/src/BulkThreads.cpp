@@ -1,6 +1,6 @@
 // BulkThreads: the thread count of the host library's bulk work and the
 // running of its parts.
-#include <yelmora/detail/BulkThreads.h>
+#include <yelmora/BulkThreads.h>
 
 #include <yelmora/Graph.h>
 
@@ -31,8 +31,6 @@ unsigned int bulkThreads() {
   const unsigned int count = threadCount;
   return count == 0 ? machineThreads() : count;
 }
-
-namespace detail {
 
 unsigned int bulkParts(std::size_t work) {
   // A smaller part saves less than starting its thread costs on a busy
@@ -80,5 +78,4 @@ void runParts(unsigned int parts, const std::function<void(unsigned int)>& part)
       std::rethrow_exception(failure);
 }
 
-} // namespace detail
 } // namespace ymr

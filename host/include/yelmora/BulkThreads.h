@@ -1,9 +1,9 @@
 // BulkThreads: the threads that the host library's bulk work (building a
-// graph's incidences, numbering components) spreads over. As a user of Graph
-// you set their number with ymr::setBulkThreads() and do not deal with this
-// directly.
-#ifndef YELMORA_DETAIL_BULKTHREADS_H
-#define YELMORA_DETAIL_BULKTHREADS_H
+// graph's incidences, numbering components) spreads over, offered to the
+// library's companions (graph readers and writers, bindings) so that their own
+// bulk work follows the same thread count.
+#ifndef YELMORA_BULKTHREADS_H
+#define YELMORA_BULKTHREADS_H
 
 #include <algorithm>
 #include <cstddef>
@@ -11,7 +11,14 @@
 #include <utility>
 
 namespace ymr {
-namespace detail {
+
+// The contract, for every function below: the thread count is the one of
+// setBulkThreads() (Graph.h), read when a job is cut into parts, so that a
+// change applies from the next job on. A job is cut by bulkParts() and run by
+// runParts(); its result must not depend on the number of parts, which is
+// the caller's duty: each part writes only its own share (shareOf()), and
+// whatever the parts combine is combined in part order afterwards. Nothing
+// here takes a lock or keeps a thread between jobs.
 
 /// How many parts a bulk job of `work` steps is cut into: 1 below a size at
 /// which starting threads costs more than it saves, otherwise the bulk
@@ -54,7 +61,6 @@ void copyInParts(T* to, const T* from, std::size_t count) {
   });
 }
 
-} // namespace detail
 } // namespace ymr
 
-#endif // YELMORA_DETAIL_BULKTHREADS_H
+#endif // YELMORA_BULKTHREADS_H
