@@ -1,11 +1,14 @@
 // IncidenceStore: a randomized comparison of several stores sharing one ends
 // table against per-node multisets of incidences and plain element lists,
 // through joins and leaves one by one and in bulk, hinted and stale-hinted
-// leaves, reversals, copies, induced fills and compaction; and the contracts
-// it promises at compile time.
+// leaves, reversals, copies, induced fills and compaction; bulk work at
+// several thread counts; and the contracts it promises at compile time.
 #include <yelmora/detail/IncidenceStore.h>
 
 #include <yelmora/Graph.h>
+
+#include "detail/ComponentNumbering.h"
+#include "support/IncidenceModel.h"
 
 #include <gtest/gtest.h>
 
@@ -30,24 +33,9 @@ static_assert(!std::is_copy_assignable<IncidenceStore>::value,
 
 namespace {
 
-using Entry = std::pair<unsigned int, unsigned int>; // edge, other end
+using namespace incidence_model;
 
-/// The reference for one store: its lists in their documented order, and for
-/// every node the multiset of its incidence entries (a loop twice).
-struct Reference {
-  std::vector<unsigned int> nodes;
-  std::vector<unsigned int> edges;
-  std::set<unsigned int> edgeSet;
-  std::map<unsigned int, std::multiset<Entry>> incidences;
-
-  bool hasNode(unsigned int n) const { return incidences.count(n) != 0; }
-  bool hasEdge(unsigned int e) const { return edgeSet.count(e) != 0; }
-  static void removeInOrder(std::vector<unsigned int>& list, unsigned int id) {
-    list.erase(std::find(list.begin(), list.end(), id));
-  }
-};
-
-class IncidenceStoreModel : public ::testing::TestWithParam<unsigned int> {
+class IncidenceStoreModel : public ModelTest {
 protected:
   struct Slot {
     std::unique_ptr<IncidenceStore> store;
@@ -55,69 +43,12 @@ protected:
   };
 
   void SetUp() override {
-    rng.seed(GetParam());
+    ModelTest::SetUp();
     for (Slot& s : slots)
       s.store = std::make_unique<IncidenceStore>(ends);
   }
-
-  unsigned int pick(std::size_t n) { return static_cast<unsigned int>(rng() % n); }
-  bool chance(unsigned int percent) { return pick(100) < percent; }
-
-  // A node id the store lacks: among the low ids, where the tables stay
-  // dense; for the last store also far above, where its tables go sparse.
-  unsigned int absentNode(const Slot& s) {
-    const Reference& ref = s.ref;
-    for (;;) {
-      unsigned int id;
-      if (&s != &slots[2] || chance(50)) {
-        id = pick(96);
-      } else {
-        if (chance(5))
-          span += 20000;
-        id = pick(span);
-      }
-      if (!ref.hasNode(id)) {
-        span = std::max<std::size_t>(span, std::size_t(id) + 1);
-        return id;
-      }
-    }
-  }
-  // A node of the store, drawn mostly from a few hubs so that some blocks
-  // grow long, move and leave holes behind.
-  unsigned int someNode(const Reference& ref) {
-    if (chance(40))
-      for (unsigned int hub = 0; hub < 3; ++hub)
-        if (ref.hasNode(hub) && chance(60))
-          return hub;
-    return ref.nodes[pick(ref.nodes.size())];
-  }
-  // A bound for the store's node ids: the tight one or the global one.
-  std::size_t someSpan(const Reference& ref) {
-    if (chance(50) || ref.nodes.empty())
-      return span;
-    return std::size_t(*std::max_element(ref.nodes.begin(), ref.nodes.end())) + 1;
-  }
-  edge newEdge(const Reference& ref) {
-    unsigned int s = someNode(ref);
-    unsigned int t = chance(8) ? s : someNode(ref);
-    ends.emplace_back(node(s), node(t));
-    return edge(static_cast<unsigned int>(ends.size() - 1));
-  }
-  static void noteJoin(Reference& ref, edge e, const std::pair<node, node>& p) {
-    ref.edges.push_back(e.id);
-    ref.edgeSet.insert(e.id);
-    ref.incidences[p.first.id].insert({e.id, p.second.id});
-    ref.incidences[p.second.id].insert({e.id, p.first.id});
-  }
-  void noteLeave(Reference& ref, edge e) {
-    const std::pair<node, node>& p = ends[e.id];
-    Reference::removeInOrder(ref.edges, e.id);
-    ref.edgeSet.erase(e.id);
-    auto& a = ref.incidences[p.first.id];
-    a.erase(a.find({e.id, p.second.id}));
-    auto& b = ref.incidences[p.second.id];
-    b.erase(b.find({e.id, p.first.id}));
-  }
+  // A node id the store lacks; the last store also takes ids far apart.
+  unsigned int absentNode(const Slot& s) { return ModelTest::absentNode(s.ref, &s == &slots[2]); }
 
   // compactIfSparse(), which squeezes only an arena with many holes.
   void compact(IncidenceStore& store) {
@@ -134,15 +65,14 @@ protected:
 
   // Sets `changed` to the stores the step may have changed, one bit each.
   void step(unsigned int i);
-  // With `everyEdge`, asks about every edge id of the table, else a sample.
-  void check(const Slot& s, bool everyEdge, bool lists, const std::string& where);
+  void check(const Slot& s, bool everyEdge, bool lists, const std::string& where) {
+    ModelTest::check(*s.store, s.ref, everyEdge, lists, where);
+    ASSERT_GE(s.store->arenaSize(), s.store->incidenceEntries()) << where;
+  }
 
-  std::mt19937 rng;
-  IncidenceStore::EndsTable ends;
   // slots[0] is never replaced, so that its arena collects holes; copies and
   // induced fills land in the other two; slots[2] also takes ids far apart.
   Slot slots[3];
-  std::size_t span = 96; // every node id used so far is below it
   unsigned int compactions = 0;
   unsigned int staleHints = 0;
   unsigned int changed = 0;
@@ -306,7 +236,7 @@ void IncidenceStoreModel::step(unsigned int i) {
       induced.nodes.push_back(n.id);
       induced.incidences[n.id];
     }
-    const std::vector<edge>& joined = fresh->joinInducedEdges(store, someSpan(ref));
+    const std::vector<edge>& joined = fresh->joinInducedEdges(store, nullptr, someSpan(ref));
     std::multiset<unsigned int> expected;
     for (unsigned int e : ref.edges)
       if (induced.hasNode(ends[e].first.id) && induced.hasNode(ends[e].second.id)) {
@@ -347,72 +277,6 @@ void IncidenceStoreModel::step(unsigned int i) {
   }
 }
 
-void IncidenceStoreModel::check(const Slot& s, bool everyEdge, bool lists,
-                                const std::string& where) {
-  SCOPED_TRACE(where);
-  const IncidenceStore& store = *s.store;
-  const Reference& ref = s.ref;
-  ASSERT_EQ(store.numberOfNodes(), ref.nodes.size());
-  ASSERT_EQ(store.numberOfEdges(), ref.edges.size());
-  // Listing closes the gaps that leaving elements left, so the lists are
-  // read only now and then: gaps then outlive several steps, and elements
-  // leave and join again in between.
-  if (lists) {
-    std::vector<unsigned int> listed;
-    for (node n : store.nodes())
-      listed.push_back(n.id);
-    ASSERT_EQ(listed, ref.nodes) << "join order, kept when a node leaves";
-    listed.clear();
-    for (edge e : store.edges())
-      listed.push_back(e.id);
-    ASSERT_EQ(listed, ref.edges) << "join order, kept when an edge leaves";
-  }
-  std::size_t entries = 0;
-  for (const auto& incidences : ref.incidences) {
-    // Named apart: a lambda may not capture a structured binding in C++17.
-    const unsigned int n = incidences.first;
-    const std::multiset<Entry>& expected = incidences.second;
-    ASSERT_TRUE(store.containsNode(node(n))) << "node " << n;
-    ASSERT_EQ(store.degreeOf(node(n)), expected.size()) << "node " << n;
-    entries += expected.size();
-    // The walk lists a loop once; the reference holds both of its entries.
-    std::multiset<Entry> walked, walkedTwice;
-    std::vector<unsigned int> walkOthers, walkEdges;
-    store.forEachIncidence(node(n), [&](node other, edge e) {
-      walked.insert({e.id, other.id});
-      walkedTwice.insert({e.id, other.id});
-      if (other.id == n)
-        walkedTwice.insert({e.id, other.id});
-      walkOthers.push_back(other.id);
-      walkEdges.push_back(e.id);
-      ASSERT_EQ(ends[e.id].first.id == n ? ends[e.id].second.id : ends[e.id].first.id, other.id)
-          << "the entry's other end is the edge's";
-    });
-    ASSERT_EQ(walkedTwice, expected) << "node " << n;
-    ASSERT_EQ(walked.size(), walkEdges.size());
-    // The iterators walk the same entries in the same order.
-    std::vector<unsigned int> viaOthers, viaEdges;
-    std::unique_ptr<Iterator<node>> itN(store.newNeighbourIterator(node(n)));
-    while (itN->hasNext())
-      viaOthers.push_back(itN->next().id);
-    std::unique_ptr<Iterator<edge>> itE(store.newIncidentEdgeIterator(node(n)));
-    while (itE->hasNext())
-      viaEdges.push_back(itE->next().id);
-    ASSERT_EQ(viaOthers, walkOthers) << "node " << n;
-    ASSERT_EQ(viaEdges, walkEdges) << "node " << n;
-  }
-  ASSERT_EQ(store.incidenceEntries(), entries);
-  ASSERT_GE(store.arenaSize(), entries);
-  for (unsigned int e : ref.edges)
-    ASSERT_TRUE(store.containsEdge(edge(e))) << "edge " << e;
-  for (unsigned int k = 0; k < (everyEdge ? ends.size() : 32); ++k) {
-    const unsigned int e = everyEdge ? k : pick(ends.size() + 1);
-    ASSERT_EQ(store.containsEdge(edge(e)), ref.hasEdge(e)) << "edge " << e;
-  }
-  for (unsigned int n = 0; n < 96; ++n)
-    ASSERT_EQ(store.containsNode(node(n)), ref.hasNode(n)) << "node " << n;
-}
-
 TEST_P(IncidenceStoreModel, RandomChangesMatchPerNodeMultisets) {
   for (unsigned int i = 0; i < 3000; ++i) {
     step(i);
@@ -451,7 +315,7 @@ Layout layoutOf(const IncidenceStore& store, unsigned int nodeCount) {
     store.forEachIncidence(
         node(n), [&](node other, edge e) { layout.walks[n].emplace_back(e.id, other.id); });
   std::vector<unsigned int> frontier;
-  store.numberComponents(layout.components, frontier);
+  detail::numberComponents(store, layout.components, frontier);
   return layout;
 }
 
@@ -500,7 +364,7 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
   const auto inducedLayout = [&](const IncidenceStore& from) {
     IncidenceStore induced(ends);
     induced.joinNodes(chosen, NODES);
-    induced.joinInducedEdges(from, NODES);
+    induced.joinInducedEdges(from, nullptr, NODES);
     return layoutOf(induced, NODES);
   };
   const Layout inducedJoined = inducedLayout(single);
@@ -534,19 +398,6 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
       ASSERT_TRUE(bulk.leaveEdge(e));
     EXPECT_TRUE(layoutOf(bulk, NODES) == left) << threads << " threads, after the leaves";
     EXPECT_TRUE(copyLayout(bulk) == left) << threads << " threads, copied after the leaves";
-    // A view of the store numbers its components as the store does, and
-    // its induced fill and copy lay out as those of the store they show.
-    IncidenceStore view(ends);
-    view.viewOf(bulk);
-    EXPECT_TRUE(layoutOf(view, NODES) == left) << threads << " threads, a view";
-    EXPECT_TRUE(inducedLayout(view) == inducedLayout(bulk)) << threads << " threads, view induced";
-    // An induced view lists what the induced fill holds, in the same order.
-    IncidenceStore inducedView(ends);
-    inducedView.viewOfInduced(bulk, chosen);
-    IncidenceStore inducedCopy(ends);
-    inducedCopy.copyFrom(inducedView);
-    EXPECT_TRUE(layoutOf(inducedCopy, NODES) == inducedLayout(bulk))
-        << threads << " threads, an induced view";
   }
   setBulkThreads(0);
 }
@@ -600,253 +451,6 @@ TEST(IncidenceStoreThreads, BulkNodeJoinsAreTheSameForEveryThreadCount) {
     EXPECT_TRUE(leave(bulk) == left) << threads << " threads, after removals";
   }
   setBulkThreads(0);
-}
-
-// The component numbers of a reference: by first node in list order.
-std::vector<unsigned int> referenceComponents(const Reference& ref) {
-  std::map<unsigned int, unsigned int> number;
-  unsigned int next = 0;
-  for (unsigned int start : ref.nodes) {
-    if (number.count(start) != 0)
-      continue;
-    std::vector<unsigned int> frontier{start};
-    number[start] = next;
-    while (!frontier.empty()) {
-      const unsigned int n = frontier.back();
-      frontier.pop_back();
-      for (const Entry& entry : ref.incidences.at(n))
-        if (number.emplace(entry.second, next).second)
-          frontier.push_back(entry.second);
-    }
-    ++next;
-  }
-  std::vector<unsigned int> components;
-  for (unsigned int n : ref.nodes)
-    components.push_back(number[n]);
-  return components;
-}
-
-// A view (slots[1]) of a store of its own (slots[0]), changed as a graph and
-// its full sub-graph are: elements leave the view alone, or the store after
-// the view; the store gains elements the view does not see; the view gains
-// elements, and so becomes a store of its own, now and then. Through all of
-// it the view must hold exactly its reference, with its lists in order.
-TEST_P(IncidenceStoreModel, AViewFollowsItsSourceAndItsOwnRemovals) {
-  Slot& source = slots[0];
-  Slot& view = slots[1];
-  for (unsigned int i = 0; i < 40; ++i) {
-    const unsigned int n = absentNode(source);
-    source.store->joinNode(node(n));
-    source.ref.nodes.push_back(n);
-    source.ref.incidences[n];
-  }
-  for (unsigned int i = 0; i < 120; ++i) {
-    edge e = newEdge(source.ref);
-    source.store->joinEdge(e);
-    noteJoin(source.ref, e, ends[e.id]);
-  }
-  unsigned int views = 0;
-  unsigned int inducedViews = 0;
-  const auto makeView = [&] {
-    view.store = std::make_unique<IncidenceStore>(ends);
-    ++views;
-    if (chance(60) || source.ref.nodes.empty()) {
-      view.store->viewOf(*source.store);
-      view.ref = source.ref;
-      return;
-    }
-    // An induced view, against an induced fill of the same nodes: its lists
-    // must come in the same order.
-    std::vector<node> chosen;
-    for (unsigned int n : source.ref.nodes)
-      if (chance(70))
-        chosen.emplace_back(n);
-    std::shuffle(chosen.begin(), chosen.end(), rng);
-    if (!chosen.empty() && chance(50))
-      chosen.push_back(chosen.front()); // a repeat counts once
-    view.store->viewOfInduced(*source.store, chosen);
-    IncidenceStore filled(ends);
-    std::vector<node> distinct;
-    std::set<unsigned int> in;
-    for (node n : chosen)
-      if (in.insert(n.id).second)
-        distinct.push_back(n);
-    filled.joinNodes(distinct, span);
-    filled.joinInducedEdges(*source.store, span);
-    view.ref = Reference();
-    for (node n : filled.nodes()) {
-      view.ref.nodes.push_back(n.id);
-      view.ref.incidences[n.id];
-    }
-    for (edge e : filled.edges())
-      noteJoin(view.ref, e, ends[e.id]);
-    ++inducedViews;
-  };
-  makeView();
-  for (unsigned int i = 0; i < 3000; ++i) {
-    SCOPED_TRACE("step " + std::to_string(i));
-    IncidenceStore& v = *view.store;
-    // A node leaves the view, its edges first.
-    const auto leaveView = [&](unsigned int n) {
-      v.leaveAllEdges(node(n));
-      while (!view.ref.incidences[n].empty())
-        noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
-      v.leaveNode(node(n));
-      Reference::removeInOrder(view.ref.nodes, n);
-      view.ref.incidences.erase(n);
-    };
-    switch (pick(12)) {
-    case 0:
-    case 1: { // a node leaves the view, its edges first
-      if (view.ref.nodes.empty())
-        break;
-      leaveView(someNode(view.ref));
-      break;
-    }
-    case 2:
-    case 3: { // an edge leaves the view, by its last entry at a node or by itself
-      if (view.ref.edges.empty())
-        break;
-      edge e(view.ref.edges[pick(view.ref.edges.size())]);
-      if (chance(50)) {
-        ASSERT_TRUE(v.leaveEdge(e));
-      } else {
-        const unsigned int n = ends[e.id].first.id;
-        ASSERT_TRUE(v.leaveLastEdge(node(n), e));
-      }
-      noteLeave(view.ref, e);
-      break;
-    }
-    case 4: { // a node leaves the source, and the view before it
-      if (source.ref.nodes.empty())
-        break;
-      const unsigned int n = someNode(source.ref);
-      if (view.ref.hasNode(n))
-        leaveView(n);
-      edge e;
-      while (source.store->leaveLastEdge(node(n), e))
-        noteLeave(source.ref, e);
-      source.store->leaveNode(node(n));
-      Reference::removeInOrder(source.ref.nodes, n);
-      source.ref.incidences.erase(n);
-      compact(*source.store);
-      break;
-    }
-    case 5: { // an edge leaves the source, and the view before it
-      if (source.ref.edges.empty())
-        break;
-      edge e(source.ref.edges[pick(source.ref.edges.size())]);
-      if (view.ref.hasEdge(e.id)) {
-        ASSERT_TRUE(v.leaveEdge(e));
-        noteLeave(view.ref, e);
-      }
-      ASSERT_TRUE(source.store->leaveEdge(e));
-      noteLeave(source.ref, e);
-      break;
-    }
-    case 6:
-    case 7: { // the source alone gains a node or an edge
-      if (chance(30) || source.ref.nodes.empty()) {
-        const unsigned int n = absentNode(source);
-        source.store->joinNode(node(n));
-        source.ref.nodes.push_back(n);
-        source.ref.incidences[n];
-      } else {
-        edge e = newEdge(source.ref);
-        source.store->joinEdge(e);
-        noteJoin(source.ref, e, ends[e.id]);
-      }
-      break;
-    }
-    case 8: { // an edge reverses in both
-      if (source.ref.edges.empty())
-        break;
-      edge e(source.ref.edges[pick(source.ref.edges.size())]);
-      std::swap(ends[e.id].first, ends[e.id].second);
-      source.store->reverseEdge(e);
-      if (v.containsEdge(e))
-        v.reverseEdge(e);
-      break;
-    }
-    case 9: { // the view gains an element of the source, and becomes a store of its own
-      if (!chance(10))
-        break;
-      std::vector<unsigned int> missing;
-      for (unsigned int n : source.ref.nodes)
-        if (!view.ref.hasNode(n))
-          missing.push_back(n);
-      if (!missing.empty()) {
-        const unsigned int n = missing[pick(missing.size())];
-        v.joinNode(node(n));
-        view.ref.nodes.push_back(n);
-        view.ref.incidences[n];
-        EXPECT_FALSE(v.isView());
-      }
-      // And an edge of the source between two of its nodes, if there is one.
-      for (unsigned int e : source.ref.edges)
-        if (!view.ref.hasEdge(e) && view.ref.hasNode(ends[e].first.id) &&
-            view.ref.hasNode(ends[e].second.id)) {
-          v.joinEdge(edge(e));
-          noteJoin(view.ref, edge(e), ends[e]);
-          EXPECT_FALSE(v.isView());
-          break;
-        }
-      break;
-    }
-    case 10: { // a copy and an induced fill of the view
-      IncidenceStore copy(ends);
-      copy.copyFrom(v);
-      IncidenceStore induced(ends);
-      std::vector<node> chosen;
-      for (unsigned int n : view.ref.nodes)
-        if (chance(60))
-          chosen.emplace_back(n);
-      induced.joinNodes(chosen, span);
-      induced.joinInducedEdges(v, span);
-      std::size_t inner = 0;
-      std::set<unsigned int> in;
-      for (node n : chosen)
-        in.insert(n.id);
-      for (unsigned int e : view.ref.edges)
-        inner += in.count(ends[e].first.id) != 0 && in.count(ends[e].second.id) != 0 ? 1 : 0;
-      EXPECT_EQ(induced.numberOfEdges(), inner);
-      std::vector<unsigned int> copied;
-      for (node n : copy.nodes())
-        copied.push_back(n.id);
-      EXPECT_EQ(copied, view.ref.nodes);
-      EXPECT_EQ(copy.numberOfEdges(), view.ref.edges.size());
-      for (unsigned int n : view.ref.nodes)
-        EXPECT_EQ(copy.degreeOf(node(n)), v.degreeOf(node(n)));
-      break;
-    }
-    case 11: { // a fresh view, now and then
-      if (chance(5))
-        makeView();
-      break;
-    }
-    }
-    if (HasFatalFailure() || HasFailure())
-      return;
-    check(view, i % 64 == 0, i % 3 == 0, "view after step " + std::to_string(i));
-    if (HasFatalFailure() || HasFailure())
-      return;
-    if (i % 16 == 0) {
-      std::vector<unsigned int> component, frontier;
-      view.store->numberComponents(component, frontier);
-      EXPECT_EQ(component, referenceComponents(view.ref));
-      // An iterator read without hasNext() first yields the walk's first entry.
-      for (unsigned int n : view.ref.nodes) {
-        std::vector<unsigned int> walk;
-        view.store->forEachIncidence(node(n), [&](node other, edge) { walk.push_back(other.id); });
-        if (walk.empty())
-          continue;
-        std::unique_ptr<Iterator<node>> it(view.store->newNeighbourIterator(node(n)));
-        EXPECT_EQ(it->next().id, walk.front()) << "node " << n;
-      }
-    }
-  }
-  EXPECT_GT(views, 1u);
-  EXPECT_GT(inducedViews, 0u);
 }
 
 } // namespace

@@ -40,9 +40,8 @@ bool ConnectedComponent::run() {
   if (graph == nullptr || result == nullptr)
     return false;
   std::vector<unsigned int> component;
-  std::vector<unsigned int> frontier;
   const std::vector<node>& nodes = graph->nodes();
-  graph->store.numberComponents(component, frontier);
+  graph->numberComponents(component);
   // One setter call per node, the property's own, overridden or not.
   for (std::size_t i = 0; i < nodes.size(); ++i)
     result->setNodeValue(nodes[i], static_cast<double>(component[i]));

@@ -1,9 +1,11 @@
 // Graph: identity, the sub-graph hierarchy, the order of operations and
 // events across it, and the public queries. Each graph's own elements and
-// incidences live in its detail::IncidenceStore; the operations here decide
+// incidences live in its detail::GraphStorage; the operations here decide
 // which graphs of the hierarchy a change reaches, in which order, and when
 // each graph announces it.
 #include <yelmora/Graph.h>
+
+#include "detail/ComponentNumbering.h"
 
 #include <yelmora/BulkThreads.h>
 #include <yelmora/Streams.h>
@@ -125,7 +127,7 @@ Graph* Graph::createFullSubGraph(const std::string& sgName, bool addSibling) {
   try {
     // A direct sub-graph loses every element before this graph does, so it
     // can read this graph's blocks instead of copying them (see
-    // IncidenceStore); a sibling, or a sub-graph of a view, gets a copy.
+    // IncidenceView); a sibling, or a sub-graph of a view, gets a copy.
     if (parent == this && !store.isView())
       sg->store.viewOf(store);
     else
@@ -173,7 +175,7 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
     if (g != this && !g->isDescendantGraph(this))
       lacking.push_back(g);
   // A direct sub-graph of a graph with tables of its own reads them (see
-  // IncidenceStore), as a full one does; otherwise it gets tables of its own.
+  // IncidenceView), as a full one does; otherwise it gets tables of its own.
   const std::vector<edge>* innerEdges = nullptr;
   if (parent == this && lacking.empty() && !store.isView()) {
     sg->store.viewOfInduced(store, nodes);
@@ -533,6 +535,11 @@ const std::vector<node>& Graph::nodes() const {
 }
 const std::vector<edge>& Graph::edges() const {
   return store.edges();
+}
+
+unsigned int Graph::numberComponents(std::vector<unsigned int>& component) const {
+  std::vector<unsigned int> frontier;
+  return detail::numberComponents(store, component, frontier);
 }
 
 } // namespace ymr

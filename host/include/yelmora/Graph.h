@@ -6,7 +6,7 @@
 #include <yelmora/GraphElements.h>
 #include <yelmora/Iterator.h>
 #include <yelmora/Observable.h>
-#include <yelmora/detail/IncidenceStore.h>
+#include <yelmora/detail/GraphStorage.h>
 
 #include <cstddef>
 
@@ -234,6 +234,12 @@ public:
   const std::vector<node>& nodes() const;
   /// The edges of this graph in allEdges() order; valid until the graph changes.
   const std::vector<edge>& edges() const;
+  /// Numbers the connected components of this graph, edge directions
+  /// ignored: afterwards `component[i]` is the number of the component of
+  /// nodes()[i], components numbered 0, 1, ... by their first node in nodes()
+  /// order. Returns the number of components. O(nodes + edges), spread over
+  /// the bulk threads for large graphs (the same numbers for any count).
+  unsigned int numberComponents(std::vector<unsigned int>& component) const;
 
   /// Calls f(e) for every edge e incident to `n` in this graph, in
   /// incidentEdges() order, without allocating; nothing when `n` is not in
@@ -255,8 +261,6 @@ public:
 
 private:
   friend Graph* newGraph();
-  // The built-in component numbering walks the store's arrays directly.
-  friend class ConnectedComponent;
 
   Graph(Graph* superGraph, const std::string& name);
 
@@ -288,8 +292,9 @@ private:
   std::vector<std::pair<node, node>> edgeEnds;
   unsigned int nextNodeId = 0;
 
-  // This graph's own elements and incidences, reading the root's edgeEnds.
-  detail::IncidenceStore store;
+  // This graph's elements and incidences, in a store of its own or as a view
+  // of its parent's, reading the root's edgeEnds.
+  detail::GraphStorage store;
 };
 
 /// A new root graph; the caller owns it and deleting it destroys the whole

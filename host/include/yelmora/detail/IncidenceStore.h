@@ -16,6 +16,17 @@
 namespace ymr {
 namespace detail {
 
+/// A set of edge ids, one bit each: the form in which a view (IncidenceView)
+/// tells a store's walks which of its edges count. `count` is the number of
+/// ids in the set.
+struct EdgeBits {
+  const std::uint64_t* words = nullptr;
+  std::size_t span = 0;
+  unsigned int count = 0;
+
+  bool holds(edge e) const { return e.id < span && (words[e.id / 64] >> (e.id % 64) & 1) != 0; }
+};
+
 /// The element storage of one graph: the list of its nodes and of its edges,
 /// one record per node and per edge in IdTables, and the incidence blocks of
 /// all nodes end to end in one arena. It sends nothing and knows no other
@@ -46,18 +57,9 @@ namespace detail {
 /// once holes outweigh entries); a walk is O(degree) and allocates nothing.
 /// Memory, with dense tables: 20 bytes per node and 32 per edge.
 ///
-/// Views: viewOf() makes a store that reads its source's blocks instead of
-/// copying them, and keeps of its own only which nodes and edges it still
-/// holds and their degrees (4 bytes per node id and one bit per edge id);
-/// viewOfInduced() the same for an induced part of its source, whose lists
-/// then keep the order of joinInducedEdges().
-/// A view answers every query and loses elements in O(1) per edge; the first
-/// join (or reservation) turns it into a store of its own with the same
-/// content, its blocks laid out in edge order. Its source must be a store of
-/// its own that outlives it and that loses an element only after the view
-/// lost it (a graph's sub-graphs lose elements before the graph does). In a
-/// view the incidences follow the source's blocks, so removals elsewhere in
-/// the source may reorder them; orders of nodes and edges are as above.
+/// The records and blocks are published read-only (the block API below), so
+/// that a view of the store (IncidenceView) and the component numbering
+/// (ComponentNumbering) walk them in place.
 ///
 /// Not copyable: a copy is made explicitly, with copyFrom().
 class IncidenceStore {
@@ -72,83 +74,70 @@ public:
     edge e;
     node other;
   };
+  /// One per node: its position in nodes() (before the gaps close) and its
+  /// block of incident edges in the arena (a loop sits there twice, once per
+  /// end), `size` entries from `offset` on, with room for `capacity`.
+  struct NodeSlot {
+    unsigned int pos;
+    unsigned int offset;
+    unsigned int size;
+    unsigned int capacity;
+  };
+  /// One per edge: its position in edges() and in the blocks of its source
+  /// and target, so that removal is a swap with the block's last.
+  struct EdgeSlot {
+    unsigned int pos;
+    unsigned int srcPos;
+    unsigned int tgtPos;
+  };
+  /// The `pos` of a dense record whose element is absent.
+  static constexpr unsigned int ABSENT = IdTable<NodeSlot>::ABSENT;
+  /// The filter of a walk over every edge of a block (see walkBlock()).
+  struct EveryEdge {
+    bool holds(edge) const { return true; }
+    void prefetch(node) const {}
+  };
 
   /// An empty store reading edge ends from `ends`, which must outlive it.
   explicit IncidenceStore(const EndsTable& ends) : ends(&ends) {}
   IncidenceStore(const IncidenceStore&) = delete;
   IncidenceStore& operator=(const IncidenceStore&) = delete;
 
-  bool containsNode(node n) const {
-    if (base != nullptr)
-      return n.id < viewDegree.size() && viewDegree[n.id] != NOT_IN_VIEW;
-    return nodeSlots.find(n.id) != nullptr;
-  }
-  bool containsEdge(edge e) const {
-    if (base != nullptr)
-      return e.id < viewEdgeSpan && (viewEdges[e.id / 64] >> (e.id % 64) & 1) != 0;
-    return edgeSlots.find(e.id) != nullptr;
-  }
+  bool containsNode(node n) const { return nodeSlots.find(n.id) != nullptr; }
+  bool containsEdge(edge e) const { return edgeSlots.find(e.id) != nullptr; }
   unsigned int numberOfNodes() const {
-    if (base != nullptr)
-      return viewNodeCount;
     return static_cast<unsigned int>(nodeList.size() - nodeGaps);
   }
   unsigned int numberOfEdges() const {
-    if (base != nullptr)
-      return viewEdgeCount;
     return static_cast<unsigned int>(edgeList.size() - edgeGaps);
   }
   /// Edge ends at `n`: a loop counts twice; 0 for an absent node.
   unsigned int degreeOf(node n) const {
-    if (base != nullptr)
-      return containsNode(n) ? viewDegree[n.id] : 0;
     const NodeSlot* slot = nodeSlots.find(n.id);
     return slot == nullptr ? 0 : slot->size;
   }
   /// The nodes (edges) in the order described above; valid until the next change.
   const std::vector<node>& nodes() const {
-    if (base != nullptr)
-      return viewNodes();
     if (nodeGaps != 0)
       closeNodeGaps();
     return nodeList;
   }
   const std::vector<edge>& edges() const {
-    if (base != nullptr)
-      return viewEdgeList();
     if (edgeGaps != 0)
       closeEdgeGaps();
     return edgeList;
   }
   /// Entries held in the arena (a loop has two), and its length including
-  /// holes; a view has no arena and answers its entries for both.
-  std::size_t incidenceEntries() const {
-    return base != nullptr ? 2 * std::size_t(viewEdgeCount) : adjacencyEntries;
-  }
-  std::size_t arenaSize() const { return base != nullptr ? incidenceEntries() : adjacency.size(); }
-  /// Whether this store is a view (see the class).
-  bool isView() const { return base != nullptr; }
+  /// holes.
+  std::size_t incidenceEntries() const { return adjacencyEntries; }
+  std::size_t arenaSize() const { return adjacency.size(); }
 
   /// Calls f(other, e) for every edge e incident to `n`, loops once, without
   /// allocating; nothing for an absent node. `f` must not change the store.
   template <typename F>
   void forEachIncidence(node n, F&& f) const {
-    if (base == nullptr)
-      walkBlock(n, nullptr, f);
-    else if (containsNode(n))
-      base->walkBlock(n, this, f);
+    walkBlock(n, EveryEdge(), f);
   }
-  /// Numbers the connected components, edge directions ignored: afterwards
-  /// `component[i]` is the number of the component of nodes()[i], components
-  /// numbered 0, 1, ... by their first node in node order. `frontier` is
-  /// working space; both vectors are resized to numberOfNodes() and keep
-  /// their capacity, so that a caller may reuse them. Returns the number of
-  /// components. O(nodes + incidences), plus the id span while the node
-  /// records are dense. Large dense stores are numbered over the bulk
-  /// threads (the same numbers), with one more array of the id span;
-  /// otherwise nothing is allocated beyond the two vectors.
-  unsigned int numberComponents(std::vector<unsigned int>& component,
-                                std::vector<unsigned int>& frontier) const;
   /// New iterators, owned by the caller, over the other ends (the edges) of
   /// the forEachIncidence() walk; empty for an absent node. They must not be
   /// used after the store changes.
@@ -158,21 +147,6 @@ public:
   /// absent or has no incident edge. Removing edges from the last one down
   /// moves no entry.
   bool lastIncidence(node n, Incidence& entry, unsigned int& index) const;
-
-  /// Makes this store, which must be empty and read the same ends table, a
-  /// view of `source`, a store of its own (see the class): O(node id span +
-  /// edge id span / 64), spread over the bulk threads.
-  void viewOf(const IncidenceStore& source);
-  /// Makes this store, which must be empty and read the same ends table, a
-  /// view of the part of `source` (a store of its own) induced by `chosen`,
-  /// nodes of `source`: those nodes in that order (a repeat counts once) and
-  /// every edge of `source` between two of them, listed as
-  /// joinInducedEdges() lists them. O(node id span + the chosen nodes'
-  /// degrees in `source`), spread over the bulk threads.
-  void viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen);
-  /// Turns a view into a store of its own with the same content (nothing
-  /// for a store of its own). A failure leaves the view as it was.
-  void materialize();
 
   /// Prepares the node tables for `extra` more nodes with ids below `idSpan`.
   void reserveNodes(std::size_t extra, std::size_t idSpan);
@@ -186,8 +160,11 @@ public:
   void joinEdges(const std::vector<edge>& fresh, std::size_t idSpan);
   /// In a store that holds nodes of `source` and no edge, joins every edge of
   /// `source` between two of its nodes, each once; node ids below `idSpan`.
-  /// Returns the edge list. Both stores must read the same ends table.
-  const std::vector<edge>& joinInducedEdges(const IncidenceStore& source, std::size_t idSpan);
+  /// With `only`, `source` stands for a view of it that holds the edges in
+  /// `only` (and every node this store holds). Returns the edge list. Both
+  /// stores must read the same ends table.
+  const std::vector<edge>& joinInducedEdges(const IncidenceStore& source, const EdgeBits* only,
+                                            std::size_t idSpan);
   /// Removes `e` and its two entries; false (and nothing changes) when `e` is
   /// absent. Its ends are read from the table, or, given `end` valid, from the
   /// hint that e's entry at `index` in the block of `end` has the other end
@@ -201,7 +178,7 @@ public:
   /// lastIncidence and leaveEdge would, with one look-up of `n` per edge.
   bool leaveLastEdge(node n, edge& e);
   /// Removes every edge incident to `n`, as calling leaveLastEdge() until
-  /// false would; O(degree), in a view O(degree in its source).
+  /// false would; O(degree).
   void leaveAllEdges(node n);
   /// Removes `n`, which must be present without incident edges.
   void leaveNode(node n);
@@ -214,35 +191,37 @@ public:
   void copyFrom(const IncidenceStore& source);
   /// Follows a swap of the ends of `e` (present) in the ends table.
   void reverseEdge(edge e);
+  /// Exchanges the whole content with `other`, ends table included.
+  void swap(IncidenceStore& other) noexcept;
 
-private:
-  template <typename T>
-  class BlockIterator;
+  // The read-only block API. Records and entries stay where they are until
+  // the store changes.
 
-  // One per node: its position in nodeList and its block of incident edges
-  // in `adjacency` (a loop sits there twice, once per end).
-  struct NodeSlot {
-    unsigned int pos;
-    unsigned int offset;
-    unsigned int size;
-    unsigned int capacity;
-  };
-  // One per edge: its position in edgeList and in the blocks of its source
-  // and target, so that removal is a swap with the block's last.
-  struct EdgeSlot {
-    unsigned int pos;
-    unsigned int srcPos;
-    unsigned int tgtPos;
-  };
-
-  /// A view's degree of a node it lacks.
-  static constexpr unsigned int NOT_IN_VIEW = 4294967295u;
-
+  /// The ends table the store reads, and the ends of `e` in it.
+  const EndsTable& endsTable() const { return *ends; }
   const std::pair<node, node>& endsOf(edge e) const { return (*ends)[e.id]; }
-  // Calls f(other, e) for each entry of n's block but a loop's second, and
-  // with `view` only for the edges that view holds; nothing for an absent node.
-  template <typename F>
-  void walkBlock(node n, const IncidenceStore* view, F& f) const {
+  /// The record of `n`; null when `n` is absent.
+  const NodeSlot* nodeSlot(node n) const { return nodeSlots.find(n.id); }
+  /// With dense node (edge) records, the records indexed by id below
+  /// denseNodeSpan() (denseEdgeSpan()), `pos` ABSENT for an absent element;
+  /// otherwise null and 0.
+  const NodeSlot* denseNodeSlots() const { return nodeSlots.denseRecords(); }
+  std::size_t denseNodeSpan() const { return nodeSlots.denseSize(); }
+  const EdgeSlot* denseEdgeSlots() const { return edgeSlots.denseRecords(); }
+  std::size_t denseEdgeSpan() const { return edgeSlots.denseSize(); }
+  /// The arena: a node's block is `size` entries from its record's `offset`.
+  const Incidence* arena() const { return adjacency.data(); }
+  /// Whether the entry at `index` of its block is the second entry of the
+  /// loop `e` (the one at its target position), which walks pass over.
+  bool isSecondLoopEntry(edge e, unsigned int index) const {
+    return edgeSlots.find(e.id)->tgtPos == index;
+  }
+  /// Calls f(other, e) for each entry of n's block but a loop's second, and
+  /// only for the edges e with filter.holds(e); nothing for an absent node.
+  /// filter.prefetch(other) is asked for every entry first, for what the
+  /// caller reads about the neighbours next.
+  template <typename Filter, typename F>
+  void walkBlock(node n, const Filter& filter, F& f) const {
     const NodeSlot* slot = nodeSlots.find(n.id);
     if (slot == nullptr)
       return;
@@ -254,63 +233,43 @@ private:
     for (unsigned int i = 0; i < slot->size; ++i) {
       if (records != nullptr)
         __builtin_prefetch(records + block[i].other.id);
-      if (view != nullptr)
-        __builtin_prefetch(view->viewDegree.data() + block[i].other.id);
+      filter.prefetch(block[i].other);
     }
     for (unsigned int i = 0; i < slot->size; ++i) {
       const Incidence& entry = block[i];
-      if ((view != nullptr && !view->containsEdge(entry.e)) ||
-          (entry.other == n && isSecondLoopEntry(entry.e, i)))
+      if (!filter.holds(entry.e) || (entry.other == n && isSecondLoopEntry(entry.e, i)))
         continue;
       f(entry.other, entry.e);
     }
   }
-  // The part of n's block (this a store of its own) inside an induced part:
-  // passes over the entries whose other end fails isMember(other) and, with
-  // `view`, the edges the view lacks; calls take(e, other) for each edge n is
-  // the source of (a loop once, other being n) and returns the entries kept
-  // (a loop's two), n's degree in that part.
+  /// The part of n's block (n present) inside an induced part: passes over
+  /// the entries whose other end fails isMember(other) and, with `only`, the
+  /// edges not in it; calls take(e, other) for each edge n is the source of
+  /// (a loop once, other being n) and returns the entries kept (a loop's
+  /// two), n's degree in that part.
   template <typename Member, typename Take>
-  unsigned int walkInducedBlock(node n, const IncidenceStore* view, const Member& isMember,
-                                Take&& take) const;
-  // The id spans of `source`'s nodes and of the ends table, which a view of
-  // it covers.
-  std::size_t viewSpan(const IncidenceStore& source) const;
-  // A view's lists, filtered from its source's (or their own) when stale.
-  const std::vector<node>& viewNodes() const;
-  const std::vector<edge>& viewEdgeList() const;
-  // Forgets the view and its lists; the store is then empty and its own.
-  void dropView();
-  // Exchanges the whole content with `other` (same ends table).
-  void swapContent(IncidenceStore& other) noexcept;
-  // A loop's second entry is the one at its target position.
-  bool isSecondLoopEntry(edge e, unsigned int index) const {
-    return edgeSlots.find(e.id)->tgtPos == index;
+  unsigned int walkInducedBlock(node n, const EdgeBits* only, const Member& isMember,
+                                Take&& take) const {
+    const NodeSlot* slot = nodeSlots.find(n.id);
+    const Incidence* block = adjacency.data() + slot->offset;
+    unsigned int kept = 0;
+    for (unsigned int i = 0; i < slot->size; ++i) {
+      const Incidence& entry = block[i];
+      if (!isMember(entry.other) || (only != nullptr && !only->holds(entry.e)))
+        continue;
+      ++kept;
+      if (entry.other == n ? !isSecondLoopEntry(entry.e, i) : endsOf(entry.e).first == n)
+        take(entry.e, entry.other);
+    }
+    return kept;
   }
+
+private:
   // Squeeze the gaps that leaving elements left in the lists, updating the
   // positions of the elements that move.
   void closeNodeGaps() const;
   void closeEdgeGaps() const;
   void reserveIncidences(NodeSlot& slot, unsigned int extra, bool exact);
-  // numberComponents() with dense records, spread over `parts` threads.
-  unsigned int numberComponentsInParts(std::vector<unsigned int>& component,
-                                       std::vector<unsigned int>& frontier,
-                                       unsigned int parts) const;
-  // A view's numbering, with the same numbers.
-  unsigned int numberViewComponents(std::vector<unsigned int>& component,
-                                    std::vector<unsigned int>& frontier) const;
-  // The one-thread numbering, a breadth-first walk by id below `span` over
-  // the blocks of `blocks`, counting the edges e with keep(e).
-  template <typename Keep>
-  unsigned int numberByBreadth(std::vector<unsigned int>& component,
-                               std::vector<unsigned int>& frontier, std::size_t span,
-                               const IncidenceStore& blocks, const Keep& keep) const;
-  // The numbering by union over node ids below `span`; forEachOther(id, f)
-  // calls f(other id) for each incidence of node `id`.
-  template <typename Walk>
-  unsigned int numberByUnion(std::vector<unsigned int>& component,
-                             std::vector<unsigned int>& frontier, unsigned int parts,
-                             std::size_t span, const Walk& forEachOther) const;
   // joinEdges() once every touched block has room, `extra[id]` new entries
   // for node id: the records and entries of `fresh` written straight into
   // the dense tables, spread over the bulk threads. False, with nothing
@@ -341,23 +300,6 @@ private:
   using Arena = std::vector<Incidence, UntouchedAllocator<Incidence>>;
   Arena adjacency;
   std::size_t adjacencyEntries = 0;
-
-  // A view's state: its source (null for a store of its own), the degree of
-  // each node id it holds (NOT_IN_VIEW otherwise), one bit per edge id it
-  // holds, and its counts. A view keeps its lists in nodeList and edgeList,
-  // rebuilt from its source's when marked stale.
-  const IncidenceStore* base = nullptr;
-  std::vector<unsigned int, UntouchedAllocator<unsigned int>> viewDegree;
-  std::vector<std::uint64_t, UntouchedAllocator<std::uint64_t>> viewEdges;
-  std::size_t viewEdgeSpan = 0;
-  unsigned int viewNodeCount = 0;
-  unsigned int viewEdgeCount = 0;
-  mutable bool viewNodesStale = false;
-  mutable bool viewEdgesStale = false;
-  // Whether the view's lists keep an order of their own (an induced view's),
-  // which stale lists then keep by filtering themselves rather than their
-  // source's.
-  bool viewOwnOrder = false;
 };
 
 } // namespace detail
