@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
-#include <type_traits>
 
 namespace ymr {
 namespace detail {
