@@ -25,8 +25,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Set by the build to the command's path and to a test plug-in's when the
+// command is built; without it the tests that run the command skip.
 #ifndef YELMORA_EXE
 #define YELMORA_EXE ""
+#endif
+#ifndef EXITING_MEASURES_PLUGIN
+#define EXITING_MEASURES_PLUGIN ""
 #endif
 
 namespace {
