@@ -3,7 +3,7 @@
 // the stream limit. The same bytes handed to the decoder in small pieces are
 // refused alike or give exactly the same bytes as in one piece. Bytes
 // compressed here come back whole, and cut short they are refused.
-#include "io/src/Decompression.h"
+#include "io/src/streams/Decompression.h"
 
 #include <yelmora/io/CompressedSink.h>
 #include <yelmora/io/InputBuffer.h>

@@ -3,8 +3,8 @@
 // label table against a plain map; and the reading in parts on several
 // threads against one pass.
 #include <yelmora/io/EdgeListReader.h>
-#include <yelmora/io/LabelTable.h>
-#include <yelmora/io/TextIndex.h>
+#include <yelmora/io/detail/LabelTable.h>
+#include <yelmora/io/detail/TextIndex.h>
 
 #include <yelmora/Graph.h>
 

@@ -5,7 +5,7 @@
 #include <yelmora/io/GraphMLReader.h>
 #include <yelmora/io/ResultWriter.h>
 
-#include "FormatFunctions.h"
+#include "formats/FormatFunctions.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Graph building and the choice of labels, shared by every reader.
-#include <yelmora/io/GraphBuilder.h>
+#include <yelmora/io/detail/GraphBuilder.h>
 
 #include <cassert>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 // Table and JSON result formats, and the entry point over the format table.
 #include <yelmora/io/ResultWriter.h>
 
-#include "TextOutput.h"
+#include "text/TextOutput.h"
 
 #include <cassert>
 #include <cmath>

@@ -5,8 +5,8 @@
 
 #include <yelmora/io/EdgeListLines.h>
 #include <yelmora/io/InputBuffer.h>
-#include <yelmora/io/LabelTable.h>
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/detail/LabelTable.h>
 
 #include <algorithm>
 #include <cstring>

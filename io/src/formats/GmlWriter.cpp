@@ -2,7 +2,7 @@
 // ASCII form that the GML readers of networkx, igraph and graph-tool share.
 #include <yelmora/io/ResultWriter.h>
 
-#include "TextOutput.h"
+#include "text/TextOutput.h"
 
 #include <cassert>
 #include <charconv>

@@ -1,9 +1,9 @@
 // Pajek reading: one pass over the lines; vertices are numbers 1..n, so an
 // edge line costs two number conversions and no lookup.
-#include "FormatFunctions.h"
+#include "formats/FormatFunctions.h"
 
-#include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/detail/GraphBuilder.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
 // Edge-list parsing: one pass over the mapped bytes, views for the labels.
 #include <yelmora/io/EdgeListReader.h>
 
-#include "EdgeListRows.h"
+#include "formats/EdgeListRows.h"
 
 #include <yelmora/io/EdgeListLines.h>
-#include <yelmora/io/GraphBuilder.h>
-#include <yelmora/io/LabelTable.h>
-#include <yelmora/io/TextIndex.h>
+#include <yelmora/io/detail/GraphBuilder.h>
+#include <yelmora/io/detail/LabelTable.h>
+#include <yelmora/io/detail/TextIndex.h>
 
 #include <yelmora/BulkThreads.h>
 

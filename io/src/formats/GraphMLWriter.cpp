@@ -2,7 +2,7 @@
 // as one more node key.
 #include <yelmora/io/ResultWriter.h>
 
-#include "TextOutput.h"
+#include "text/TextOutput.h"
 
 #include <cassert>
 #include <string>

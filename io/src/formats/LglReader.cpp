@@ -4,8 +4,8 @@
 // [WEIGHT]" is an edge NAME-NEIGHBOUR, until the next "# " line. A block
 // without lines is an isolated node. This is what igraph's write_lgl writes;
 // the weights are checked and dropped.
-#include "FormatFunctions.h"
-#include "NamedLineReader.h"
+#include "formats/FormatFunctions.h"
+#include "formats/NamedLineReader.h"
 
 #include <yelmora/io/MessageText.h>
 

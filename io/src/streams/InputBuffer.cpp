@@ -2,7 +2,7 @@
 // decompression of any input that starts with a compression's magic bytes.
 #include <yelmora/io/InputBuffer.h>
 
-#include "Decompression.h"
+#include "streams/Decompression.h"
 
 #include <yelmora/io/MessageText.h>
 

@@ -5,8 +5,8 @@
 // line is an isolated node. As in networkx's reader, '#' starts a comment
 // anywhere on a line (the header networkx writes is three comment lines) and
 // names are separated by blanks.
-#include "FormatFunctions.h"
-#include "NamedLineReader.h"
+#include "formats/FormatFunctions.h"
+#include "formats/NamedLineReader.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 // Growing stream buffers, and gzip, bzip2, xz and zstd decoding into them.
-#include "Decompression.h"
+#include "streams/Decompression.h"
 
 #include <yelmora/io/InputBuffer.h>
 

@@ -13,10 +13,10 @@
 // of quoted strings joined with '+' (each join copies the whole string so
 // far), and edge keys that libcgraph keeps in a private table where the edge
 // count below cannot see them.
-#include "FormatFunctions.h"
+#include "formats/FormatFunctions.h"
 
-#include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/detail/GraphBuilder.h>
 
 #include <graphviz/cgraph.h>
 

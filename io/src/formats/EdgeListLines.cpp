@@ -3,7 +3,7 @@
 // Both the single-pass reader and the readers of byte ranges use them.
 #include <yelmora/io/EdgeListLines.h>
 
-#include "EdgeListRows.h"
+#include "formats/EdgeListRows.h"
 
 #include <yelmora/io/MessageText.h>
 

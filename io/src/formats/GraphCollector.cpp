@@ -1,6 +1,6 @@
 // Collection of an attributed graph: the id table, the values in CSR form,
 // the label key, the hand-over to buildGraph.
-#include "GraphCollector.h"
+#include "formats/GraphCollector.h"
 
 #include <yelmora/io/MessageText.h>
 

@@ -1,5 +1,5 @@
 // Label lookup with a fast path for dense integer labels.
-#include <yelmora/io/LabelTable.h>
+#include <yelmora/io/detail/LabelTable.h>
 
 #include <algorithm>
 #include <cstdint>

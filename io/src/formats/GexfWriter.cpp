@@ -6,7 +6,7 @@
 // in a 1.3 document.
 #include <yelmora/io/ResultWriter.h>
 
-#include "TextOutput.h"
+#include "text/TextOutput.h"
 
 #include <cassert>
 #include <cmath>

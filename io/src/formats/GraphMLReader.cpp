@@ -3,8 +3,8 @@
 // collector's arena.
 #include <yelmora/io/GraphMLReader.h>
 
-#include "GraphCollector.h"
-#include "XmlParser.h"
+#include "formats/GraphCollector.h"
+#include "text/XmlParser.h"
 
 #include <yelmora/io/MessageText.h>
 

@@ -4,11 +4,11 @@
 #ifndef YELMORA_IO_SRC_GRAPHCOLLECTOR_H
 #define YELMORA_IO_SRC_GRAPHCOLLECTOR_H
 
-#include "StringArena.h"
-#include "XmlParser.h"
+#include "text/StringArena.h"
+#include "text/XmlParser.h"
 
-#include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/GraphInput.h>
+#include <yelmora/io/detail/GraphBuilder.h>
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #ifndef YELMORA_IO_LABELTABLE_H
 #define YELMORA_IO_LABELTABLE_H
 
-#include <yelmora/io/TextIndex.h>
+#include <yelmora/io/detail/TextIndex.h>
 
 #include <cstdint>
 #include <string_view>

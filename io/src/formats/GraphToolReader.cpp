@@ -12,10 +12,10 @@
 // Node ids are the vertex indices "0" .. "N-1"; a vertex property of string
 // type named `name` (else `label`, or the one ReadOptions names) gives the
 // labels; every other property map is skipped by its type's size.
-#include "FormatFunctions.h"
+#include "formats/FormatFunctions.h"
 
-#include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/detail/GraphBuilder.h>
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // Escapes and refusals shared by the result writers.
-#include "TextOutput.h"
+#include "text/TextOutput.h"
 
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/ResultWriter.h>

@@ -1,8 +1,8 @@
 // GEXF parsing (1.1 to 1.3, as Gephi and networkx write it) on the streaming
 // XML parser and the attribute collector that GraphML uses.
-#include "FormatFunctions.h"
-#include "GraphCollector.h"
-#include "XmlParser.h"
+#include "formats/FormatFunctions.h"
+#include "formats/GraphCollector.h"
+#include "text/XmlParser.h"
 
 #include <yelmora/io/MessageText.h>
 

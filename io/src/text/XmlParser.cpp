@@ -1,7 +1,7 @@
 // The expat wrapper: handlers that turn expat's callbacks into XmlHandler
 // calls, stop the parse on the first fault and rethrow it outside expat, so
 // that no exception ever crosses expat's C frames.
-#include "XmlParser.h"
+#include "text/XmlParser.h"
 
 #include <yelmora/io/MessageText.h>
 

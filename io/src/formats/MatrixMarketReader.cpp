@@ -1,9 +1,9 @@
 // Matrix Market reading: one pass over the lines of a coordinate matrix; the
 // entries are numbers, so no label lookup is needed.
-#include "FormatFunctions.h"
+#include "formats/FormatFunctions.h"
 
-#include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/detail/GraphBuilder.h>
 
 #include <algorithm>
 #include <cctype>

@@ -5,10 +5,10 @@
 #ifndef YELMORA_IO_SRC_NAMEDLINEREADER_H
 #define YELMORA_IO_SRC_NAMEDLINEREADER_H
 
-#include <yelmora/io/GraphBuilder.h>
 #include <yelmora/io/GraphInput.h>
 #include <yelmora/io/InputBuffer.h>
-#include <yelmora/io/LabelTable.h>
+#include <yelmora/io/detail/GraphBuilder.h>
+#include <yelmora/io/detail/LabelTable.h>
 
 #include <algorithm>
 #include <cstddef>

@@ -1,11 +1,11 @@
 // GML reading: one pass of a hand-written tokenizer over the bytes. Lists
 // other than the graph, its nodes and its edges are skipped by counting
 // brackets, so nesting costs a counter, never the stack.
-#include "FormatFunctions.h"
+#include "formats/FormatFunctions.h"
 
-#include <yelmora/io/GraphBuilder.h>
-#include <yelmora/io/LabelTable.h>
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/detail/GraphBuilder.h>
+#include <yelmora/io/detail/LabelTable.h>
 
 #include <algorithm>
 #include <cstring>
