@@ -56,15 +56,17 @@ TEST(EdgeListReader, BuildsTheGraphTheTextDescribes) {
       {"a b\nb c\nc a\n", "a b c", "a-b b-c c-a"},
       {"x\n", "x", ""},           // a node without edges
       {"x\nx y\n", "x y", "x-y"}, // declared first, used later
-      {"a\tb\nc,d\ne , f\n", "a b c d e f", "a-b c-d e-f"},
+      {"a b\nc,d\ne , f\n", "a b c d e f", "a-b c-d e-f"},
+      {"a\tb\nc\td\n", "a b c d", "a-b c-d"},
       {"  a   b  \n\t\tc\td\t\n", "a b c d", "a-b c-d"},
       {"a b 0.5 2020-01-01\n", "a b", "a-b"}, // further columns
       {"a b\r\nb\r\n", "a b", "a-b"},         // CRLF
       {"a b\r\n\r\n# c d\r\n", "a b", "a-b"},
-      {"a a\na b\na b\n", "a b", "a-a a-b a-b"},   // loops and parallel edges stay
-      {"7 07\n", "7 07", "7-07"},                  // text, not numbers
-      {"3 1\n1 2\n2 3\n", "3 1 2", "3-1 1-2 2-3"}, // order of first appearance
-      {"a #b\n", "a #b", "a-#b"},                  // '#' only starts a comment line
+      {"a a\na b\na b\n", "a b", "a-a a-b a-b"},      // loops and parallel edges stay
+      {"7 07\n", "7 07", "7-07"},                     // text, not numbers
+      {"3 1\n1 2\n2 3\n", "3 1 2", "3-1 1-2 2-3"},    // order of first appearance
+      {"a #b\n", "a", ""},                            // '#' after a separator: a comment
+      {"a b # note\nC# D\n", "a b C# D", "a-b C#-D"}, // within a label it stays
       {"  # indented comment\n", "", ""},
       {"1000000000000 5\n5 1000000000000\n", "1000000000000 5", "1000000000000-5 5-1000000000000"},
       {"1 x\nx 1\n0 1\n", "1 x 0", "1-x x-1 0-1"},
@@ -263,8 +265,10 @@ TEST(EdgeListReader, SplitsCommaSeparatedFieldsAsRfc4180Says) {
       {"a,\n,b\nc,d\n", "a|b|c|d", "c-d"},
       {"x,y\n\"\",z\n,\n", "x|y|z", "x-y"},
       {"x,y,\n", "x|y", "x-y"},
-      // Whitespace lists keep every quote and split at commas and blanks.
-      {"\"a\" \"b\"\n", "\"a\"|\"b\"", "\"a\"-\"b\""},
+      // Whitespace lists split at commas and blanks; a quoted first row makes
+      // quotes count, as R writes them.
+      {"\"a\" \"b\"\n", "a|b", "a-b"},
+      {"\"New York\" \"a \\\"q\\\"\"\n", "New York|a \"q\"", "New York-a \"q\""},
       {"a b\nc,d\n", "a|b|c|d", "a-b|c-d"},
   };
   for (const auto& c : cases) {

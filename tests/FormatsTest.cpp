@@ -156,8 +156,48 @@ const Row ROWS[] = {
      "refused: an XML document with root <svg>"},
     {"XGMML", XML + "<graph label=\"x\" xmlns=\"http://www.cs.rpi.edu/XGMML\">\n", "g",
      "refused: an XML document with root <graph>"},
-    {"UTF-16 edge list", utf16("a b\r\nb c\r\n", true, true), "g.txt",
+    {"UTF-16 edge list", utf16("a b\r\nb c\r\n", true, true), "g.txt", "edgelist"},
+    {"UTF-16 without a mark", utf16("a b\r\nb c\r\n", true, false), "g.txt",
      "refused: UTF-16 text (convert it to UTF-8 first)"},
+    {"CR line ends", "a b\rb c\r", "g", "edgelist"},
+    // Texts shaped like tables that hold no edge list, and files that are no
+    // text at all, are named.
+    {"networkx network text",
+     "\xE2\x95\x99\xE2\x94\x80\xE2\x94\x80 a\n    "
+     "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 b\n",
+     "g.txt",
+     "refused: a drawing of a graph as text (networkx write_network_text), which holds "
+     "no edge list to read; write the graph with write_edgelist or write_graphml"},
+    {"networkx network text, ASCII", "+-- a\n    L-- b\n", "g",
+     "refused: a drawing of a graph as text (networkx write_network_text), which holds no edge "
+     "list to read; write the graph with write_edgelist or write_graphml"},
+    {"dot -Tplain",
+     "graph 1 2.75 1.5\nnode a 1.375 1.25 0.75 0.5 a solid ellipse black "
+     "lightgrey\nstop\n",
+     "g.txt",
+     "refused: Graphviz layout output (dot -Tplain); give the DOT file itself "
+     "(--input-format dot)"},
+    {"dot -Tjson", "{\n  \"name\": \"G\",\n  \"directed\": false,\n  \"_subgraph_cnt\": 0\n}\n",
+     "g.json",
+     "refused: Graphviz layout output (dot -Tjson); give the DOT file itself "
+     "(--input-format dot)"},
+    {"pickle 5", "\x80\x05\x95\x10", "g.pkl",
+     "refused: a Python pickle (unpickling runs code, so it is never read; write the graph with "
+     "networkx write_graphml or write_edgelist)"},
+    {"npz",
+     std::string("PK\x03\x04", 4) + std::string(22, '\x01') + std::string("\x07\0\0\0", 4) +
+         "arr.npy",
+     "g.npz", "refused: a NumPy .npz archive (load it with numpy and write an edge list)"},
+    {"xlsx",
+     std::string("PK\x03\x04", 4) + std::string(22, '\x01') + std::string("\x13\0\0\0", 4) +
+         "[Content_Types].xml",
+     "g.xlsx", "refused: an Excel spreadsheet (save the sheet as CSV)"},
+    {"xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "g.xls",
+     "refused: a Microsoft Office document such as an .xls spreadsheet (save the sheet as CSV)"},
+    {"tar", std::string(257, 'a') + "ustar\x00" + std::string(300, '\x00'), "g.tar",
+     "refused: a tar archive (unpack it first)"},
+    // n rows of n numbers: a matrix or an edge list with data columns.
+    {"four rows of three numbers", "1 2 0.5\n2 3 1\n3 1 1\n1 4 2\n", "g", "edgelist"},
     // Unclaimed text goes by its extension, compressed or not, any case.
     {"unclaimed text named .gml", "x y\n", "g.gml", "gml"},
     {"unclaimed text named .GML.gz", "x y\n", "dir.d/g.GML.gz", "gml"},
@@ -226,3 +266,24 @@ TEST(Formats, TableNamesEachFormatAndExtensionOnce) {
 }
 
 } // namespace
+
+// n rows of n numbers could be a matrix or an edge list with n - 2 data
+// columns: refused naming both, and read as either when named.
+TEST(Formats, RefusesASquareTableOfNumbersNamingBothReadings) {
+  for (const std::string text :
+       {"0 1 1\n1 0 0\n1 0 0\n", "# adjacency\n0,1,0,1\n1,0,1,0\n0,1,0,1\n1,0,1,0\n"}) {
+    const InputBuffer input = InputBuffer::fromString(text, "m.txt");
+    try {
+      detectInputFormat(input, "m.txt");
+      ADD_FAILURE() << "accepted " << text;
+    } catch (const InputError& error) {
+      EXPECT_STREQ(error.what(),
+                   "m.txt: looks like an adjacency matrix (n rows of n numbers), which could also "
+                   "be an edge list with data columns; name it with --input-format adjmatrix or "
+                   "--input-format edgelist");
+    }
+  }
+  // Two fields per row are an edge list, whatever the count of rows.
+  const InputBuffer pairs = InputBuffer::fromString("1 2\n2 1\n", "p.txt");
+  EXPECT_EQ(detectInputFormat(pairs, "p.txt").name, "edgelist");
+}

@@ -7,6 +7,8 @@
 
 #include "formats/FormatFunctions.h"
 
+#include <yelmora/io/detail/TextEncoding.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -18,7 +20,16 @@ namespace {
 // How much of an input detection looks at.
 constexpr std::size_t HEAD_BYTES = 8192;
 
+// Named with --input-format: every row is read, whatever its length.
 GraphInput readEdgeListRow(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
+  ReadOptions any = options;
+  any.anyRowLength = true;
+  return readEdgeList(std::move(input), any);
+}
+
+// Recognised from its content: rows of one length only.
+GraphInput readRecognisedEdgeList(std::shared_ptr<const InputBuffer> input,
+                                  const ReadOptions& options) {
   return readEdgeList(std::move(input), options);
 }
 
@@ -256,7 +267,8 @@ const std::vector<InputFormat>& inputFormats() {
        "networkx write_edgelist, igraph write_edgelist/ncol, pandas to_csv, SNAP, KONECT, "
        "spreadsheets",
        nullptr,
-       readEdgeListRow},
+       readEdgeListRow,
+       true},
   };
   return formats;
 }
@@ -358,6 +370,9 @@ std::string describeNonGraph(std::string_view head) {
       {"\x80\x04", "a Python pickle"},
       {"\x89HDF", "an HDF5 file"},
   };
+  const std::string archive = detail::describeArchive(head);
+  if (!archive.empty())
+    return archive;
   for (const auto& magic : magics)
     if (startsWith(head, magic.magic))
       return magic.what;
@@ -372,6 +387,9 @@ std::string describeNonGraph(std::string_view head) {
     return "binary data";
   if (!isUtf8(head))
     return "text in an encoding other than UTF-8 (convert it to UTF-8 first)";
+  const std::string kind = detail::describeTextKind(head, false);
+  if (!kind.empty())
+    return kind;
   if (looksLikeJson(head))
     return "JSON";
   return std::string();
@@ -384,18 +402,52 @@ const InputFormat& detectInputFormat(const InputBuffer& input, std::string_view 
   for (const InputFormat& format : inputFormats())
     if (format.detect != nullptr && format.detect(head))
       return format;
+  // Text in UTF-16 or with CR line ends is told by what it holds, as UTF-8
+  // with LF line ends; the edge list and the readers of lines convert it.
+  std::string converted;
+  if (detail::hasUtf16Mark(head) || detail::hasCrLineEnds(head)) {
+    std::string_view even = head.substr(0, head.size() & ~std::size_t{1});
+    try {
+      converted =
+          detail::hasUtf16Mark(head) ? detail::utf16ToUtf8(even, input.name()) : std::string(head);
+    } catch (const InputError&) {
+      converted = detail::utf16ToUtf8(even.substr(0, even.size() - 2), input.name());
+    }
+    converted = detail::withLfLineEnds(converted);
+    head = converted;
+    for (const InputFormat& format : inputFormats())
+      if (format.detect != nullptr && format.detect(head) && format.readsConvertedText)
+        return format;
+  }
   const std::string what = describeNonGraph(head);
+  const std::string formats = " (formats: " + inputFormatNames() + ")";
   if (!what.empty())
-    throw InputError(
-        input.name() + ": looks like " + what +
-        ", which is not a graph format this command reads (formats: " + inputFormatNames() + ")");
+    throw InputError(input.name() + ": looks like " + what +
+                     ", which is not a graph format this command reads" + formats);
   const std::string extension = formatExtension(path);
-  if (!extension.empty())
+  if (!extension.empty()) {
+    if (extension == "gxf")
+      throw InputError(input.name() +
+                       ": looks like a GXF file (by its name), which is not a "
+                       "graph format this command reads" +
+                       formats);
     for (const InputFormat& format : inputFormats())
       for (const std::string_view candidate : format.extensions)
-        if (candidate == extension)
+        if (candidate == extension && format.name != "edgelist")
           return format;
-  return *findInputFormat("edgelist");
+  }
+  if (converted.empty() && detail::looksLikeSquareMatrix(input.bytes()))
+    throw InputError(input.name() +
+                     ": looks like an adjacency matrix (n rows of n numbers), which could also be "
+                     "an edge list with data columns; name it with --input-format adjmatrix or "
+                     "--input-format edgelist");
+  // An edge list is read as one only when its rows have the shape of one.
+  static const InputFormat recognised = [] {
+    InputFormat row = *findInputFormat("edgelist");
+    row.read = readRecognisedEdgeList;
+    return row;
+  }();
+  return recognised;
 }
 
 } // namespace ymr::io

@@ -59,11 +59,23 @@ void Place::fail(const char* at, const std::string& what) const {
 
 void FieldCursor::nextQuoted(Field& field, const Place& place) {
   const char* open = p++;
+  const bool backslashes = layout == Layout::QUOTED_BLANKS;
   for (const char* from = p;;) {
     const auto* quote =
         static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
     if (quote == nullptr)
       place.fail(open, "a quoted field is not closed on its line");
+    // R escapes a quote in a quoted field with a backslash.
+    if (backslashes && quote > p && quote[-1] == '\\') {
+      std::size_t slashes = 0;
+      for (const char* b = quote - 1; b >= p && *b == '\\'; --b)
+        ++slashes;
+      if (slashes % 2 == 1) {
+        field.escaped = true;
+        from = quote + 1;
+        continue;
+      }
+    }
     if (quote + 1 < end && quote[1] == '"') {
       field.escaped = true;
       from = quote + 2;
@@ -73,24 +85,56 @@ void FieldCursor::nextQuoted(Field& field, const Place& place) {
     p = quote + 1;
     break;
   }
+  if (layout != Layout::DELIMITED) {
+    if (p < end && !isSeparator(*p))
+      place.fail(p, "text after the closing quote of a field: " +
+                        quotedText(std::string_view(p, static_cast<std::size_t>(end - p))));
+    return;
+  }
+  const char* const closed = p;
   while (p < end && isBlank(*p))
     ++p;
-  if (p < end && *p != ',')
+  if (p < end && *p == '#' && p > closed) {
+    p = end; // a comment after the field
+    return;
+  }
+  if (p < end && *p != delimiter)
     place.fail(p, "text after the closing quote of a field: " +
                       quotedText(std::string_view(p, static_cast<std::size_t>(end - p))));
 }
 
-std::string unescaped(const Field& field) {
+std::string unescaped(const Field& field, Layout layout) {
   if (!field.escaped)
     return std::string(field.text);
   std::string text;
   text.reserve(field.text.size());
-  for (std::size_t i = 0; i < field.text.size(); ++i) {
-    text += field.text[i];
-    if (field.text[i] == '"')
+  const std::string_view in = field.text;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '"') {
       ++i; // the second quote of a pair
+    } else if (layout == Layout::QUOTED_BLANKS && in[i] == '\\' && i + 1 < in.size() &&
+               in[i + 1] == '"') {
+      ++i;
+    }
+    text += in[i];
   }
   return text;
+}
+
+void refuseMixedRow(const Place& place, std::string_view field, char delimiter) {
+  const char* name = delimiter == '\t' ? "tab" : delimiter == ';' ? "semicolon" : "comma";
+  place.fail(std::string("is not an edge list: line ") + std::to_string(place.line) +
+             " is one field, " + quotedText(field) + ", in a " + name +
+             "-separated table (name the format with --input-format; --input-format edgelist "
+             "reads it as it is)");
+}
+
+void refuseFieldCount(const Place& place, std::size_t count, std::size_t expected) {
+  place.fail("is not an edge list: line " + std::to_string(place.line) + " has " +
+             std::to_string(count) + " fields where the earlier lines have " +
+             std::to_string(expected) +
+             " (name the format with --input-format; --input-format edgelist reads the first "
+             "two fields of every row)");
 }
 
 Foreign foreignLine(const char* q, const char* last) {
@@ -134,8 +178,11 @@ namespace {
 // The two end columns and how the first row is read.
 struct Shape {
   Layout layout = Layout::BLANKS;
+  char delimiter = 0;
   std::size_t first = 0, second = 1;
   bool headerRow = false;
+  bool quoted = false;   ///< a field of the first row is quoted
+  std::size_t names = 0; ///< fields of the first row
 };
 
 std::string listOf(const std::vector<std::string>& names) {
@@ -148,10 +195,9 @@ std::string listOf(const std::vector<std::string>& names) {
   return text;
 }
 
-// In a whitespace-separated table a row cannot begin with an empty field,
-// except that a first row starting with a tab over rows that do not is the
-// header of an unnamed index column (pandas to_csv with sep="\t").
-bool nextRowIsIndented(const char* p, const char* end) {
+// The next line from `p` that is not blank or a comment: its start and end,
+// or {end, end}.
+std::pair<const char*, const char*> nextRow(const char* p, const char* end) {
   while (p < end) {
     const auto* eol =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
@@ -159,10 +205,54 @@ bool nextRowIsIndented(const char* p, const char* end) {
       eol = end;
     const char* q = skipSeparators(p, eol);
     if (q != eol && *q != '#' && *q != '%')
-      return isBlank(*p);
+      return {p, eol};
     p = eol == end ? end : eol + 1;
   }
-  return true;
+  return {end, end};
+}
+
+// The layout the first row sets, as a sniffer of delimiters decides it: a tab
+// makes a tab-separated table (unless every row is indented by one), else the
+// more frequent of ';' and ',' outside quotes ends the fields, else runs of
+// blanks, with quotes when a field of the row is quoted.
+void chooseLayout(Shape& shape, const char* lineBegin, const char* eol, const char* rest,
+                  const char* end) {
+  std::size_t tabs = 0, commas = 0, semicolons = 0;
+  bool quoted = false, inQuotes = false, emptyInside = false;
+  for (const char* c = lineBegin; c < eol; ++c) {
+    if (*c == '"') {
+      quoted = quoted || c == lineBegin || isSeparator(c[-1]) || c[-1] == ';';
+      inQuotes = !inQuotes;
+    } else if (!inQuotes) {
+      tabs += *c == '\t';
+      commas += *c == ',';
+      semicolons += *c == ';';
+      emptyInside = emptyInside || (*c == '\t' && c > lineBegin && c[-1] == '\t');
+    }
+  }
+  const auto next = nextRow(rest, end);
+  const bool indented = *lineBegin == '\t' && next.first != end && *next.first == '\t';
+  if (tabs > 0 && !emptyInside && !indented) {
+    shape.delimiter = '\t';
+  } else if (semicolons > commas) {
+    shape.delimiter = ';';
+  } else if (commas > 0) {
+    shape.delimiter = ',';
+  }
+  shape.quoted = quoted;
+  shape.layout =
+      shape.delimiter != 0 ? Layout::DELIMITED : (quoted ? Layout::QUOTED_BLANKS : Layout::BLANKS);
+}
+
+// The fields of the line from `lineBegin` to `eol` in `shape`'s layout.
+std::size_t fieldCount(const Place& place, const char* lineBegin, const char* eol,
+                       const Shape& shape) {
+  FieldCursor cursor(lineBegin, fieldsEnd(lineBegin, eol, shape.layout), shape.layout,
+                     shape.delimiter);
+  std::size_t count = 0;
+  for (Field field; cursor.next(field, place);)
+    ++count;
+  return count;
 }
 
 // Decides the layout, the end columns and whether the first row (from
@@ -170,16 +260,13 @@ bool nextRowIsIndented(const char* p, const char* end) {
 Shape shapeOf(const Place& place, const char* lineBegin, const char* eol, const char* rest,
               const char* end, const ReadOptions& options) {
   Shape shape;
-  shape.layout = std::memchr(lineBegin, ',', static_cast<std::size_t>(eol - lineBegin)) != nullptr
-                     ? Layout::COMMAS
-                     : Layout::BLANKS;
+  chooseLayout(shape, lineBegin, eol, rest, end);
   std::vector<std::string> names;
-  if (options.header != HeaderRow::NO && shape.layout == Layout::BLANKS && *lineBegin == '\t' &&
-      !nextRowIsIndented(rest, end))
-    names.emplace_back();
-  FieldCursor cursor(lineBegin, fieldsEnd(lineBegin, eol, shape.layout), shape.layout);
+  FieldCursor cursor(lineBegin, fieldsEnd(lineBegin, eol, shape.layout), shape.layout,
+                     shape.delimiter);
   for (Field field; cursor.next(field, place);)
-    names.push_back(unescaped(field));
+    names.push_back(unescaped(field, shape.layout));
+  shape.names = names.size();
 
   // Each --columns entry as a position, or NO_COLUMN with its name to find.
   std::size_t wanted[2] = {NO_COLUMN, NO_COLUMN};
@@ -219,8 +306,15 @@ Shape shapeOf(const Place& place, const char* lineBegin, const char* eol, const 
   }
   const bool knownPair = pair[0] != NO_COLUMN;
 
+  // A quoted first row one field shorter than the next is the header of a
+  // table whose rows start with their names (R's write.table). Unquoted, the
+  // extra field could as well be data, and the rows are refused as ragged.
+  const auto next = nextRow(rest, end);
+  const bool shorter = shape.quoted && next.first != end && names.size() >= 2 && !emptyFirst &&
+                       fieldCount(place, next.first, next.second, shape) == names.size() + 1;
+
   if (options.header != HeaderRow::NO &&
-      (options.header == HeaderRow::YES || byName || knownPair || emptyFirst)) {
+      (options.header == HeaderRow::YES || byName || knownPair || emptyFirst || shorter)) {
     shape.headerRow = true;
     const char* how = options.header == HeaderRow::YES ? "the first row is a header"
                                                        : "the first row looks "
@@ -265,12 +359,22 @@ Shape shapeOf(const Place& place, const char* lineBegin, const char* eol, const 
                        quotedText(names[shape.first]) + " and " + quotedText(names[shape.second]);
     if (emptyFirst && shape.first != 0 && shape.second != 0)
       text += "; the unnamed first column (an index) is skipped";
+    if (shorter)
+      text += "; the rows start with their names, one field more than the header";
     if (options.header == HeaderRow::AUTO)
       text += "; --no-header reads it as an edge";
     options.notice(text);
   }
+  if (shape.headerRow && shorter) {
+    ++shape.first;
+    ++shape.second;
+    ++shape.names;
+  }
   return shape;
 }
+
+// How far ahead of the first row the field count of the rows is looked for.
+constexpr std::size_t LOOK_AHEAD_LINES = 4096;
 
 } // namespace
 
@@ -303,7 +407,8 @@ EdgeListShape edgeListShape(std::string_view text, const std::string& name,
     place.line = line;
     place.lineBegin = lineBegin;
     const Shape shape = shapeOf(place, lineBegin, eol, p, end, options);
-    result.commas = shape.layout == Layout::COMMAS;
+    result.delimiter = shape.delimiter;
+    result.quotes = shape.layout == Layout::QUOTED_BLANKS;
     result.first = shape.first;
     result.second = shape.second;
     if (shape.headerRow) {
@@ -313,6 +418,31 @@ EdgeListShape edgeListShape(std::string_view text, const std::string& name,
       result.rowsOffset = static_cast<std::size_t>(lineBegin - begin);
       result.linesBefore = line - 1;
     }
+    if (options.anyRowLength)
+      break;
+    // The rows' field count: the header's, else that of the first row with
+    // two or more fields (a row of one is a node alone).
+    result.fields = shape.headerRow ? shape.names : 0;
+    const char* r = begin + result.rowsOffset;
+    std::uint64_t at = result.linesBefore;
+    for (std::size_t seen = 0; result.fields == 0 && r < end && seen < LOOK_AHEAD_LINES; ++seen) {
+      ++at;
+      const char* rowEnd =
+          static_cast<const char*>(std::memchr(r, '\n', static_cast<std::size_t>(end - r)));
+      if (rowEnd == nullptr)
+        rowEnd = end;
+      const char* first = skipSeparators(r, rowEnd);
+      if (first != rowEnd && *first != '#' && *first != '%') {
+        place.line = at;
+        place.lineBegin = r;
+        const std::size_t count = fieldCount(place, r, rowEnd, shape);
+        if (count >= 2)
+          result.fields = count;
+      }
+      r = rowEnd == end ? end : rowEnd + 1;
+    }
+    if (result.fields == 0)
+      result.fields = std::max<std::size_t>(2, std::max(result.first, result.second) + 1);
     break;
   }
   return result;

@@ -6,6 +6,7 @@
 #include <yelmora/io/EdgeListLines.h>
 #include <yelmora/io/detail/GraphBuilder.h>
 #include <yelmora/io/detail/LabelTable.h>
+#include <yelmora/io/detail/TextEncoding.h>
 #include <yelmora/io/detail/TextIndex.h>
 
 #include <yelmora/BulkThreads.h>
@@ -27,8 +28,6 @@
 namespace ymr::io {
 
 namespace {
-
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // The rows in one pass on the calling thread, into `parsed`. `whole` is the
 // input with its byte-order mark, for progress.
@@ -506,12 +505,14 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
 GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
   if (!options.columns.empty() && options.columns.size() != 2)
     throw std::invalid_argument("readEdgeList: columns must hold two entries or none");
-  const std::string_view whole = input->bytes();
-  std::string_view text = whole;
-  if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
-    text.remove_prefix(BYTE_ORDER_MARK.size());
   // A copy: the input goes before the graph is built, and messages name it.
   const std::string name = input->name();
+  std::string_view whole = input->bytes();
+  // UTF-16 text and CR line ends are read from a UTF-8 copy with LF ends.
+  std::string converted;
+  const std::string_view text = detail::readableText(whole, name, converted);
+  if (!converted.empty())
+    whole = text;
   const EdgeListShape shape = edgeListShape(text, name, options);
   ParsedGraph parsed;
   parsed.source = name;

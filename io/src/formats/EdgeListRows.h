@@ -40,11 +40,6 @@ inline bool isSeparator(char c) {
   return (CHARACTERS.of[static_cast<unsigned char>(c)] & SEPARATOR) != 0;
 }
 
-// What is dropped around a field of a comma-separated table.
-inline bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 inline const char* skipSeparators(const char* p, const char* end) {
   while (p < end && isSeparator(*p))
     ++p;
@@ -57,7 +52,10 @@ inline const char* skipToken(const char* p, const char* end) {
   return p;
 }
 
-enum class Layout { BLANKS, COMMAS };
+/// BLANKS: runs of separators end fields; QUOTED_BLANKS: the same, and a
+/// field may be quoted as R's write.table quotes it; DELIMITED: each
+/// delimiter ends a field, RFC 4180 quoting.
+enum class Layout { BLANKS, QUOTED_BLANKS, DELIMITED };
 
 /// Where a message points: the input's name and the line being read.
 struct Place {
@@ -72,37 +70,54 @@ struct Place {
 };
 
 struct Field {
-  /// Without its quotes; a quote inside is still doubled when `escaped`.
+  /// Without its quotes; a quote inside is still escaped when `escaped`.
   std::string_view text;
   bool escaped = false;
 };
 
-/// The field's text with each doubled quote made one.
-std::string unescaped(const Field& field);
+/// The field's text with each escaped quote ("" and, in a blank-separated
+/// table, \") made one.
+std::string unescaped(const Field& field, Layout layout);
 
 /// The fields of one line, left to right; `end` is the line end, without a CR
-/// before it in a comma-separated table.
+/// before it in a delimited table. A field that starts with '#' (a '#' after
+/// a separator) starts a comment that ends the line's fields; in a blank-
+/// separated table, a field from the third on that starts with '{' (the data
+/// dict networkx writes) is one field to the line end.
 class FieldCursor {
 public:
-  FieldCursor(const char* begin, const char* end, Layout layout)
-      : p(begin), end(end), layout(layout) {}
+  FieldCursor(const char* begin, const char* end, Layout layout, char delimiter = ',')
+      : p(begin), end(end), layout(layout), delimiter(delimiter) {}
 
   /// The next field into `field`; false when the line has no more.
   bool next(Field& field, const Place& place) {
     field.escaped = false;
-    if (layout == Layout::BLANKS) {
+    if (done)
+      return false;
+    if (layout != Layout::DELIMITED) {
       p = skipSeparators(p, end);
-      if (p == end)
+      if (p == end || *p == '#')
         return false;
+      ++column;
+      if (*p == '{' && column > 2) {
+        field.text = std::string_view(p, static_cast<std::size_t>(end - p));
+        done = true;
+        return true;
+      }
+      if (layout == Layout::QUOTED_BLANKS && *p == '"')
+        return nextQuoted(field, place), true;
       const char* tokenEnd = skipToken(p, end);
       field.text = std::string_view(p, static_cast<std::size_t>(tokenEnd - p));
       p = tokenEnd;
       return true;
     }
-    if (done)
-      return false;
     while (p < end && isBlank(*p))
       ++p;
+    if (p < end && *p == '#') {
+      done = true;
+      return false;
+    }
+    ++column;
     if (p < end && *p == '"')
       nextQuoted(field, place);
     else
@@ -110,37 +125,57 @@ public:
     if (p == end)
       done = true;
     else
-      ++p; // past the comma
+      ++p; // past the delimiter
     return true;
   }
 
 private:
+  // What is dropped around a field of a delimited table.
+  bool isBlank(char c) const { return c == ' ' || (c == '\t' && delimiter != '\t'); }
   void nextQuoted(Field& field, const Place& place);
   void nextPlain(Field& field) {
-    const auto* comma =
-        static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-    if (comma == nullptr)
-      comma = end;
-    const char* last = comma;
+    const char* stop = p;
+    while (stop < end && *stop != delimiter &&
+           !(*stop == '#' && stop > p && (stop[-1] == ' ' || stop[-1] == '\t')))
+      ++stop;
+    const char* last = stop;
     while (last > p && isBlank(last[-1]))
       --last;
     field.text = std::string_view(p, static_cast<std::size_t>(last - p));
-    p = comma;
+    if (stop < end && *stop == '#') {
+      p = end; // a comment to the line end
+      return;
+    }
+    p = stop;
   }
 
   const char* p;
   const char* end;
   Layout layout;
+  char delimiter;
+  std::size_t column = 0;
   bool done = false;
 };
 
-/// A comma-separated line ends before a CR; a whitespace list takes the CR as
+/// The layout `shape` describes.
+inline Layout layoutOf(const EdgeListShape& shape) {
+  return shape.delimiter != 0 ? Layout::DELIMITED
+                              : (shape.quotes ? Layout::QUOTED_BLANKS : Layout::BLANKS);
+}
+
+/// A delimited line ends before a CR; a blank-separated one takes the CR as
 /// a separator.
 inline const char* fieldsEnd(const char* begin, const char* eol, Layout layout) {
-  if (layout == Layout::COMMAS && eol > begin && eol[-1] == '\r')
+  if (layout == Layout::DELIMITED && eol > begin && eol[-1] == '\r')
     --eol;
   return eol;
 }
+
+/// Refuses a row of one field that holds another table's delimiter.
+[[noreturn]] void refuseMixedRow(const Place& place, std::string_view field, char delimiter);
+
+/// Refuses a row of `count` fields in a table whose rows have `expected`.
+[[noreturn]] void refuseFieldCount(const Place& place, std::size_t count, std::size_t expected);
 
 inline bool mayBeForeign(char first, char last) {
   return ((CHARACTERS.of[static_cast<unsigned char>(first)] & SUSPECT_FIRST) |
@@ -184,6 +219,11 @@ inline bool isDotEdgeOperator(std::string_view token) {
   return token.size() == 2 && token[0] == '-' && (token[1] == '-' || token[1] == '>');
 }
 
+/// A field of a delimited table that is a DOT edge statement ("a -> b").
+inline bool holdsDotEdge(std::string_view text) {
+  return text.find(" -> ") != std::string_view::npos || text.find(" -- ") != std::string_view::npos;
+}
+
 /// Reads the rows of `text` from byte `from` to byte `to` (line starts or the
 /// end, at or after `shape.rowsOffset`); `line` is the number of the line
 /// before `from`. Calls onRow(first, second, line, next) for each row: an
@@ -194,7 +234,7 @@ template <typename OnRow>
 void scanRows(std::string_view text, std::size_t from, std::size_t to, std::uint64_t line,
               const EdgeListShape& shape, const std::string& name,
               std::deque<std::string>& unquoted, OnRow&& onRow) {
-  const Layout layout = shape.commas ? Layout::COMMAS : Layout::BLANKS;
+  const Layout layout = layoutOf(shape);
   const char* const end = text.data() + to;
   Place place{name};
   // A whitespace list whose ends are its first two fields.
@@ -213,36 +253,49 @@ void scanRows(std::string_view text, std::size_t from, std::size_t to, std::uint
       continue;
     const char* const last = checkLine(place, lineBegin, q, eol, line);
     std::string_view first, second;
+    std::size_t count = 1;
     if (fast) {
       const char* firstEnd = skipToken(q, eol);
       first = std::string_view(q, static_cast<std::size_t>(firstEnd - q));
       q = skipSeparators(firstEnd, eol);
-      if (q != eol) {
+      if (q != eol && *q != '#') {
         const char* secondEnd = skipToken(q, eol);
         second = std::string_view(q, static_cast<std::size_t>(secondEnd - q));
-        if (isDotEdgeOperator(second) && skipSeparators(secondEnd, eol) != eol) {
+        count = 2;
+        q = skipSeparators(secondEnd, eol);
+        if (isDotEdgeOperator(second) && q != eol) {
           place.line = line;
           place.lineBegin = lineBegin;
           refuseLine(place, {"a DOT edge", "dot"}, first.data(), last);
         }
+        // The fields after the ends, up to a comment or a data dict.
+        for (; q != eol && *q != '#'; q = skipSeparators(skipToken(q, eol), eol))
+          if (++count > 2 && *q == '{')
+            break;
       }
     } else {
       place.line = line;
       place.lineBegin = lineBegin;
-      FieldCursor cursor(lineBegin, fieldsEnd(lineBegin, eol, layout), layout);
+      FieldCursor cursor(lineBegin, fieldsEnd(lineBegin, eol, layout), layout, shape.delimiter);
       std::string_view ends[2];
       Field field;
-      for (std::size_t column = 0; column <= widest && cursor.next(field, place); ++column) {
+      count = 0;
+      for (std::size_t column = 0; cursor.next(field, place); ++column) {
+        ++count;
+        if (column > widest)
+          continue;
         const std::string_view label =
             field.escaped && (column == shape.first || column == shape.second)
-                ? std::string_view(unquoted.emplace_back(unescaped(field)))
+                ? std::string_view(unquoted.emplace_back(unescaped(field, layout)))
                 : field.text;
         if (column == shape.first)
           ends[0] = label;
         else if (column == shape.second)
           ends[1] = label;
-        if (column > 0 && layout == Layout::BLANKS && isDotEdgeOperator(field.text) &&
-            skipSeparators(field.text.data() + field.text.size(), eol) != eol)
+        if (layout != Layout::DELIMITED
+                ? column > 0 && isDotEdgeOperator(field.text) &&
+                      skipSeparators(field.text.data() + field.text.size(), eol) != eol
+                : holdsDotEdge(field.text))
           refuseLine(place, {"a DOT edge", "dot"}, q, last);
       }
       if (ends[0].empty())
@@ -251,6 +304,17 @@ void scanRows(std::string_view text, std::size_t from, std::size_t to, std::uint
         continue; // no end at all: a row of empty fields
       first = ends[0];
       second = ends[1];
+    }
+    if (count == 1 && layout == Layout::DELIMITED && shape.fields != 0 &&
+        first.find_first_of(shape.delimiter == '\t' ? ",;" : "\t") != std::string_view::npos) {
+      place.line = line;
+      place.lineBegin = lineBegin;
+      refuseMixedRow(place, first, shape.delimiter);
+    }
+    if (count != shape.fields && count > 1 && shape.fields != 0) {
+      place.line = line;
+      place.lineBegin = lineBegin;
+      refuseFieldCount(place, count, shape.fields);
     }
     onRow(first, second, line, p);
   }

@@ -35,6 +35,16 @@ GraphInput readAdjacencyList(std::shared_ptr<const InputBuffer> input, const Rea
 bool looksLikeGraphTool(std::string_view head);
 GraphInput readGraphTool(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
 
+/// What `head` (a text no reader claims) is when it is one of the texts
+/// that are not graphs but look like tables; empty otherwise. `whole`: the
+/// head is the whole input.
+std::string describeTextKind(std::string_view head, bool whole);
+/// What `head` is when it is an archive, a spreadsheet or a pickle, else "".
+std::string describeArchive(std::string_view head);
+/// Whether `bytes` hold n rows of n numbers (n >= 3) and nothing else: an
+/// adjacency matrix, or an edge list with data columns.
+bool looksLikeSquareMatrix(std::string_view bytes);
+
 /// The root element's local name when `head` starts (after a declaration,
 /// comments, a doctype) with an XML element, else empty. UTF-16 text is
 /// looked at through its ASCII characters.

@@ -18,7 +18,14 @@ namespace ymr::io {
 /// How the rows of an edge list are read, as its first row that is not blank
 /// or a comment decides (see readEdgeList for the rules).
 struct EdgeListShape {
-  bool commas = false;           ///< a comma-separated table, else runs of blanks
+  /// ',', ';' or '\t': every one ends a field, quotes as RFC 4180 has them;
+  /// 0: fields are runs of anything but blanks, tabs and commas.
+  char delimiter = 0;
+  /// Fields of a blank-separated table may be quoted, as R writes them.
+  bool quotes = false;
+  /// Every row of two or more fields has this many; 0: any number (the
+  /// first two fields are the ends, the rest ignored).
+  std::size_t fields = 0;
   std::size_t first = 0;         ///< 0-based column of the first end
   std::size_t second = 1;        ///< 0-based column of the second end
   std::size_t rowsOffset = 0;    ///< where the rows begin: after a header, else the first row

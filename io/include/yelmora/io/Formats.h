@@ -33,6 +33,9 @@ struct InputFormat {
   std::string_view writtenBy;               ///< the tools that write it, for help and the README
   DetectFunction detect;                    ///< null: known by name or extension only
   ReadFunction read;
+  /// The reader takes UTF-16 text and CR line ends (as a line reader that
+  /// converts them first); detection then claims such text for it too.
+  bool readsConvertedText = false;
 };
 
 /// How values are written: EXACT gives whole numbers all their digits
@@ -89,7 +92,9 @@ std::string compressionExtension(std::string_view path);
 const OutputFormat* outputFormatForPath(std::string_view path);
 
 /// The format of `input`, found from its content first, then from the
-/// extension of `path`; plain text that no format claims is an edge list.
+/// extension of `path`; plain text that no format claims is an edge list,
+/// whose reader then refuses rows that do not all have one length. A square
+/// table of numbers is refused as either a matrix or an edge list.
 /// Throws InputError "FILE: looks like X, which is not a graph format this
 /// command reads (formats: ...)" for binary data and known non-graph files.
 const InputFormat& detectInputFormat(const InputBuffer& input, std::string_view path);

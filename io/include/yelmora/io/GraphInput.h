@@ -55,6 +55,11 @@ struct ReadOptions {
   /// or the pair the header names).
   HeaderRow header = HeaderRow::AUTO;
   std::vector<std::string> columns;
+  /// Edge lists: rows may have any number of fields, the ends taken from
+  /// each and the rest ignored (what naming the format asks for). By default
+  /// a text whose rows do not all have the same number of fields (one field
+  /// for a node alone aside) is refused as not an edge list.
+  bool anyRowLength = false;
 };
 
 /// Keys and values of the attributes a file declared (GraphML keys, GEXF

@@ -1,0 +1,32 @@
+// TextEncoding: the text rules every line-based reader shares before it
+// looks at a line: byte-order marks, UTF-16 text, and old Mac line ends.
+#ifndef YELMORA_IO_DETAIL_TEXTENCODING_H
+#define YELMORA_IO_DETAIL_TEXTENCODING_H
+
+#include <string>
+#include <string_view>
+
+namespace ymr::io::detail {
+
+/// Whether `bytes` start with a UTF-16 byte-order mark (either order).
+bool hasUtf16Mark(std::string_view bytes);
+
+/// `bytes` (UTF-16 with its byte-order mark) as UTF-8, without the mark.
+/// Throws InputError "NAME: ..." for an odd byte count or a lone surrogate.
+std::string utf16ToUtf8(std::string_view bytes, const std::string& name);
+
+/// Whether the first line end of `text` is a CR that no LF follows: a text
+/// with the line ends of old Mac OS. Looks no further than that line end.
+bool hasCrLineEnds(std::string_view text);
+
+/// `text` with every CR that no LF follows made an LF.
+std::string withLfLineEnds(std::string_view text);
+
+/// The text a line reader reads: `bytes` without a UTF-8 byte-order mark;
+/// for UTF-16 or CR line ends, a converted copy kept in `converted`.
+std::string_view readableText(std::string_view bytes, const std::string& name,
+                              std::string& converted);
+
+} // namespace ymr::io::detail
+
+#endif // YELMORA_IO_DETAIL_TEXTENCODING_H
