@@ -477,6 +477,146 @@ def write_pandas():
 
 
 # --------------------------------------------------------------------------
+# Tables that only their shape tells apart, and the kinds read since edge
+# lists stopped being what all unclaimed text is read as.
+
+
+def write_shapes():
+    nodes, edges = GRAPHS["names"]
+    rng = random.Random(13)
+    frame = pandas.DataFrame({
+        "source": [u for u, v in edges],
+        "target": [v for u, v in edges],
+        "weight": [rng.randint(1, 9) for _ in edges],
+    })
+    # Labels with blanks in a tab-separated table, with and without the index.
+    frame.to_csv(path("pandas/names.tsv"), sep="\t", index=False)
+    row("pandas/names.tsv", reference("names", isolated=False))
+    frame.to_csv(path("pandas/names.index.tsv"), sep="\t")
+    row("pandas/names.index.tsv", reference("names", isolated=False))
+    # European spreadsheets: ';' between fields, with and without a BOM.
+    frame.to_csv(path("pandas/names.semicolon.csv"), sep=";", index=False)
+    row("pandas/names.semicolon.csv", reference("names", isolated=False))
+    frame.to_csv(path("pandas/names.semicolon-bom.csv"), sep=";", index=False,
+                 encoding="utf-8-sig")
+    row("pandas/names.semicolon-bom.csv", reference("names", isolated=False))
+    # Spreadsheet "Unicode text": UTF-16 with a BOM, plain and gzipped.
+    frame.to_csv(path("pandas/names.utf16.txt"), sep="\t", index=False, encoding="utf-16")
+    row("pandas/names.utf16.txt", reference("names", isolated=False))
+    with open(path("pandas/names.utf16.txt"), "rb") as f:
+        utf16 = f.read()
+    with open(path("compressed/names.utf16.txt.gz"), "wb") as f:
+        f.write(gzip.compress(utf16, mtime=0))
+    row("compressed/names.utf16.txt.gz", reference("names", isolated=False))
+
+    # Hand-written (no Debian package writes them): R's write.table default
+    # (blanks between quoted fields, \" inside, row names under a header one
+    # field shorter), CR-only line ends, comments after the fields.
+    with open(path("hand/names.write-table.txt"), "w", encoding="utf-8") as f:
+        f.write('"source" "target" "weight"\n')
+        for i, (u, v) in enumerate(edges):
+            f.write('"%d" "%s" "%s" %d\n' % (i + 1, u.replace('"', '\\"'), v.replace('"', '\\"'),
+                                              frame["weight"][i]))
+    row("hand/names.write-table.txt", reference("names", isolated=False))
+    core_nodes, core_edges = GRAPHS["core"]
+    with open(path("hand/core.cr.txt"), "wb") as f:
+        f.write("".join("%s %s\r" % e for e in core_edges).encode("utf-8"))
+    row("hand/core.cr.txt", reference("core", isolated=False))
+    with open(path("hand/core.comments.txt"), "w", encoding="utf-8") as f:
+        for i, (u, v) in enumerate(core_edges):
+            f.write("%s %s # edge %d\n" % (u, v, i))
+    row("hand/core.comments.txt", reference("core", isolated=False))
+    # Rows of different lengths: refused, not read as edges.
+    with open(path("hostile/ragged.txt"), "w") as f:
+        f.write("a b\nb c\nc d e\n")
+    row("hostile/ragged.txt", "", "refused")
+
+    # networkx (Debian's and 3.6 alike write these).
+    g = nx_graph("core")
+    nx.write_multiline_adjlist(g, path("networkx/core.multiline-adjlist"))
+    fix_adjlist_header("networkx/core.multiline-adjlist")
+    row("networkx/core.multiline-adjlist", reference("core"))
+    m = nx_graph("multi", multi=True)
+    nx.write_multiline_adjlist(m, path("networkx/multi.multiline-adjlist"), delimiter=" ")
+    fix_adjlist_header("networkx/multi.multiline-adjlist")
+    row("networkx/multi.multiline-adjlist", reference("multi"))
+    ids = nx.convert_node_labels_to_integers(nx.Graph(g))
+    nx.write_graph6(ids, path("networkx/core.g6"))
+    row("networkx/core.g6", reference("core", "ids"))
+    nx.write_sparse6(nx.convert_node_labels_to_integers(m), path("networkx/multi.s6"))
+    row("networkx/multi.s6", reference("multi", "ids"))
+    nx.write_sparse6(ids, path("networkx/core.s6"), header=False)
+    row("networkx/core.s6", reference("core", "ids"))
+    # Not graph files: refused by name.
+    with open(path("hostile/core.pickle"), "wb") as f:
+        __import__("pickle").dump(g, f, protocol=4)
+    row("hostile/core.pickle", "", "refused")
+    numpy.savez(path("hostile/core.npz"), adjacency=nx.to_numpy_array(ids))
+    row("hostile/core.npz", "", "refused")
+    text = subprocess.run(
+        ["python3", "-c", "import networkx as nx, sys; g = nx.read_edgelist(sys.argv[1]); "
+         "nx.write_network_text(g, path=sys.stdout, ascii_only=False)",
+         path("reference/core.no-isolated.edges")],
+        check=True, stdout=subprocess.PIPE, env=dict(os.environ, PYENV_VERSION="")).stdout
+    with open(path("hostile/core.network-text.txt"), "wb") as f:
+        f.write(text)
+    row("hostile/core.network-text.txt", "", "refused")
+    for kind in ("plain", "json"):
+        name = "hostile/core.dot-%s.txt" % kind
+        with open(path(name), "wb") as f:
+            f.write(subprocess.run(["dot", "-T" + kind, path("igraph/core.dot")], check=True,
+                                   stdout=subprocess.PIPE).stdout)
+        row(name, "", "refused")
+
+    # igraph: DIMACS, LEDA and adjacency matrices.
+    ig = ig_graph("core")
+    ig.es["capacity"] = [1] * ig.ecount()
+    ig.write_dimacs(path("igraph/core.dimacs"), source=0, target=1, capacity="capacity")
+    rewrite("igraph/core.dimacs")
+    row("igraph/core.dimacs", reference("core", "ids", base=1))
+    ig.write_leda(path("igraph/core.gw"), names="name", weights=None)
+    row("igraph/core.gw", reference("core"))
+    igraph.Graph(n=len(core_nodes), edges=ig.get_edgelist()).write_leda(
+        path("igraph/core.unnamed.gw"), names=None, weights=None)
+    row("igraph/core.unnamed.gw", reference("core", "ids", base=1))
+    ig.write_adjacency(path("igraph/core.adjacency.txt"))
+    row("igraph/core.adjacency.txt", "", "refused")
+    row("igraph/core.adjacency.txt", reference("core", "ids"), options="--input-format adjmatrix")
+    numpy.savetxt(path("numpy/core.adjacency.txt"), nx.to_numpy_array(ids))
+    row("numpy/core.adjacency.txt", "", "refused")
+    row("numpy/core.adjacency.txt", reference("core", "ids"), options="--input-format adjmatrix")
+
+    # Hand-written from each format's documentation: no Debian package
+    # writes SIF, TGF or METIS.
+    index = {v: i for i, v in enumerate(core_nodes)}
+    touched = {v for e in core_edges for v in e}
+    with open(path("hand/core.sif"), "w", encoding="utf-8") as f:
+        by_source = {}
+        for u, v in core_edges:
+            by_source.setdefault(u, []).append(v)
+        for u in core_nodes:
+            if u in by_source:
+                f.write("%s pp %s\n" % (u, " ".join(by_source[u])))
+            elif u not in touched:
+                f.write("%s\n" % u)
+    row("hand/core.sif", reference("core"))
+    with open(path("hand/core.tgf"), "w", encoding="utf-8") as f:
+        for i, v in enumerate(core_nodes):
+            f.write("%d %s\n" % (i + 1, v))
+        f.write("#\n")
+        for u, v in core_edges:
+            f.write("%d %d\n" % (index[u] + 1, index[v] + 1))
+    row("hand/core.tgf", reference("core"))
+    simple = nx.Graph(ids)
+    with open(path("hand/core.metis"), "w", encoding="utf-8") as f:
+        f.write("%% the core graph, nodes from 1\n%d %d\n" % (simple.number_of_nodes(),
+                                                          simple.number_of_edges()))
+        for v in range(simple.number_of_nodes()):
+            f.write(" ".join(str(w + 1) for w in sorted(simple[v])) + "\n")
+    row("hand/core.metis", reference("core", "ids", base=1))
+
+
+# --------------------------------------------------------------------------
 # SNAP and KONECT styles: integer ids from 1, comment headers.
 
 
@@ -573,6 +713,7 @@ def main():
     write_styles()
     write_compressed()
     write_hostile()
+    write_shapes()
     with open(path("manifest.tsv"), "w") as f:
         f.write("# file\treference\texpect\toptions (written by scripts/make-format-fixtures.py)\n")
         for entry in manifest:

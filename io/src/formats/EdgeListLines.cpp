@@ -137,9 +137,12 @@ void refuseFieldCount(const Place& place, std::size_t count, std::size_t expecte
              "two fields of every row)");
 }
 
-Foreign foreignLine(const char* q, const char* last) {
+Foreign foreignLine(const char* q, const char* last, char delimiter) {
   const char first = *q;
-  if (first == '<' && q + 1 < last) {
+  // A label like "<x>" in a field of a delimited table is no tag.
+  const bool delimited =
+      delimiter != 0 && std::memchr(q, delimiter, static_cast<std::size_t>(last - q)) != nullptr;
+  if (first == '<' && q + 1 < last && !delimited) {
     const char c = q[1];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '?' || c == '!' ||
         c == '/')

@@ -190,7 +190,7 @@ struct Foreign {
 /// Only what no edge list holds: an XML tag, a lone bracket or brace at either
 /// end of the line, a Pajek section. `q` is the first character that is not a
 /// separator, `last` one past the last one.
-Foreign foreignLine(const char* q, const char* last);
+Foreign foreignLine(const char* q, const char* last, char delimiter = 0);
 
 [[noreturn]] void refuseLine(const Place& place, const Foreign& foreign, const char* q,
                              const char* last);
@@ -199,12 +199,12 @@ Foreign foreignLine(const char* q, const char* last);
 /// `q` is its first character that is not a separator. Returns one past its
 /// last such character.
 inline const char* checkLine(Place& place, const char* lineBegin, const char* q, const char* eol,
-                             std::uint64_t line) {
+                             std::uint64_t line, char delimiter = 0) {
   const char* last = eol;
   while (isSeparator(last[-1]))
     --last;
   if (mayBeForeign(*q, last[-1])) {
-    const Foreign foreign = foreignLine(q, last);
+    const Foreign foreign = foreignLine(q, last, delimiter);
     if (foreign.what != nullptr) {
       place.line = line;
       place.lineBegin = lineBegin;
@@ -251,7 +251,7 @@ void scanRows(std::string_view text, std::size_t from, std::size_t to, std::uint
     p = eol == end ? end : eol + 1;
     if (q == eol || *q == '#' || *q == '%')
       continue;
-    const char* const last = checkLine(place, lineBegin, q, eol, line);
+    const char* const last = checkLine(place, lineBegin, q, eol, line, shape.delimiter);
     std::string_view first, second;
     std::size_t count = 1;
     if (fast) {

@@ -35,6 +35,31 @@ GraphInput readAdjacencyList(std::shared_ptr<const InputBuffer> input, const Rea
 bool looksLikeGraphTool(std::string_view head);
 GraphInput readGraphTool(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
 
+bool looksLikeMultilineAdjacencyList(std::string_view head);
+GraphInput readMultilineAdjacencyList(std::shared_ptr<const InputBuffer> input,
+                                      const ReadOptions& options);
+
+bool looksLikeGraph6(std::string_view head);
+GraphInput readGraph6(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeDimacs(std::string_view head);
+GraphInput readDimacs(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeLeda(std::string_view head);
+GraphInput readLeda(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeTgf(std::string_view head);
+GraphInput readTgf(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeMetis(std::string_view head);
+GraphInput readMetis(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+bool looksLikeSif(std::string_view head);
+GraphInput readSif(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
+GraphInput readAdjacencyMatrix(std::shared_ptr<const InputBuffer> input,
+                               const ReadOptions& options);
+
 /// What `head` (a text no reader claims) is when it is one of the texts
 /// that are not graphs but look like tables; empty otherwise. `whole`: the
 /// head is the whole input.

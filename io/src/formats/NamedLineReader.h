@@ -9,11 +9,13 @@
 #include <yelmora/io/InputBuffer.h>
 #include <yelmora/io/detail/GraphBuilder.h>
 #include <yelmora/io/detail/LabelTable.h>
+#include <yelmora/io/detail/TextEncoding.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
@@ -63,9 +65,7 @@ class NamedLineReader {
 public:
   NamedLineReader(std::shared_ptr<const InputBuffer> input, const ReadOptions& options)
       : input(std::move(input)), options(options) {
-    body = this->input->bytes();
-    if (body.substr(0, 3) == "\xEF\xBB\xBF")
-      body.remove_prefix(3);
+    body = readableText(this->input->bytes(), this->input->name(), converted);
     parsed.source = this->input->name();
     table.setInputSize(body.size());
   }
@@ -87,8 +87,8 @@ public:
   /// each step of the input's bytes, and of the whole at the end.
   template <class OnLine>
   void forEachLine(OnLine&& onLine) {
-    const char* const begin = input->bytes().data();
-    const std::size_t whole = input->bytes().size();
+    const char* const begin = body.data();
+    const std::size_t whole = body.size();
     const char* p = body.data();
     const char* const end = p + body.size();
     std::size_t nextReport = options.progressStep;
@@ -131,6 +131,30 @@ public:
     parsed.edges.emplace_back(from, to);
   }
 
+  /// The node labelled with the decimal number `number`, made the first time.
+  node numbered(std::uint64_t number) {
+    if (number < numberNodes.size() && numberNodes[number] != NO_NODE)
+      return node(numberNodes[number]);
+    const node made = nodeOf(generated.emplace_back(std::to_string(number)));
+    if (number < (std::uint64_t{1} << 26)) {
+      if (number >= numberNodes.size())
+        numberNodes.resize(number + 1, NO_NODE);
+      numberNodes[number] = made.id;
+    }
+    return made;
+  }
+
+  /// The nodes made so far.
+  std::size_t nodeCount() const { return table.size(); }
+
+  /// Whether the graph's edges were declared directed (the measure ignores
+  /// it; writers keep it).
+  void setDirected(bool directed) { parsed.directed = directed; }
+
+  /// Each node's label attribute, in node order (views that live as long
+  /// as the input); see ParsedGraph::names.
+  void setNames(std::vector<std::string_view> names) { parsed.names = std::move(names); }
+
   /// The graph. The names move into one block of their own first, so that
   /// the caller can drop the input (a mapped file is several times the size
   /// of its names) while the graph lives. Call once, last.
@@ -154,6 +178,10 @@ private:
   std::shared_ptr<const InputBuffer> input;
   const ReadOptions& options;
   std::string_view body;
+  std::string converted;             // UTF-16 or CR-ended text as UTF-8 with LF ends
+  std::deque<std::string> generated; // labels made of numbers, views kept stable
+  static constexpr std::uint32_t NO_NODE = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> numberNodes;
   ParsedGraph parsed;
   LabelTable table;
   std::uint64_t line = 0;
