@@ -39,6 +39,12 @@ TEST(PajekReader, ReadsWhatTheToolsWrite) {
        "0;a b;c\"d; | 0-a b a b-c\"d", false},
       {"*vertices 2\n1 1 0.0 0.0 ellipse\n2 2 0.0 0.0 ellipse\n*arcs\n1 2 1.0\n", "1;2; | 1-2",
        true},
+      // networkx keeps a label's quotes as they are.
+      {"*vertices 2\n1 \"say \"hi\" there\" 0.0 0.0 ellipse\n2 \"a\"b\" 0.0 0.0 ellipse\n"
+       "*edges\n1 2 1.0\n",
+       "say \"hi\" there;a\"b; | say \"hi\" there-a\"b", false},
+      // *Matrix: a simple graph of the entries that are not zero.
+      {"*Vertices 3\n*Matrix\n0 1 0\n1 0 2\n0 0 1\n", "1;2;3; | 1-2 2-3 3-3", false},
       // igraph write_pajek: quoted labels with \" and \\, or no vertex lines.
       {"*Vertices 3\n1 \"a b\"\n2 \"c\\\"d\"\n3 \"e\\\\f\"\n*Edges\n1 2 1.5\n2 3 2\n",
        "a b;c\"d;e\\f; | a b-c\"d c\"d-e\\f", false},
@@ -110,11 +116,11 @@ TEST(PajekReader, RefusesWithTheLine) {
        "g.net:2: a second *Vertices line; only one network per file is supported"},
       {"*Vertices 2\n1 \"a\n", "g.net:2: the label of vertex 1 lacks its closing quote"},
       {"*Vertices 2\n1 \"a\"\n1 \"b\"\n", "g.net:3: vertex 1 is described twice"},
-      {"*Vertices 2\n*Matrix\n0 1\n1 0\n",
-       "g.net:2: *Matrix sections are not supported; write the network with *Edges or *Arcs"},
+      {"*Vertices 2\n*Matrix\n0 1\n1\n", "g.net:4: *Matrix row 2 needs 2 numbers"},
+      {"*Vertices 2\n*Matrix\n0 1\n", "g.net:3: a *Matrix of 2 vertices has 1 rows"},
       {"*Vertices 2\n*Partition x\n",
        "g.net:2: unknown section \"*Partition\" (a Pajek network has *Network, *Vertices, "
-       "*Edges, *Arcs, *Edgeslist, *Arcslist)"},
+       "*Edges, *Arcs, *Edgeslist, *Arcslist, *Matrix)"},
       {"*Vertices 2\n*Edges\n1 \x1b[2J\n", "g.net:3: expected a vertex number, found \"\\x1b[2J\""},
       // Past the id range, and absurd for the size of the file: refused
       // before anything is allocated.

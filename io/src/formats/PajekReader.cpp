@@ -23,6 +23,9 @@ namespace {
 // not make billions of nodes.
 constexpr std::uint64_t SPARE_NODES = std::uint64_t{1} << 22;
 
+// The most vertices of a *Matrix section, whose n^2 entries are held as bits.
+constexpr std::uint64_t MATRIX_ORDER = 1u << 15;
+
 inline bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
@@ -46,7 +49,7 @@ std::string lowered(std::string_view text) {
   return result;
 }
 
-enum class Section { NONE, VERTICES, EDGES, ARCS, EDGES_LIST, ARCS_LIST };
+enum class Section { NONE, VERTICES, EDGES, ARCS, EDGES_LIST, ARCS_LIST, MATRIX };
 
 class Reader {
 public:
@@ -85,6 +88,7 @@ public:
       fail("no *Vertices line");
     if (options.progress)
       options.progress(input->bytes().size(), input->bytes().size());
+    finishMatrix();
     finishDirections();
     makeLabels();
     return buildGraph(std::move(parsed), options);
@@ -116,11 +120,60 @@ private:
     else if (word == "*arcslist")
       section = Section::ARCS_LIST;
     else if (word == "*matrix")
-      fail("*Matrix sections are not supported; write the network with *Edges or *Arcs");
+      startMatrix();
     else
       fail("unknown section " +
            quotedText(std::string_view(q, static_cast<std::size_t>(wordEnd - q))) +
-           " (a Pajek network has *Network, *Vertices, *Edges, *Arcs, *Edgeslist, *Arcslist)");
+           " (a Pajek network has *Network, *Vertices, *Edges, *Arcs, *Edgeslist, *Arcslist, "
+           "*Matrix)");
+  }
+
+  // *Matrix: one row of `order` numbers per vertex; vertices i and j share
+  // an edge when entry (i, j) or (j, i) is not zero, as a simple graph of
+  // the matrix (networkx from_numpy_array) has it.
+  void startMatrix() {
+    if (order > MATRIX_ORDER)
+      fail("a *Matrix of " + std::to_string(order) +
+           " vertices is larger than this reader takes "
+           "(at most " +
+           std::to_string(MATRIX_ORDER) + ")");
+    section = Section::MATRIX;
+    matrix.assign(static_cast<std::size_t>(order * order), false);
+    matrixRows = 0;
+  }
+
+  void matrixRow(const char* q, const char* eol) {
+    if (matrixRows == order)
+      fail("a *Matrix of " + std::to_string(order) + " vertices has more rows");
+    for (std::uint64_t j = 0; j < order; ++j) {
+      q = skipBlanks(q, eol);
+      const char* stop = skipWord(q, eol);
+      double value = 0;
+      const auto result = std::from_chars(q, stop, value);
+      if (q == stop || result.ec != std::errc() || result.ptr != stop)
+        fail("*Matrix row " + std::to_string(matrixRows + 1) + " needs " + std::to_string(order) +
+             " numbers");
+      matrix[static_cast<std::size_t>(matrixRows * order + j)] = value != 0;
+      q = stop;
+    }
+    if (skipBlanks(q, eol) != eol)
+      fail("*Matrix row " + std::to_string(matrixRows + 1) + " has more than " +
+           std::to_string(order) + " numbers");
+    ++matrixRows;
+  }
+
+  void finishMatrix() {
+    if (matrix.empty())
+      return;
+    if (matrixRows != order)
+      fail("a *Matrix of " + std::to_string(order) + " vertices has " + std::to_string(matrixRows) +
+           " rows");
+    const auto n = static_cast<std::size_t>(order);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i; j < n; ++j)
+        if (matrix[i * n + j] || matrix[j * n + i])
+          addEdge(node(static_cast<unsigned int>(i)), node(static_cast<unsigned int>(j)), false);
+    std::vector<bool>().swap(matrix);
   }
 
   void vertices(const char* q, const char* eol) {
@@ -192,6 +245,9 @@ private:
     case Section::VERTICES:
       vertexLine(q, eol);
       return;
+    case Section::MATRIX:
+      matrixRow(q, eol);
+      return;
     case Section::EDGES:
     case Section::ARCS: {
       const node u = vertex(q, eol);
@@ -212,6 +268,32 @@ private:
     }
   }
 
+  // The quote that closes a label starting at `q` (after its opening
+  // quote): the first unescaped one followed by the line end or by a number,
+  // else the first followed by a blank; null when there is none.
+  static const char* closingQuote(const char* q, const char* eol) {
+    const char* beforeBlank = nullptr;
+    for (; q < eol; ++q) {
+      if (*q == '\\' && q + 1 < eol) {
+        ++q;
+        continue;
+      }
+      if (*q != '"')
+        continue;
+      const char* after = skipBlanks(q + 1, eol);
+      if (after == eol)
+        return q;
+      if (after == q + 1)
+        continue;
+      if (std::isdigit(static_cast<unsigned char>(*after)) || *after == '-' || *after == '+' ||
+          *after == '.')
+        return q;
+      if (beforeBlank == nullptr)
+        beforeBlank = q;
+    }
+    return beforeBlank;
+  }
+
   // `1 "label" x y z ...` or `1 label ...`: the label is kept, the rest ignored.
   void vertexLine(const char* q, const char* eol) {
     const node n = vertex(q, eol);
@@ -222,7 +304,11 @@ private:
     if (*q == '"') {
       const char* start = ++q;
       bool escaped = false;
-      while (q < eol && *q != '"') {
+      // networkx writes a label's quotes as they are ("say "hi""): the label
+      // ends at the first quote after which the line ends or the vertex's
+      // coordinates follow; failing that, at the first quote before a blank.
+      const char* close = closingQuote(q, eol);
+      while (q < eol && (close != nullptr ? q != close : *q != '"')) {
         if (*q == '\\' && q + 1 < eol && (q[1] == '"' || q[1] == '\\')) {
           escaped = true;
           ++q;
@@ -301,6 +387,8 @@ private:
   std::vector<std::string_view> names;
   // Labels with backslash escapes, decoded; rare, so one string each.
   std::deque<std::string> decodedLabels;
+  std::vector<bool> matrix; // *Matrix entries that are not zero, row by row
+  std::uint64_t matrixRows = 0;
   ParsedGraph parsed;
 };
 
