@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libexpat1-dev libxml2-dev libgraphviz-dev zlib1g-dev
-          libbz2-dev liblzma-dev libzstd-dev libopenmpi-dev openmpi-bin)
+          libbz2-dev liblzma-dev libzstd-dev libopenmpi-dev openmpi-bin
+          nlohmann-json3-dev)
 # --tests: the Python module's build and the libraries its tests compare with
 # (scripts/test.sh runs them). --ci: all of that, plus fuzzing, sanitizer
 # runtimes for clang, memory checking, formatting and tidy checks, the man

@@ -308,10 +308,25 @@ def write_networkx():
     row("networkx/multi.adjlist", reference("multi"))
     nx.write_edgelist(m, path("networkx/multi.edgelist"))
     row("networkx/multi.edgelist", reference("multi", isolated=False))
-    # node-link JSON is not a graph format the command reads.
-    with open(path("hostile/networkx-node-link.json"), "w") as f:
+    # node-link JSON ("links") and Cytoscape JSON.
+    with open(path("networkx/core.node-link.json"), "w") as f:
         json.dump(nx.node_link_data(g), f, sort_keys=True)
-    row("hostile/networkx-node-link.json", "", "refused")
+    row("networkx/core.node-link.json", reference("core"))
+    with open(path("networkx/multi.node-link.json"), "w") as f:
+        json.dump(nx.node_link_data(m), f, sort_keys=True)
+    row("networkx/multi.node-link.json", reference("multi"))
+    with open(path("networkx/names.cyjs"), "w", encoding="utf-8") as f:
+        json.dump(nx.cytoscape_data(nx_graph("names")), f, sort_keys=True)
+    row("networkx/names.cyjs", reference("names"))
+    # networkx 3.6 writes "edges" where 2.8 wrote "links".
+    text = subprocess.run(
+        ["python3", "-c", "import networkx as nx, json, sys; g = nx.read_graphml(sys.argv[1]); "
+         "json.dump(nx.node_link_data(g), sys.stdout, sort_keys=True)",
+         path("networkx/core.graphml")],
+        check=True, stdout=subprocess.PIPE, env=dict(os.environ, PYENV_VERSION="", PYTHONHASHSEED="0")).stdout
+    with open(path("networkx/core.node-link-edges.json"), "wb") as f:
+        f.write(text)
+    row("networkx/core.node-link-edges.json", reference("core"))
 
 
 # --------------------------------------------------------------------------
@@ -557,7 +572,7 @@ def write_shapes():
         ["python3", "-c", "import networkx as nx, sys; g = nx.read_edgelist(sys.argv[1]); "
          "nx.write_network_text(g, path=sys.stdout, ascii_only=False)",
          path("reference/core.no-isolated.edges")],
-        check=True, stdout=subprocess.PIPE, env=dict(os.environ, PYENV_VERSION="")).stdout
+        check=True, stdout=subprocess.PIPE, env=dict(os.environ, PYENV_VERSION="", PYTHONHASHSEED="0")).stdout
     with open(path("hostile/core.network-text.txt"), "wb") as f:
         f.write(text)
     row("hostile/core.network-text.txt", "", "refused")

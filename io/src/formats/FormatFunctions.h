@@ -60,6 +60,9 @@ GraphInput readSif(std::shared_ptr<const InputBuffer> input, const ReadOptions& 
 GraphInput readAdjacencyMatrix(std::shared_ptr<const InputBuffer> input,
                                const ReadOptions& options);
 
+bool looksLikeJsonGraph(std::string_view head);
+GraphInput readJsonGraph(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
+
 /// What `head` (a text no reader claims) is when it is one of the texts
 /// that are not graphs but look like tables; empty otherwise. `whole`: the
 /// head is the whole input.
