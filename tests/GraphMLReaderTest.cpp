@@ -482,11 +482,14 @@ TEST(GraphMLReader, ReadsTheNamesThatIgraphAndGraphToolWrite) {
       EXPECT_EQ(g.id(i), "n" + std::to_string(i)) << c.file;
     }
     EXPECT_EQ(g.directed, c.directed) << c.file;
-    // Written and read back, the same labels, ids and attributes, plus the values.
-    const GraphInput back = read(writeGraphMLText(g));
+    // Written and read back, the same labels, now the nodes' ids too (which
+    // networkx names the nodes by); the file's ids are kept in "input_id".
+    const std::string written = writeGraphMLText(g);
+    const GraphInput back = read(written);
     EXPECT_EQ(back.labels, g.labels) << c.file;
     for (std::size_t i = 0; i < g.labels.size(); ++i)
-      EXPECT_EQ(back.id(i), g.id(i)) << c.file;
+      EXPECT_EQ(back.id(i), g.labels[i]) << c.file;
+    EXPECT_NE(written.find("attr.name=\"input_id\""), std::string::npos) << c.file;
   }
   const GraphInput g = read(fixture("graphml/graph-tool-label.graphml"));
   EXPECT_EQ(describeAttributes(g), "key key0 for=node name=label type=string\n"
@@ -517,10 +520,11 @@ TEST(GraphMLWriter, KeepsTheInputsKeysAndDataAndAddsTheValuesUnderAFreeId) {
   EXPECT_EQ(describeAttributes(back), "key v0 for=node name=name type=string\n"
                                       "key v1 for=edge name=w type=double default=1\n"
                                       "key t for=graph name=title type=\n"
+                                      "key id0 for=node name=input_id type=string\n"
                                       "key v2 for=node name=Measure & <co> type=double\n"
                                       "graph 0: t=[<T> \"q\" &\t\r\n.]\n"
-                                      "node 0: v0=[A] v2=[0.5]\n"
-                                      "node 1: v2=[1.5]\n"
+                                      "node 0: v0=[A] id0=[a] v2=[0.5]\n"
+                                      "node 1: v0=[b] id0=[b] v2=[1.5]\n"
                                       "edge 0: v1=[2]\n");
   EXPECT_EQ(describe(back), describe(g));
 }
@@ -746,14 +750,14 @@ TEST(GraphMLWriter, NetworkxReadsTheValuesAndTheAttributes) {
   pclose(pipe);
   std::remove(path);
   EXPECT_EQ(output, "Graph\n"
-                    "n0 alpha 1.5 0.5\n"
-                    "n1 beta 2.0 1.5\n"
-                    "n2 gamma 3.25 2.5\n"
-                    "n3 delta 0.0 3.5\n"
-                    "n4 epsilon -1.0 4.5\n"
-                    "n0 n1 x\n"
-                    "n1 n2 y\n"
-                    "n3 n4 z\n");
+                    "alpha alpha 1.5 0.5\n"
+                    "beta beta 2.0 1.5\n"
+                    "gamma gamma 3.25 2.5\n"
+                    "delta delta 0.0 3.5\n"
+                    "epsilon epsilon -1.0 4.5\n"
+                    "alpha beta x\n"
+                    "beta gamma y\n"
+                    "delta epsilon z\n");
 }
 
 } // namespace

@@ -151,12 +151,13 @@ TEST(ResultWriter, WritesEveryFormat) {
        {0.5, std::nan(""), -inf, inf},
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
        "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n"
+       "  <key id=\"name0\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
        "  <key id=\"v0\" for=\"node\" attr.name=\"M\" attr.type=\"double\"/>\n"
        "  <graph id=\"G\" edgedefault=\"undirected\">\n"
-       "    <node id=\"a\"><data key=\"v0\">0.5</data></node>\n"
-       "    <node id=\"b\"><data key=\"v0\">NaN</data></node>\n"
-       "    <node id=\"c\"><data key=\"v0\">-INF</data></node>\n"
-       "    <node id=\"z\"><data key=\"v0\">INF</data></node>\n"
+       "    <node id=\"a\"><data key=\"name0\">a</data><data key=\"v0\">0.5</data></node>\n"
+       "    <node id=\"b\"><data key=\"name0\">b</data><data key=\"v0\">NaN</data></node>\n"
+       "    <node id=\"c\"><data key=\"name0\">c</data><data key=\"v0\">-INF</data></node>\n"
+       "    <node id=\"z\"><data key=\"name0\">z</data><data key=\"v0\">INF</data></node>\n"
        "    <edge source=\"a\" target=\"b\"/>\n"
        "    <edge source=\"b\" target=\"c\"/>\n"
        "  </graph>\n</graphml>\n"},

@@ -54,18 +54,29 @@ void checkTexts(const GraphInput& input, const std::string& algorithm) {
 }
 
 // Key ids for the document: the input's own where they are unique and not
-// empty, fresh ones ("k0", ...) for the rest, and one for the label key and
-// one for the values that clash with none of them.
+// empty, fresh ones ("k0", ...) for the rest, one for the labels' key and
+// one for the values, clashing with none of them. Node keys of the input
+// named "name" are written under another name ("name_1", ...): the labels
+// are the "name" key, which this command, networkx-style readers and
+// igraph all name the nodes by.
 struct KeyIds {
   std::vector<std::string> input;
+  std::vector<std::string> inputNames;
   std::string label;
   std::string value;
+  std::string id; ///< for the file's ids where they are not the labels; may be empty
 
-  KeyIds(const GraphAttributes* attributes, bool needsLabel) {
-    std::unordered_set<std::string> used;
+  /// The input's node key that already holds the labels, or -1.
+  long reused = -1;
+
+  KeyIds(const GraphAttributes* attributes, bool keepIds, long labelsKey) : reused(labelsKey) {
+    std::unordered_set<std::string> used, names;
     if (attributes != nullptr)
-      for (const GraphAttributes::Key& key : attributes->keys)
+      for (const GraphAttributes::Key& key : attributes->keys) {
         used.insert(key.id);
+        if (isNodeDomain(key.domain))
+          names.insert(key.name);
+      }
     std::unordered_set<std::string> taken;
     auto fresh = [&](const std::string& prefix) {
       for (std::size_t n = 0;; ++n) {
@@ -75,13 +86,53 @@ struct KeyIds {
       }
     };
     if (attributes != nullptr)
-      for (const GraphAttributes::Key& key : attributes->keys)
+      for (const GraphAttributes::Key& key : attributes->keys) {
         input.push_back(!key.id.empty() && taken.insert(key.id).second ? key.id : fresh("k"));
-    if (needsLabel)
-      label = fresh("label");
+        std::string name = key.name;
+        if (isNodeDomain(key.domain) && name == "name" &&
+            static_cast<long>(inputNames.size()) != reused) {
+          for (std::size_t n = 1; names.count(name) != 0; ++n)
+            name = key.name + "_" + std::to_string(n);
+          names.insert(name);
+        }
+        inputNames.push_back(std::move(name));
+      }
+    label = reused >= 0 ? input[static_cast<std::size_t>(reused)] : fresh("name");
     value = fresh("v");
+    if (keepIds && names.count("input_id") == 0)
+      id = fresh("id");
   }
 };
+
+// The input's node key named "name" when every value it has is its node's
+// label, so that it can hold the labels; else -1.
+long labelsKeyOf(const GraphInput& input) {
+  const GraphAttributes* attributes = input.attributes.get();
+  if (attributes == nullptr)
+    return -1;
+  long key = -1;
+  for (std::size_t k = 0; k < attributes->keys.size() && key < 0; ++k)
+    if (isNodeDomain(attributes->keys[k].domain) && attributes->keys[k].name == "name")
+      key = static_cast<long>(k);
+  if (key < 0 || attributes->nodeBegin.empty())
+    return key;
+  for (std::size_t i = 0; i < input.labels.size(); ++i)
+    for (std::uint64_t v = attributes->nodeBegin[i]; v < attributes->nodeBegin[i + 1]; ++v)
+      if (static_cast<long>(attributes->nodeValues[v].key) == key &&
+          attributes->nodeValues[v].value != input.labels[i])
+        return -1;
+  return key;
+}
+
+// Whether node i has a value of input key `key`.
+bool hasValue(const GraphAttributes* attributes, std::size_t i, long key) {
+  if (attributes == nullptr || attributes->nodeBegin.empty())
+    return false;
+  for (std::uint64_t v = attributes->nodeBegin[i]; v < attributes->nodeBegin[i + 1]; ++v)
+    if (static_cast<long>(attributes->nodeValues[v].key) == key)
+      return true;
+  return false;
+}
 
 void putData(ChunkWriter& out, const std::string& key, std::string_view text) {
   out.put("<data key=\"");
@@ -106,15 +157,10 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
   assert(values.size() == count && "one value per node");
   checkTexts(input, options.algorithm);
   const GraphAttributes* attributes = input.attributes.get();
-  // Labels that are not the ids and that no kept key holds (a GEXF or GML
-  // label) get a key of their own, so that they are not lost.
-  bool labelKept = false;
-  if (attributes != nullptr)
-    for (const GraphAttributes::Key& key : attributes->keys)
-      labelKept =
-          labelKept || (isNodeDomain(key.domain) && (key.name == "name" || key.name == "label"));
-  const bool needsLabel = !input.ids.empty() && !labelKept;
-  const KeyIds ids(attributes, needsLabel);
+  // The nodes' ids are their labels, which the "name" key holds too; the
+  // file's own ids, where they are something else, are kept in an
+  // "input_id" key (igraph keeps the node ids in an "id" attribute of its own).
+  const KeyIds ids(attributes, !input.ids.empty(), labelsKeyOf(input));
 
   ChunkWriter out(sink, options.style);
   out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -127,9 +173,9 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
       out.put("\" for=\"");
       detail::xmlText(out, key.domain.empty() ? std::string_view("all") : key.domain);
       out.put('"');
-      if (!key.name.empty()) {
+      if (!ids.inputNames[k].empty()) {
         out.put(" attr.name=\"");
-        detail::xmlText(out, key.name);
+        detail::xmlText(out, ids.inputNames[k]);
         out.put('"');
       }
       const std::string_view type = graphmlType(key.type);
@@ -147,10 +193,15 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
       }
     }
   }
-  if (needsLabel) {
+  if (ids.reused < 0) {
     out.put("  <key id=\"");
     detail::xmlText(out, ids.label);
-    out.put("\" for=\"node\" attr.name=\"label\" attr.type=\"string\"/>\n");
+    out.put("\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n");
+  }
+  if (!ids.id.empty()) {
+    out.put("  <key id=\"");
+    detail::xmlText(out, ids.id);
+    out.put("\" for=\"node\" attr.name=\"input_id\" attr.type=\"string\"/>\n");
   }
   out.put("  <key id=\"");
   detail::xmlText(out, ids.value);
@@ -168,13 +219,15 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
   const bool nodeValues = attributes != nullptr && !attributes->nodeBegin.empty();
   const auto nodeRecord = [&](ChunkWriter& piece, std::size_t i) {
     piece.put("    <node id=\"");
-    detail::xmlText(piece, input.id(i));
+    detail::xmlText(piece, input.labels[i]);
     piece.put("\">");
     if (nodeValues)
       putValues(piece, ids, attributes->nodeValues, attributes->nodeBegin[i],
                 attributes->nodeBegin[i + 1]);
-    if (needsLabel)
+    if (ids.reused < 0 || !hasValue(attributes, i, ids.reused))
       putData(piece, ids.label, input.labels[i]);
+    if (!ids.id.empty())
+      putData(piece, ids.id, input.id(i));
     piece.put("<data key=\"");
     detail::xmlText(piece, ids.value);
     piece.put("\">");
@@ -189,9 +242,9 @@ void writeGraphML(OutputSink& sink, const GraphInput& input, const std::vector<d
     detail::prefetchEdgeIds(input, edges, index);
     const std::pair<node, node>& ends = graph.ends(edges[index]);
     piece.put("    <edge source=\"");
-    detail::xmlText(piece, input.id(ends.first.id));
+    detail::xmlText(piece, input.labels[ends.first.id]);
     piece.put("\" target=\"");
-    detail::xmlText(piece, input.id(ends.second.id));
+    detail::xmlText(piece, input.labels[ends.second.id]);
     piece.put("\"");
     if (input.isDirected(index) != input.directed)
       piece.put(input.isDirected(index) ? " directed=\"true\"" : " directed=\"false\"");
