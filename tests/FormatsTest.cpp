@@ -218,14 +218,6 @@ TEST(Formats, DetectsEachHeadAsTheFormatItIs) {
     EXPECT_EQ(detected(row.head, row.path), row.expected) << row.what;
 }
 
-// Detection reads only the head: a GraphML file whose root comes after more
-// than the head's worth of comments is not claimed by content.
-TEST(Formats, LooksAtTheHeadOnly) {
-  const std::string longComment = "<!--" + std::string(9000, ' ') + "-->\n";
-  EXPECT_EQ(detected(XML + longComment + GRAPHML, "g.graphml"), "graphml");
-  EXPECT_EQ(detected(std::string(9000, '#') + "\n" + XML + GRAPHML, "g"), "edgelist");
-}
-
 TEST(Formats, NamesTheXmlRoot) {
   const struct {
     std::string head;
@@ -287,4 +279,23 @@ TEST(Formats, RefusesASquareTableOfNumbersNamingBothReadings) {
   // Two fields per row are an edge list, whatever the count of rows.
   const InputBuffer pairs = InputBuffer::fromString("1 2\n2 1\n", "p.txt");
   EXPECT_EQ(detectInputFormat(pairs, "p.txt").name, "edgelist");
+}
+
+// Comments longer than the head that detection looks at: what follows them
+// tells the format, on standard input too, where there is no name to go by.
+TEST(Formats, LooksPastLeadingCommentsOfAnyLength) {
+  const std::string notes(20000, 'x');
+  const struct {
+    std::string text;
+    const char* format;
+  } cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!-- " + notes + " -->\n<graphml><graph/></graphml>\n", "graphml"},
+      {"/* " + notes + " */\n// more\ngraph { a -- b }\n", "dot"},
+      {"# " + notes + "\n# more\ngraph [\n  node [ id 0 ]\n]\n", "gml"},
+      {"# " + notes + "\na b\nb c\n", "edgelist"},
+  };
+  for (const auto& c : cases) {
+    const InputBuffer input = InputBuffer::fromString(c.text, "<stdin>");
+    EXPECT_EQ(detectInputFormat(input, "-").name, c.format) << c.text.substr(0, 40);
+  }
 }

@@ -133,3 +133,31 @@ TEST(LineFormats, DetectionNamesEachFormat) {
 }
 
 } // namespace
+
+namespace {
+
+// A NUL byte in a label is refused wherever it is, as it is at the start of a
+// file (where detection calls the file binary), with the line it is on.
+TEST(LineFormats, RefuseANulByteInALabelAnywhere) {
+  std::string rows;
+  for (int i = 0; i < 2000; ++i)
+    rows += "n" + std::to_string(i) + " n" + std::to_string(i + 1) + "\n";
+  const struct {
+    const char* format;
+    std::string text;
+  } cases[] = {
+      {"edgelist", rows + std::string("a\0b c\n", 6)},
+      {"sif", "x pp y\n" + std::string("a\0b pp c\n", 9)},
+      {"adjlist", rows + std::string("a\0b c\n", 6)},
+  };
+  for (const auto& c : cases) {
+    const test::TextReader read(c.format, "g");
+    const auto lines = std::count(c.text.begin(), c.text.end(), '\n');
+    EXPECT_EQ(read.errorOf(c.text), "g:" + std::to_string(lines) +
+                                        ": a NUL byte in a label; a text file holds none "
+                                        "(binary data?)")
+        << c.format;
+  }
+}
+
+} // namespace

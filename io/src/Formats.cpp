@@ -458,6 +458,34 @@ std::string describeNonGraph(std::string_view head) {
   return std::string();
 }
 
+namespace {
+
+// Where the text after the comments and blanks that start `text` begins:
+// XML comments and declarations, '#' lines (GML, DOT's preprocessor lines),
+// DOT's // and /* */ comments. Such a start can be longer than a head.
+std::size_t pastLeadingComments(std::string_view text) {
+  std::size_t p = 0;
+  for (;;) {
+    while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p])))
+      ++p;
+    const std::string_view rest = text.substr(p);
+    std::size_t end = std::string_view::npos;
+    if (startsWith(rest, "<!--"))
+      end = pastClosing(rest, "-->");
+    else if (startsWith(rest, "<?"))
+      end = pastClosing(rest, "?>");
+    else if (startsWith(rest, "/*"))
+      end = pastClosing(rest, "*/");
+    else if (startsWith(rest, "#") || startsWith(rest, "//"))
+      end = std::min(rest.find('\n'), rest.size());
+    if (end == std::string_view::npos || end == 0)
+      return p;
+    p += end;
+  }
+}
+
+} // namespace
+
 const InputFormat& detectInputFormat(const InputBuffer& input, std::string_view path) {
   std::string_view head = input.bytes().substr(0, HEAD_BYTES);
   if (startsWith(head, "\xEF\xBB\xBF"))
@@ -465,6 +493,20 @@ const InputFormat& detectInputFormat(const InputBuffer& input, std::string_view 
   for (const InputFormat& format : inputFormats())
     if (format.detect != nullptr && format.detect(head))
       return format;
+  // Comments longer than the head (a licence, a generator's notes): the
+  // formats are told by what follows them, as far as that is.
+  {
+    std::string_view text = input.bytes();
+    if (startsWith(text, "\xEF\xBB\xBF"))
+      text.remove_prefix(3);
+    const std::size_t skipped = pastLeadingComments(text);
+    if (skipped + 64 > head.size() && skipped < text.size()) {
+      const std::string_view after = text.substr(skipped, HEAD_BYTES);
+      for (const InputFormat& format : inputFormats())
+        if (format.detect != nullptr && format.detect(after))
+          return format;
+    }
+  }
   // Text in UTF-16 or with CR line ends is told by what it holds, as UTF-8
   // with LF line ends; the edge list and the readers of lines convert it.
   std::string converted;

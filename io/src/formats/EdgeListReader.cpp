@@ -530,6 +530,7 @@ GraphInput readEdgeList(std::shared_ptr<const InputBuffer> input, const ReadOpti
       readInOnePass(whole, text, shape, name, again, parsed);
     }
   }
+  detail::refuseNulInLabels(parsed.ids, text, name);
   // The labels and the edges are out of the input now; a mapped file of
   // several times their size goes before the graph is built, if this was its
   // last holder.

@@ -160,6 +160,8 @@ public:
   /// of its names) while the graph lives. Call once, last.
   GraphInput finish() {
     parsed.ids = std::move(table.views());
+    refuseNulInLabels(parsed.ids, body, input->name());
+    refuseNulInLabels(parsed.names, body, input->name());
     std::size_t total = 0;
     for (const std::string_view id : parsed.ids)
       total += id.size();

@@ -3,6 +3,7 @@
 
 #include <yelmora/io/InputBuffer.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ymr::io::detail {
@@ -95,6 +96,17 @@ std::string_view readableText(std::string_view bytes, const std::string& name,
     text = converted;
   }
   return text;
+}
+
+void refuseNulInLabels(const std::vector<std::string_view>& labels, std::string_view text,
+                       const std::string& name) {
+  for (const std::string_view label : labels)
+    if (label.find('\0') != std::string_view::npos) {
+      const std::size_t at = std::min(text.find('\0'), text.size());
+      const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+      throw InputError(name + ":" + std::to_string(line) +
+                       ": a NUL byte in a label; a text file holds none (binary data?)");
+    }
 }
 
 } // namespace ymr::io::detail

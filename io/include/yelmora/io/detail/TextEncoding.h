@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ymr::io::detail {
 
@@ -26,6 +27,12 @@ std::string withLfLineEnds(std::string_view text);
 /// for UTF-16 or CR line ends, a converted copy kept in `converted`.
 std::string_view readableText(std::string_view bytes, const std::string& name,
                               std::string& converted);
+
+/// Refuses labels that hold a NUL byte, which no text has: throws InputError
+/// "NAME:LINE: a NUL byte ..." with the line of the first NUL in `text`.
+/// The same rule for every line reader, wherever in the file the NUL is.
+void refuseNulInLabels(const std::vector<std::string_view>& labels, std::string_view text,
+                       const std::string& name);
 
 } // namespace ymr::io::detail
 
