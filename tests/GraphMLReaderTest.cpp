@@ -120,8 +120,6 @@ TEST(GraphMLReader, RefusesWithLineAndColumn) {
        "g.graphml:2:5: <edge> without a source"},
       {"<graphml><graph><node id='a'/>\n<edge source='a' target='zz'/></graph></graphml>",
        "g.graphml:2:1: <edge> target \"zz\" is not a declared node"},
-      {"<graphml><graph><node id='a'>\n  <graph id='inner'/></node></graph></graphml>",
-       "g.graphml:2:3: nested graphs are not supported (a <graph> inside a <node>)"},
       {"<graphml><graph><node id='a'/><edge source='a' "
        "target='a'>\n<graph/></edge></graph></graphml>",
        "g.graphml:2:1: nested graphs are not supported (a <graph> inside a <edge>)"},
@@ -758,6 +756,43 @@ TEST(GraphMLWriter, NetworkxReadsTheValuesAndTheAttributes) {
                     "alpha beta x\n"
                     "beta gamma y\n"
                     "delta epsilon z\n");
+}
+
+} // namespace
+
+namespace {
+
+// A graph editor's file (written by hand after yEd's documentation): names
+// in nested y:NodeLabel elements, a group node whose own graph holds two
+// nodes, an edge into the group, data after the inner graph left alone.
+TEST(GraphMLReader, ReadsGraphEditorLabelsAndGroupNodes) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
+      "xmlns:y=\"http://www.yworks.com/xml/graphml\">\n"
+      "  <key for=\"node\" id=\"d6\" yfiles.type=\"nodegraphics\"/>\n"
+      "  <graph edgedefault=\"directed\" id=\"G\">\n"
+      "    <node id=\"n0\"><data key=\"d6\"><y:ShapeNode><y:Geometry x=\"0\"/>"
+      "<y:NodeLabel alignment=\"center\">\n  Alice\n</y:NodeLabel></y:ShapeNode></data></node>\n"
+      "    <node id=\"n1\" yfiles.foldertype=\"group\"><data key=\"d6\">"
+      "<y:ProxyAutoBoundsNode><y:Realizers active=\"0\"><y:GroupNode>"
+      "<y:NodeLabel>Team</y:NodeLabel></y:GroupNode><y:GroupNode>"
+      "<y:NodeLabel>Team (closed)</y:NodeLabel></y:GroupNode></y:Realizers>"
+      "</y:ProxyAutoBoundsNode></data>\n"
+      "      <graph edgedefault=\"directed\" id=\"n1:\">\n"
+      "        <node id=\"n1::n0\"><data key=\"d6\"><y:ShapeNode><y:NodeLabel>Bob</y:NodeLabel>"
+      "</y:ShapeNode></data></node>\n"
+      "        <node id=\"n1::n1\"><data key=\"d6\"><y:ShapeNode><y:NodeLabel>Carol</y:NodeLabel>"
+      "</y:ShapeNode></data></node>\n"
+      "        <edge source=\"n1::n0\" target=\"n1::n1\"/>\n"
+      "      </graph>\n"
+      "      <data key=\"d6\">late</data>\n"
+      "    </node>\n"
+      "    <edge source=\"n0\" target=\"n1::n0\"/>\n"
+      "  </graph>\n"
+      "</graphml>\n";
+  const GraphInput g = read(text);
+  EXPECT_EQ(describe(g), "Alice;Team;Bob;Carol; | Bob-Carol Alice-Bob");
 }
 
 } // namespace

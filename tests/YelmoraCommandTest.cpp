@@ -216,7 +216,8 @@ TEST_F(YelmoraCommand, BadInputsGiveOneErrorLine) {
   writeFile(dir / "duplicate.graphml",
             "<graphml><graph>\n<node id='a'/>\n<node id='b'/>\n  <node id='a'/></graph></graphml>");
   writeFile(dir / "nested.graphml",
-            "<graphml><graph>\n<node id='a'>\n <graph/></node></graph></graphml>");
+            "<graphml><graph>\n<node id='a'/><edge source='a' target='a'>\n <graph/></edge>"
+            "</graph></graphml>");
   writeFile(dir / "hyper.graphml",
             "<graphml><graph><node id='a'/>\n<hyperedge/></graph></graphml>");
   writeFile(dir / "notgraphml.graphml", "<html/>");

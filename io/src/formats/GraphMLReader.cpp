@@ -41,7 +41,7 @@ constexpr std::string_view GRAPHML_NAMESPACE = "http://graphml.graphdrawing.org/
 
 // What an open element is to the reader. SKIP covers whatever it ignores
 // (<desc>, <port>, elements of other namespaces) and everything inside.
-enum class Kind : std::uint8_t { ROOT, KEY, DEFAULT, GRAPH, NODE, EDGE, DATA, SKIP };
+enum class Kind : std::uint8_t { ROOT, KEY, DEFAULT, GRAPH, NODE, EDGE, DATA, SKIP, NODE_LABEL };
 
 class Handler final : public detail::XmlHandler {
 public:
@@ -66,11 +66,27 @@ public:
     if (parent == Kind::DATA)
       dataIsText = false; // markup inside <data> (yEd graphics): not a simple value
     if (parent == Kind::SKIP || parent == Kind::DATA || parent == Kind::DEFAULT ||
-        !isGraphML(name.space)) {
+        parent == Kind::NODE_LABEL || !isGraphML(name.space)) {
+      // A graph editor's node graphics keep the node's name in a NodeLabel.
+      if (name.local == "NodeLabel" && dataOwner == GraphCollector::Owner::NODE &&
+          labelledNodes < collector.nodeCount() &&
+          std::find(kinds.begin(), kinds.end(), Kind::DATA) != kinds.end()) {
+        labelledNodes = collector.nodeCount();
+        nodeLabel.clear();
+        kinds.push_back(Kind::NODE_LABEL);
+        return;
+      }
       kinds.push_back(Kind::SKIP);
       return;
     }
     const std::string_view local = name.local;
+    // A graph editor's group node holds a graph of its own: its nodes and
+    // edges are the file's, as networkx reads them. What the group node
+    // holds after that graph is not its own any more, and is skipped.
+    if (local == "graph" && parent == Kind::NODE) {
+      kinds.push_back(Kind::GRAPH);
+      return;
+    }
     if (local == "graph" && parent != Kind::ROOT)
       parser.fail("nested graphs are not supported (a <graph> inside a <" + kindName(parent) +
                   ">)");
@@ -119,6 +135,10 @@ public:
     kinds.pop_back();
     if (kind == Kind::DATA && dataIsText)
       collector.addValue(dataOwner, dataKey, value);
+    else if (kind == Kind::NODE_LABEL)
+      addNodeLabel();
+    else if (kind == Kind::GRAPH && !kinds.empty() && kinds.back() == Kind::NODE)
+      kinds.back() = Kind::SKIP;
     else if (kind == Kind::DEFAULT) {
       GraphAttributes::Key& key = collector.keyAt(currentKey);
       key.hasDefault = true;
@@ -129,6 +149,8 @@ public:
   void text(std::string_view text) override {
     if (!kinds.empty() && (kinds.back() == Kind::DATA || kinds.back() == Kind::DEFAULT))
       value.append(text);
+    else if (!kinds.empty() && kinds.back() == Kind::NODE_LABEL)
+      nodeLabel.append(text);
   }
 
 private:
@@ -241,6 +263,27 @@ private:
     kinds.push_back(Kind::EDGE);
   }
 
+  // The text of a node's first NodeLabel, as the value of a node key
+  // "label" of its own (declared at the first such label).
+  void addNodeLabel() {
+    const std::string_view text = nodeLabel;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+      return;
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    if (nodeLabelKey == GraphCollector::NO_KEY) {
+      GraphAttributes::Key key;
+      key.id = "y:NodeLabel";
+      key.domain = "node";
+      key.name = "label";
+      key.type = "string";
+      collector.declareKey("", key);
+      nodeLabelKey = collector.key("", key.id);
+    }
+    collector.addValue(GraphCollector::Owner::NODE, nodeLabelKey,
+                       text.substr(first, last - first + 1));
+  }
+
   void startData(const char** attributes, GraphCollector::Owner owner) {
     const char* key = XmlParser::attribute(attributes, "key");
     if (key == nullptr)
@@ -267,6 +310,11 @@ private:
   std::uint32_t currentKey = 0;
   GraphCollector::Owner dataOwner = GraphCollector::Owner::GRAPH;
   bool dataIsText = false;
+  // Graph editors' NodeLabel text: nodes with a label so far, the text being
+  // read, and the key that holds them.
+  std::uint64_t labelledNodes = 0;
+  std::string nodeLabel;
+  std::uint32_t nodeLabelKey = GraphCollector::NO_KEY;
 };
 
 } // namespace
