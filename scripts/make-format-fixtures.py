@@ -349,8 +349,10 @@ def write_igraph():
     row("igraph/core.graphml", reference("core", "ids", prefix="n"), options="--label-attribute id")
     g.write_gml(path("igraph/core.gml"))
     rewrite("igraph/core.gml")
-    # igraph keeps the names in a `name` key, not GML's `label`.
-    row("igraph/core.gml", reference("core", "ids"))
+    # igraph keeps the names in a `name` key, not GML's `label`: it names
+    # the nodes when no node has a label.
+    row("igraph/core.gml", reference("core"))
+    row("igraph/core.gml", reference("core", "ids"), options="--label-attribute id")
     row("igraph/core.gml", reference("core"), options="--label-attribute name")
     # igraph's Pajek writer keeps no names: the vertices are 1, 2 ...
     g.write_pajek(path("igraph/core.net"))
@@ -388,7 +390,7 @@ def write_igraph():
     row("igraph/multi.graphml", reference("multi"))
     m.write_gml(path("igraph/multi.gml"))
     rewrite("igraph/multi.gml")
-    row("igraph/multi.gml", reference("multi", "ids"))
+    row("igraph/multi.gml", reference("multi"))
     m.write_pajek(path("igraph/multi.net"))
     row("igraph/multi.net", reference("multi", "ids", base=1))
     m.write_edgelist(path("igraph/multi.edgelist.txt"))
@@ -421,8 +423,8 @@ def write_graph_tool():
         rewrite(name)
     # graph-tool names its nodes n0, n1 ... and keeps `name` as a property.
     row("graph-tool/core.graphml", reference("core"))
-    row("graph-tool/core.gml", reference("core", "ids"))
-    row("graph-tool/core.gml", reference("core"), options="--label-attribute name")
+    row("graph-tool/core.gml", reference("core"))
+    row("graph-tool/core.gml", reference("core", "ids"), options="--label-attribute id")
     row("graph-tool/core.dot", reference("core", "ids"))
     row("graph-tool/core.dot", reference("core"), options="--label-attribute name")
     g.save(path("graph-tool/core.gt"))
@@ -582,6 +584,15 @@ def write_shapes():
             f.write(subprocess.run(["dot", "-T" + kind, path("igraph/core.dot")], check=True,
                                    stdout=subprocess.PIPE).stdout)
         row(name, "", "refused")
+
+    # Graphviz gv2gml keeps the names in a `name` key.
+    dot = "graph core {\n%s%s}\n" % (
+        "".join('  "%s";\n' % v for v in core_nodes),
+        "".join('  "%s" -- "%s";\n' % e for e in core_edges))
+    with open(path("graphviz/core.gv2gml.gml"), "wb") as f:
+        f.write(subprocess.run(["gv2gml"], input=dot.encode(), check=True,
+                               stdout=subprocess.PIPE).stdout)
+    row("graphviz/core.gv2gml.gml", reference("core"))
 
     # igraph: DIMACS, LEDA and adjacency matrices.
     ig = ig_graph("core")

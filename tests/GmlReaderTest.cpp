@@ -40,11 +40,13 @@ TEST(GmlReader, ReadsWhatTheToolsWrite) {
        "  node [\n    id 1\n    label \"b\"\n  ]\n  edge [\n    source 0\n    target 1\n"
        "    key 0\n  ]\n  edge [\n    source 0\n    target 1\n    key 1\n  ]\n]\n",
        "a;b; | a-b a-b", false},
-      // igraph write_gml: a header, the bracket on its own line, `name`, not `label`.
+      // igraph write_gml: a header, the bracket on its own line, `name`, not
+      // `label`, which names the nodes when no node has a label (gv2gml too).
       {"Creator \"igraph version 0.10.2\"\nVersion 1\ngraph\n[\n  directed 1\n  node\n  [\n"
        "    id 0\n    name \"x\"\n  ]\n  node\n  [\n    id 1\n  ]\n  edge\n  [\n    source 1\n"
        "    target 0\n  ]\n]\n",
-       "0;1; | 1-0", true},
+       "x;1; | 1-x", true},
+      {"graph [ node [ id 0 name \"n\" label \"L\" ] node [ id 1 name \"m\" ] ]", "L;1; |", false},
       // graph-tool: an empty label leaves the id.
       {"graph [\n   node [\n      id 0\n      label \"hello\"\n   ]\n   node [\n      id 1\n"
        "      label \"\"\n   ]\n   edge [\n      id 0\n      source 0\n      target 1\n   ]\n]\n",

@@ -463,7 +463,7 @@ private:
   }
 
   void readNode(const Token& start, const Token& open) {
-    Token id, label;
+    Token id, label, name;
     for (;;) {
       const Token key = next();
       if (key.kind == Kind::CLOSE)
@@ -482,6 +482,8 @@ private:
         id = value;
       } else if (scalar && !labelKey.empty() && key.text == labelKey && label.kind == Kind::END) {
         label = value;
+      } else if (scalar && nameIsFallback && key.text == "name" && name.kind == Kind::END) {
+        name = value;
       }
     }
     if (id.kind == Kind::END)
@@ -496,6 +498,10 @@ private:
     if (!labelKey.empty()) {
       names.push_back(label.kind == Kind::END ? std::string_view() : textOf(label));
       anyName = anyName || label.kind != Kind::END;
+    }
+    if (nameIsFallback) {
+      fallbackNames.push_back(name.kind == Kind::END ? std::string_view() : textOf(name));
+      anyFallback = anyFallback || name.kind != Kind::END;
     }
   }
 
@@ -554,6 +560,12 @@ private:
   // can drop the input once the graph is built.
   void compactLabels() {
     parsed.ids = std::move(table.views());
+    // Without any `label`, the `name` key igraph and gv2gml write names the
+    // nodes.
+    if (!anyName && anyFallback) {
+      names = std::move(fallbackNames);
+      anyName = true;
+    }
     if (anyName)
       parsed.names = std::move(names);
     std::size_t total = 0;
@@ -596,6 +608,11 @@ private:
   LabelTable table;
   std::vector<std::string_view> names;
   bool anyName = false;
+  // With no label attribute asked for: the `name` values, taken when no node
+  // has a `label`.
+  const bool nameIsFallback = options.labelAttribute.empty();
+  std::vector<std::string_view> fallbackNames;
+  bool anyFallback = false;
   std::vector<LaterEnd> later;
   // The open brackets of a skipped value still to be closed, for the message
   // on a missing one; kept to reuse its room.
