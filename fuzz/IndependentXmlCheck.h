@@ -93,7 +93,9 @@ inline void checkGraphMLWithLibxml2(const char* reader, const ymr::io::GraphInpu
     if (!keyIndex.emplace(id, k).second)
       fail(reader, "two <key>s share the id " + id, written);
     const std::string keyName = attribute(keys[k], "attr.name");
-    if (k < inputKeys && keyName != attributes->keys[k].name)
+    // A node key "name" that is not the labels is written as "name_N".
+    const std::string& was = k < inputKeys ? attributes->keys[k].name : keyName;
+    if (k < inputKeys && keyName != was && !(was == "name" && keyName.compare(0, 5, "name_") == 0))
       fail(reader, "libxml2 reads another key name\n" + written);
     if (k >= inputKeys && keyName == "Fuzz")
       valueKey = id;
@@ -110,9 +112,12 @@ inline void checkGraphMLWithLibxml2(const char* reader, const ymr::io::GraphInpu
 
   // The data of an element: the input's keys' values in order, and the
   // measure's value, if `value` is set.
+  // `label`: a node's label, which an input key "name" that holds the
+  // labels gets for a node that had no value of it.
   auto checkData = [&](const xmlNode* element,
                        const std::vector<std::pair<std::uint32_t, std::string_view>>& expected,
-                       const double* value, const std::string& what) {
+                       const double* value, const std::string& what,
+                       std::string_view label = std::string_view()) {
     std::size_t next = 0;
     bool sawValue = false;
     for (const xmlNode* data : children(element, "data")) {
@@ -121,6 +126,11 @@ inline void checkGraphMLWithLibxml2(const char* reader, const ymr::io::GraphInpu
       if (found == keyIndex.end())
         fail(reader, what + " has data for an undeclared key", written);
       const std::string got = content(data);
+      const bool addedLabel = found->second < inputKeys && !label.empty() && got == label &&
+                              attributes->keys[found->second].name == "name" &&
+                              (next == expected.size() || expected[next].first != found->second);
+      if (addedLabel)
+        continue;
       if (found->second < inputKeys) {
         if (next == expected.size() || expected[next].first != found->second ||
             expected[next].second != got)
@@ -141,21 +151,21 @@ inline void checkGraphMLWithLibxml2(const char* reader, const ymr::io::GraphInpu
   if (nodes.size() != input.labels.size())
     fail(reader, "libxml2 counts another number of nodes\n" + written);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (attribute(nodes[i], "id") != input.id(i))
+    if (attribute(nodes[i], "id") != input.labels[i])
       fail(reader, "libxml2 reads another id for node " + std::to_string(i) + "\n" + written);
     const auto expected =
         attributes == nullptr
             ? std::vector<std::pair<std::uint32_t, std::string_view>>()
             : rowValues(attributes->nodeBegin, attributes->nodeValues, i, inputKeys);
-    checkData(nodes[i], expected, &values[i], "node " + std::to_string(i));
+    checkData(nodes[i], expected, &values[i], "node " + std::to_string(i), input.labels[i]);
   }
   const std::vector<const xmlNode*> edges = children(graphs[0], "edge");
   const auto ends = edgeEnds(*input.graph);
   if (edges.size() != ends.size())
     fail(reader, "libxml2 counts another number of edges\n" + written);
   for (std::size_t i = 0; i < edges.size(); ++i) {
-    if (attribute(edges[i], "source") != input.id(ends[i].first) ||
-        attribute(edges[i], "target") != input.id(ends[i].second))
+    if (attribute(edges[i], "source") != input.labels[ends[i].first] ||
+        attribute(edges[i], "target") != input.labels[ends[i].second])
       fail(reader, "libxml2 reads other ends for edge " + std::to_string(i) + "\n" + written);
     const std::string directed = attribute(edges[i], "directed");
     if ((directed.empty() ? input.directed : directed == "true") != input.isDirected(i))

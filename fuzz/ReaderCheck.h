@@ -7,6 +7,8 @@
 #ifndef YELMORA_FUZZ_READERCHECK_H
 #define YELMORA_FUZZ_READERCHECK_H
 
+#include <algorithm>
+
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/GraphInput.h>
 #include <yelmora/io/GraphMLReader.h>
@@ -173,27 +175,48 @@ inline void checkAttributesKept(const char* reader, const ymr::io::GraphInput& i
   const std::size_t keys = a.keys.size();
   if (b.keys.size() < keys)
     fail(reader, "keys are lost\n" + text);
+  // A node key "name" that is not the labels is written as "name_1" (or
+  // "name_2", ...): the labels take "name".
+  auto sameName = [](const std::string& was, const std::string& is) {
+    return is == was || (was == "name" && is.compare(0, 5, "name_") == 0);
+  };
   for (std::size_t k = 0; k < keys; ++k)
-    if (b.keys[k].name != a.keys[k].name || b.keys[k].hasDefault != a.keys[k].hasDefault ||
+    if (!sameName(a.keys[k].name, b.keys[k].name) || b.keys[k].hasDefault != a.keys[k].hasDefault ||
         b.keys[k].defaultValue != a.keys[k].defaultValue)
       fail(reader, "key " + std::to_string(k) + " differs after the round trip\n" + text);
-  for (std::size_t i = 0; i < input.labels.size(); ++i)
-    if (rowValues(a.nodeBegin, a.nodeValues, i, keys) !=
-        rowValues(b.nodeBegin, b.nodeValues, i, keys))
+  for (std::size_t i = 0; i < input.labels.size(); ++i) {
+    const auto before = rowValues(a.nodeBegin, a.nodeValues, i, keys);
+    auto after = rowValues(b.nodeBegin, b.nodeValues, i, keys);
+    // An input key "name" that holds the labels gets the label of a node
+    // that had no value of it.
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [&](const std::pair<std::uint32_t, std::string_view>& value) {
+                                 return a.keys[value.first].name == "name" &&
+                                        value.second == input.labels[i] &&
+                                        std::none_of(before.begin(), before.end(),
+                                                     [&](const auto& was) {
+                                                       return was.first == value.first;
+                                                     });
+                               }),
+                after.end());
+    if (before != after)
       fail(reader, "the values of node " + std::to_string(i) + " differ\n" + text);
+  }
   for (std::size_t i = 0; i < input.graph->numberOfEdges(); ++i)
     if (rowValues(a.edgeBegin, a.edgeValues, i, keys) !=
         rowValues(b.edgeBegin, b.edgeValues, i, keys))
       fail(reader, "the values of edge " + std::to_string(i) + " differ\n" + text);
 }
 
-/// Same ids, edges and directions.
+/// Same ids (the labels, where `idsAreLabels`: GraphML output names its
+/// nodes by their labels), edges and directions.
 inline void checkSameGraph(const char* reader, const ymr::io::GraphInput& input,
-                           const ymr::io::GraphInput& back, const std::string& text) {
+                           const ymr::io::GraphInput& back, const std::string& text,
+                           bool idsAreLabels = false) {
   if (back.labels.size() != input.labels.size())
     fail(reader, "the node count differs after the round trip\n" + text);
   for (std::size_t i = 0; i < input.labels.size(); ++i)
-    if (back.id(i) != input.id(i))
+    if (back.id(i) != (idsAreLabels ? input.labels[i] : input.id(i)))
       fail(reader, "ids differ after the round trip\n" + text);
   if (edgeEnds(*back.graph) != edgeEnds(*input.graph))
     fail(reader, "edges differ after the round trip\n" + text);
@@ -223,22 +246,10 @@ inline std::string checkGraphMLRoundTrip(const char* reader, const ymr::io::Grap
     return std::string();
   const std::string& text = rewritten->text;
   const ymr::io::GraphInput& back = rewritten->back;
-  if (back.labels != input.labels) {
-    // The GraphML reader takes labels from a `name` key before a `label`
-    // key; an input whose labels are its `label` attribute while it also
-    // carries `name` data reads back named by that data, and
-    // --label-attribute label gives its labels again.
-    ymr::io::ReadOptions byLabel;
-    byLabel.labelAttribute = "label";
-    ymr::io::GraphInput relabelled;
-    try {
-      relabelled = readText(ymr::io::readGraphML, text, "rewritten", byLabel);
-    } catch (const ymr::io::InputError&) {
-    }
-    if (relabelled.labels != input.labels)
-      fail(reader, "labels differ after the GraphML round trip\n" + text);
-  }
-  checkSameGraph(reader, input, back, text);
+  // No relabelling: the labels written are the labels read back.
+  if (back.labels != input.labels)
+    fail(reader, "labels differ after the GraphML round trip\n" + text);
+  checkSameGraph(reader, input, back, text, true);
   checkAttributesKept(reader, input, back, text);
   return text;
 }

@@ -195,7 +195,7 @@ const Row ROWS[] = {
      "g.xlsx", "refused: an Excel spreadsheet (save the sheet as CSV)"},
     {"xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "g.xls",
      "refused: a Microsoft Office document such as an .xls spreadsheet (save the sheet as CSV)"},
-    {"tar", std::string(257, 'a') + "ustar\x00" + std::string(300, '\x00'), "g.tar",
+    {"tar", std::string(257, 'a') + "ustar" + std::string(301, '\x00'), "g.tar",
      "refused: a tar archive (unpack it first)"},
     // n rows of n numbers: a matrix or an edge list with data columns.
     {"four rows of three numbers", "1 2 0.5\n2 3 1\n3 1 1\n1 4 2\n", "g", "edgelist"},

@@ -152,7 +152,7 @@ TEST(ReaderConformance, LineReadersShareTheTextRules) {
     }
     return out;
   };
-  auto replaced = [](std::string text, const std::string& lineEnd) {
+  auto replaced = [](const std::string& text, const std::string& lineEnd) {
     std::string out;
     for (const char c : text)
       out += c == '\n' ? lineEnd : std::string(1, c);

@@ -433,7 +433,7 @@ std::string describeNonGraph(std::string_view head) {
       {"\x80\x04", "a Python pickle"},
       {"\x89HDF", "an HDF5 file"},
   };
-  const std::string archive = detail::describeArchive(head);
+  std::string archive = detail::describeArchive(head);
   if (!archive.empty())
     return archive;
   for (const auto& magic : magics)
@@ -450,7 +450,7 @@ std::string describeNonGraph(std::string_view head) {
     return "binary data";
   if (!isUtf8(head))
     return "text in an encoding other than UTF-8 (convert it to UTF-8 first)";
-  const std::string kind = detail::describeTextKind(head, false);
+  std::string kind = detail::describeTextKind(head, false);
   if (!kind.empty())
     return kind;
   if (looksLikeJson(head))

@@ -110,12 +110,10 @@ std::string unescaped(const Field& field, Layout layout) {
   text.reserve(field.text.size());
   const std::string_view in = field.text;
   for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '"') {
-      ++i; // the second quote of a pair
-    } else if (layout == Layout::QUOTED_BLANKS && in[i] == '\\' && i + 1 < in.size() &&
-               in[i + 1] == '"') {
+    // The second quote of a pair, or the quote after R's backslash.
+    if (in[i] == '"' ||
+        (layout == Layout::QUOTED_BLANKS && in[i] == '\\' && i + 1 < in.size() && in[i + 1] == '"'))
       ++i;
-    }
     text += in[i];
   }
   return text;

@@ -8,6 +8,13 @@
 
 namespace ymr::io::detail {
 
+namespace {
+
+// How far hasCrLineEnds looks for an LF.
+constexpr std::size_t CR_LOOK = std::size_t{1} << 16;
+
+} // namespace
+
 bool hasUtf16Mark(std::string_view bytes) {
   return bytes.size() >= 2 &&
          ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
@@ -65,13 +72,11 @@ std::string utf16ToUtf8(std::string_view bytes, const std::string& name) {
 }
 
 bool hasCrLineEnds(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n')
-      return false;
-    if (text[i] == '\r')
-      return i + 1 == text.size() || text[i + 1] != '\n';
-  }
-  return false;
+  // No LF at all as far as a line can reasonably go, and a CR: a CR alone
+  // in a quoted label of a text with LF line ends does not make the text one
+  // of CR line ends.
+  const std::string_view start = text.substr(0, CR_LOOK);
+  return start.find('\n') == std::string_view::npos && start.find('\r') != std::string_view::npos;
 }
 
 std::string withLfLineEnds(std::string_view text) {

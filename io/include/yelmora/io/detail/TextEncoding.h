@@ -16,8 +16,8 @@ bool hasUtf16Mark(std::string_view bytes);
 /// Throws InputError "NAME: ..." for an odd byte count or a lone surrogate.
 std::string utf16ToUtf8(std::string_view bytes, const std::string& name);
 
-/// Whether the first line end of `text` is a CR that no LF follows: a text
-/// with the line ends of old Mac OS. Looks no further than that line end.
+/// Whether `text` has the line ends of old Mac OS: a CR and no LF in its
+/// first 64 KiB. Looks no further.
 bool hasCrLineEnds(std::string_view text);
 
 /// `text` with every CR that no LF follows made an LF.
