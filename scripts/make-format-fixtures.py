@@ -612,6 +612,10 @@ def write_shapes():
     row("numpy/core.adjacency.txt", "", "refused")
     row("numpy/core.adjacency.txt", reference("core", "ids"), options="--input-format adjmatrix")
 
+    # pandas to_csv of a labelled adjacency matrix: read by its shape.
+    nx.to_pandas_adjacency(nx_graph("names")).to_csv(path("pandas/names.adjacency.csv"))
+    row("pandas/names.adjacency.csv", reference("names"))
+
     # Hand-written from each format's documentation: no Debian package
     # writes SIF, TGF or METIS.
     index = {v: i for i, v in enumerate(core_nodes)}

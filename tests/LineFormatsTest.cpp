@@ -78,6 +78,11 @@ TEST(LineFormats, ReadWhatTheirWritersWrite) {
        "0.000000000000000000e+00 0.000000000000000000e+00\n",
        "0;1; | 0-1"},
       {"adjmatrix", "0 1\n1\n", "g:2: a row of 1 entries where the first has 2"},
+      // pandas to_csv of networkx to_pandas_adjacency: the names label the nodes.
+      {"adjmatrix", ",a,b,new york\na,0.0,1.0,0.0\nb,1.0,0.0,1.0\nnew york,0.0,1.0,0.0\n",
+       "a;b;new york; | a-b b-new york"},
+      {"adjmatrix", "\ta\tb\na\t0.0\t1.0\nb\t1.0\t0.0\n", "a;b; | a-b"},
+      {"adjmatrix", ",a,b\nb,0,1\na,1,0\n", "g:2: row 1 is not named a, as the header's column is"},
       // node-link JSON with ids or with d3's indices, Cytoscape JSON in
       // networkx's form and Cytoscape.js's list of elements.
       {"json",
@@ -121,6 +126,7 @@ TEST(LineFormats, DetectionNamesEachFormat) {
       {"a pp b\nb pp c\nc pp d\nd pp a\n", "sif"},
       {"a 2\nb {}\nc {}\nb 0\n", "multiline-adjlist"},
       {"{\"nodes\": [], \"links\": []}", "json"},
+      {",a,b\na,0.0,1.0\nb,1.0,0.0\n", "adjmatrix"},
       // Two fields a row are an edge list, whatever else they could be.
       {"3 2\n2 3\n1 2\n", "edgelist"},
       {"a b\n#\nb c\n", "edgelist"},

@@ -320,8 +320,9 @@ const std::vector<InputFormat>& inputFormats() {
       {"adjmatrix",
        "adjacency matrix",
        {},
-       "igraph write_adjacency, numpy savetxt (named with --input-format only)",
-       nullptr,
+       "igraph write_adjacency, numpy savetxt (named with --input-format only), pandas "
+       "to_csv of a labelled matrix",
+       detail::looksLikeLabelledMatrix,
        detail::readAdjacencyMatrix,
        true},
       {"edgelist",

@@ -57,6 +57,7 @@ GraphInput readMetis(std::shared_ptr<const InputBuffer> input, const ReadOptions
 bool looksLikeSif(std::string_view head);
 GraphInput readSif(std::shared_ptr<const InputBuffer> input, const ReadOptions& options);
 
+bool looksLikeLabelledMatrix(std::string_view head);
 GraphInput readAdjacencyMatrix(std::shared_ptr<const InputBuffer> input,
                                const ReadOptions& options);
 
