@@ -143,6 +143,8 @@ TEST(ReaderConformance, LineReadersShareTheTextRules) {
       {"graph6", ">>graph6<<DhC\n"},
       {"lgl", "# a\nb\nc\n# b\nc\n"},
       {"adjlist", "a b c\nb c\n"},
+      {"pajek", "*Vertices 2\n1 \"a\"\n2 \"b\"\n*Edges\n1 2\n"},
+      {"mtx", "%%MatrixMarket matrix coordinate pattern symmetric\n2 2 1\n2 1\n"},
   };
   auto utf16 = [](const std::string& text) {
     std::string out = "\xFF\xFE";

@@ -15,6 +15,8 @@
 // count below cannot see them.
 #include "formats/FormatFunctions.h"
 
+#include <yelmora/io/detail/LineScanner.h>
+
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/detail/GraphBuilder.h>
 
@@ -789,9 +791,7 @@ ParsedGraph parse(const InputBuffer& input, std::string_view text, const PreScan
 } // namespace
 
 GraphInput readDot(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
-  std::string_view text = input->bytes();
-  if (startsWith(text, "\xEF\xBB\xBF"))
-    text.remove_prefix(3);
+  const std::string_view text = withoutByteOrderMark(input->bytes());
   const PreScan scan = preScan(*input, text);
   Turn turn;
   GraphHandle graph;

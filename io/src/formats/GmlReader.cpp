@@ -3,6 +3,8 @@
 // brackets, so nesting costs a counter, never the stack.
 #include "formats/FormatFunctions.h"
 
+#include <yelmora/io/detail/LineScanner.h>
+
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/detail/GraphBuilder.h>
 #include <yelmora/io/detail/LabelTable.h>
@@ -329,11 +331,7 @@ public:
   }
 
 private:
-  static std::string_view withoutBom(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-      bytes.remove_prefix(3);
-    return bytes;
-  }
+  static std::string_view withoutBom(std::string_view bytes) { return withoutByteOrderMark(bytes); }
 
   [[noreturn]] void fail(std::uint64_t line, std::uint64_t column, const std::string& what) const {
     throw InputError(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +

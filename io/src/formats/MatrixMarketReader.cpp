@@ -2,6 +2,8 @@
 // entries are numbers, so no label lookup is needed.
 #include "formats/FormatFunctions.h"
 
+#include <yelmora/io/detail/LineScanner.h>
+
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/detail/GraphBuilder.h>
 
@@ -23,10 +25,6 @@ constexpr std::string_view BANNER = "%%MatrixMarket";
 // may have empty rows, but a few bytes of text must not make billions of
 // nodes.
 constexpr std::uint64_t SPARE_NODES = std::uint64_t{1} << 22;
-
-inline bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
 
 bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size())
@@ -90,9 +88,8 @@ public:
       : input(input), options(options), name(input.name()) {}
 
   GraphInput read() {
-    std::string_view text = input.bytes();
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-      text.remove_prefix(3);
+    // UTF-16 and CR line ends are read from a converted copy.
+    const std::string_view text = readableText(input.bytes(), name, converted);
     begin = text.data();
     end = begin + text.size();
     p = begin;
@@ -253,12 +250,6 @@ private:
     return node(static_cast<unsigned int>(value - 1));
   }
 
-  static const char* skipBlanks(const char* q, const char* eol) {
-    while (q < eol && isBlank(*q))
-      ++q;
-    return q;
-  }
-
   void readEntries() {
     std::size_t nextReport = options.progressStep;
     const std::size_t columns = 2 + valueColumns;
@@ -311,6 +302,7 @@ private:
   const InputBuffer& input;
   const ReadOptions& options;
   const std::string& name;
+  std::string converted; // the text, where it is not the input's bytes
   const char* begin = nullptr;
   const char* end = nullptr;
   const char* p = nullptr;

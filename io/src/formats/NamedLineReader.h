@@ -1,7 +1,8 @@
 // NamedLineReader: the frame of the line-oriented readers whose nodes are
-// named by blank-separated tokens (LGL, adjacency lists), so that line
-// numbers, element limits, progress reports and the move of the names off the
-// input are one piece of code: a fix to one of them reaches every such reader.
+// named by blank-separated tokens (LGL, adjacency lists and the small line
+// formats), on a LineScanner, so that line numbers, element limits, progress
+// reports and the move of the names off the input are one piece of code: a
+// fix to one of them reaches every such reader.
 #ifndef YELMORA_IO_SRC_NAMEDLINEREADER_H
 #define YELMORA_IO_SRC_NAMEDLINEREADER_H
 
@@ -9,7 +10,7 @@
 #include <yelmora/io/InputBuffer.h>
 #include <yelmora/io/detail/GraphBuilder.h>
 #include <yelmora/io/detail/LabelTable.h>
-#include <yelmora/io/detail/TextEncoding.h>
+#include <yelmora/io/detail/LineScanner.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -24,12 +25,6 @@
 #include <vector>
 
 namespace ymr::io::detail {
-
-/// A blank between names: space and the controls that make space, but not
-/// '\n', which ends the line.
-inline bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
 
 /// Hands out the blank-separated tokens of one line in order, as views into
 /// it. O(1) per character.
@@ -64,8 +59,8 @@ private:
 class NamedLineReader {
 public:
   NamedLineReader(std::shared_ptr<const InputBuffer> input, const ReadOptions& options)
-      : input(std::move(input)), options(options) {
-    body = readableText(this->input->bytes(), this->input->name(), converted);
+      : input(std::move(input)), options(options), scanner(*this->input, options) {
+    body = scanner.text();
     parsed.source = this->input->name();
     table.setInputSize(body.size());
   }
@@ -82,36 +77,14 @@ public:
     }
   }
 
-  /// Calls `onLine(std::string_view)` with each line, '\n' left out, the
-  /// last one whether or not a '\n' ends it; the progress callback hears of
-  /// each step of the input's bytes, and of the whole at the end.
+  /// Calls `onLine(std::string_view)` with each line (LineScanner::forEachLine).
   template <class OnLine>
   void forEachLine(OnLine&& onLine) {
-    const char* const begin = body.data();
-    const std::size_t whole = body.size();
-    const char* p = body.data();
-    const char* const end = p + body.size();
-    std::size_t nextReport = options.progressStep;
-    while (p < end) {
-      ++line;
-      const char* eol =
-          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (eol == nullptr)
-        eol = end;
-      const std::string_view content(p, static_cast<std::size_t>(eol - p));
-      p = eol == end ? end : eol + 1;
-      onLine(content);
-      if (options.progress && static_cast<std::size_t>(p - begin) >= nextReport) {
-        options.progress(static_cast<std::size_t>(p - begin), whole);
-        nextReport = static_cast<std::size_t>(p - begin) + options.progressStep;
-      }
-    }
-    if (options.progress)
-      options.progress(whole, whole);
+    scanner.forEachLine(std::forward<OnLine>(onLine));
   }
 
   [[noreturn]] void fail(const std::string& what) const {
-    throw InputError(input->name() + ":" + std::to_string(line) + ": " + what);
+    throw InputError(input->name() + ":" + std::to_string(scanner.lineNumber()) + ": " + what);
   }
 
   /// The node named `label`, a new one the first time; fails past the
@@ -179,14 +152,13 @@ public:
 private:
   std::shared_ptr<const InputBuffer> input;
   const ReadOptions& options;
+  LineScanner scanner;
   std::string_view body;
-  std::string converted;             // UTF-16 or CR-ended text as UTF-8 with LF ends
   std::deque<std::string> generated; // labels made of numbers, views kept stable
   static constexpr std::uint32_t NO_NODE = 0xFFFFFFFFu;
   std::vector<std::uint32_t> numberNodes;
   ParsedGraph parsed;
   LabelTable table;
-  std::uint64_t line = 0;
 };
 
 } // namespace ymr::io::detail

@@ -2,6 +2,8 @@
 // edge line costs two number conversions and no lookup.
 #include "formats/FormatFunctions.h"
 
+#include <yelmora/io/detail/LineScanner.h>
+
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/detail/GraphBuilder.h>
 
@@ -26,22 +28,6 @@ constexpr std::uint64_t SPARE_NODES = std::uint64_t{1} << 22;
 // The most vertices of a *Matrix section, whose n^2 entries are held as bits.
 constexpr std::uint64_t MATRIX_ORDER = 1u << 15;
 
-inline bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
-
-inline const char* skipBlanks(const char* q, const char* eol) {
-  while (q < eol && isBlank(*q))
-    ++q;
-  return q;
-}
-
-inline const char* skipWord(const char* q, const char* eol) {
-  while (q < eol && !isBlank(*q))
-    ++q;
-  return q;
-}
-
 std::string lowered(std::string_view text) {
   std::string result(text);
   for (char& c : result)
@@ -58,9 +44,8 @@ public:
         wantNames(options.labelAttribute.empty() || options.labelAttribute == "label") {}
 
   GraphInput read() {
-    std::string_view text = input->bytes();
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-      text.remove_prefix(3);
+    // UTF-16 and CR line ends are read from a converted copy.
+    const std::string_view text = readableText(input->bytes(), name, converted);
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     parsed.source = name;
@@ -387,6 +372,7 @@ private:
   std::vector<std::string_view> names;
   // Labels with backslash escapes, decoded; rare, so one string each.
   std::deque<std::string> decodedLabels;
+  std::string converted;    // the text, where it is not the input's bytes
   std::vector<bool> matrix; // *Matrix entries that are not zero, row by row
   std::uint64_t matrixRows = 0;
   ParsedGraph parsed;
