@@ -23,6 +23,12 @@ reference) or `refused` (exit status 1, one error line, no output).
 
 The output is deterministic: fixed seeds, and the dates and versions some
 tools write are replaced by fixed text. Files already there are rewritten.
+
+A few fixtures are written by the newer networkx of the `python3` first on
+PATH (network-text drawings, node-link data with "edges"), with a fixed
+hash seed, and by Graphviz (`dot`, `gv2gml`). Fixtures under hand/ are
+written by hand from each format's documentation, where no Debian package
+writes the kind.
 """
 
 import bz2
