@@ -13,7 +13,7 @@
 #include "FileIdentity.h"
 #include "HtmlPage.h"
 #include "PartColumns.h"
-#include "PluginDiscovery.h"
+#include "PluginSearch.h"
 #include "Summary.h"
 #include "TerminalProgress.h"
 #include "ValueClasses.h"

@@ -1,6 +1,6 @@
 // Plug-in folders: the core library's own, from the environment and from the
 // command line.
-#include "PluginDiscovery.h"
+#include "PluginSearch.h"
 
 #include "FatalSignal.h"
 
