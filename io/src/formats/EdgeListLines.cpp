@@ -6,6 +6,7 @@
 #include "formats/EdgeListRows.h"
 
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/OptionNames.h>
 
 #include <algorithm>
 #include <cstring>
@@ -167,11 +168,12 @@ Foreign foreignLine(const char* q, const char* last, char delimiter) {
 
 [[noreturn]] void refuseLine(const Place& place, const Foreign& foreign, const char* q,
                              const char* last) {
+  const std::string naming = optionName("--input-format", foreign.format);
   place.fail(std::string("this line is not an edge list's (") + foreign.what + ": " +
-             quotedText(std::string_view(q, static_cast<std::size_t>(last - q))) +
-             "); if the file is in another format, name it with --input-format, e.g. "
-             "--input-format " +
-             foreign.format);
+             quotedText(std::string_view(q, static_cast<std::size_t>(last - q))) + ")" +
+             (naming.empty() ? std::string()
+                             : "; if the file is in another format, name it with " +
+                                   optionName("--input-format") + ", e.g. " + naming));
 }
 
 namespace {
@@ -340,9 +342,12 @@ Shape shapeOf(const Place& place, const char* lineBegin, const char* eol, const 
       shape.first = emptyFirst ? 1 : 0;
       shape.second = shape.first + 1;
     } else {
+      const std::string columns = optionName("--columns", "A,B");
+      const std::string noHeader = optionName("--no-header");
       place.fail(std::string(how) + " (names: " + listOf(names) +
-                 ") but names no pair of edge columns (" + KNOWN_PAIR_NAMES +
-                 "); use --columns A,B or --no-header");
+                 ") but names no pair of edge columns (" + KNOWN_PAIR_NAMES + ")" +
+                 (columns.empty() && noHeader.empty() ? std::string() : "; use ") + columns +
+                 (columns.empty() || noHeader.empty() ? std::string() : " or ") + noHeader);
     }
   } else if (!options.columns.empty()) {
     shape.first = wanted[0];
@@ -362,8 +367,9 @@ Shape shapeOf(const Place& place, const char* lineBegin, const char* eol, const 
       text += "; the unnamed first column (an index) is skipped";
     if (shorter)
       text += "; the rows start with their names, one field more than the header";
-    if (options.header == HeaderRow::AUTO)
-      text += "; --no-header reads it as an edge";
+    if (const std::string noHeader = optionName("--no-header");
+        options.header == HeaderRow::AUTO && !noHeader.empty())
+      text += "; " + noHeader + " reads it as an edge";
     options.notice(text);
   }
   if (shape.headerRow && shorter) {

@@ -2,6 +2,7 @@
 #include "streams/Decompression.h"
 
 #include <yelmora/io/InputBuffer.h>
+#include <yelmora/io/OptionNames.h>
 
 #include <algorithm>
 #include <array>
@@ -75,9 +76,12 @@ std::pair<char*, std::size_t> StreamBuffer::room() {
 
 void StreamBuffer::commit(std::size_t count) {
   used += count;
-  if (used > limit)
+  if (used > limit) {
+    const std::string raise = optionName("--max-input-size");
     throw InputError(name + ": more than " + std::to_string(limit) +
-                     " bytes (the input limit for streams; raise it with --max-input-size)");
+                     " bytes (the input limit for streams" +
+                     (raise.empty() ? std::string() : "; raise it with " + raise) + ")");
+  }
 }
 
 StreamBuffer::Released StreamBuffer::release() {
