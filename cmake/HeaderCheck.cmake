@@ -38,3 +38,7 @@ yelmora_check_headers(yelmora-io-headers
   BASE_DIR ${PROJECT_SOURCE_DIR}/io/include
   LINK yelmora-io
   GLOBS ${PROJECT_SOURCE_DIR}/io/include/yelmora/io/*.h)
+yelmora_check_headers(yelmora-run-headers
+  BASE_DIR ${PROJECT_SOURCE_DIR}/run/include
+  LINK yelmora-run
+  GLOBS ${PROJECT_SOURCE_DIR}/run/include/yelmora/run/*.h)

@@ -1,12 +1,12 @@
-// The command's own analysis of a result: the core/forest split by peeling
+// The analysis of a result that every front end shows: the core/forest split by peeling
 // against a slow reference and against the measure's values, grouping by
 // value, and the summary of each example against counts taken by hand from
 // the drawings in the example files.
-#include "Summary.h"
-#include "CoreSplit.h"
-#include "ValueClasses.h"
-
 #include "PythonScript.h"
+
+#include <yelmora/run/CoreSplit.h>
+#include <yelmora/run/Summary.h>
+#include <yelmora/run/ValueClasses.h>
 
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/InputBuffer.h>
@@ -26,6 +26,7 @@
 namespace {
 
 using namespace ymr;
+using namespace ymr::run;
 
 // Peels one node at a time, counting degrees afresh each round: obviously
 // right, and quadratic.

@@ -1,10 +1,8 @@
 // The phases of a measure run, and their reports into Python.
 #include "MeasureRun.h"
 
-#include "ModuleErrors.h"
-
-#include <yelmora/DoubleProperty.h>
 #include <yelmora/PluginProgress.h>
+#include <yelmora/run/MeasureValues.h>
 
 #include <utility>
 
@@ -82,25 +80,20 @@ void runMeasure(const std::string& name, NumberedGraph&& input, double* values,
 
 void runMeasure(const std::string& name, Graph& graph, double* values, PhaseReporter& reporter,
                 const std::string& source) {
-  DoubleProperty result(&graph);
-  {
-    reporter.report("computing", 0, 0);
-    ComputingProgress progress(reporter);
-    std::string message;
-    if (!graph.applyPropertyAlgorithm(name, &result, message, &progress)) {
-      // A run cancelled by the callable ends with the callable's exception.
-      reporter.checkpoint();
-      throw MeasureFailed("\"" + name + "\" failed on " + source +
-                          (message.empty() ? std::string() : ": " + message));
-    }
-    reporter.report("computing", 1, 1);
-  }
-  reporter.checkpoint();
-  const std::vector<node>& nodes = graph.nodes();
-  reporter.report("collecting", 0, nodes.size());
-  for (const node n : nodes)
-    values[n.id] = result.getNodeValue(n);
-  reporter.report("collecting", nodes.size(), nodes.size());
+  reporter.report("computing", 0, 0);
+  ComputingProgress progress(reporter);
+  run::MeasureSteps steps;
+  steps.progress = &progress;
+  // A run cancelled by the callable ends with the callable's exception.
+  steps.computed = [&reporter](bool succeeded) {
+    if (succeeded)
+      reporter.report("computing", 1, 1);
+    reporter.checkpoint();
+  };
+  steps.collecting = [&reporter](std::size_t done, std::size_t total) {
+    reporter.report("collecting", done, total);
+  };
+  run::applyMeasure(name, graph, values, source, steps);
 }
 
 } // namespace ymr::python

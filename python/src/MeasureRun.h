@@ -52,7 +52,7 @@ private:
 /// measure `name` (as PluginSession::resolve() gives it) to it, writing the
 /// value of node i to values[i] (`input.nodes` doubles, owned by the caller).
 /// Runs with the GIL released. The input's edge list is released once the
-/// graph holds it, the graph before returning. Throws MeasureFailed
+/// graph holds it, the graph before returning. Throws run::MeasureFailure
 /// "\"NAME\" failed on SOURCE: why" when the measure fails, and what
 /// `reporter.checkpoint()` throws after building and after computing.
 void runMeasure(const std::string& name, NumberedGraph&& input, double* values,

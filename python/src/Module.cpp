@@ -6,15 +6,16 @@
 #include "ModuleErrors.h"
 #include "PluginSession.h"
 
-#include "CoreSplit.h"
-#include "Summary.h"
-#include "ValueClasses.h"
-
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/InputBuffer.h>
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/OptionNames.h>
+#include <yelmora/run/CoreSplit.h>
+#include <yelmora/run/MeasureValues.h>
+#include <yelmora/run/Summary.h>
+#include <yelmora/run/ValueClasses.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -48,8 +49,33 @@ std::unique_ptr<PluginSession> openSession(const std::vector<std::string>& plugi
     const py::gil_scoped_release released;
     session = std::make_unique<PluginSession>();
   }
-  warn(session->load(pluginPath));
+  const PluginSession::Loaded loaded = session->load(pluginPath);
+  warn(loaded.warnings);
+  if (!loaded.error.empty())
+    throw BadInput(loaded.error);
   return session;
+}
+
+// The messages of the readers and of the plug-in search name the module's
+// own arguments: input_format= for the command's --input-format, and nothing
+// for the options the module has no counterpart of.
+std::string optionName(std::string_view option, std::string_view value) {
+  if (option != "--input-format")
+    return std::string();
+  return value.empty() ? std::string("input_format=")
+                       : "input_format=\"" + std::string(value) + "\"";
+}
+
+// The format `name` names, or the one found from the content and the
+// extension when it is None, as the command finds it.
+const io::InputFormat& formatOf(const std::optional<std::string>& name,
+                                const io::InputBuffer& input, const std::string& path) {
+  if (!name)
+    return io::detectInputFormat(input, path);
+  if (const io::InputFormat* format = io::findInputFormat(*name))
+    return *format;
+  throw BadInput("input_format=" + io::quotedText(*name) +
+                 " names no format; formats: " + io::inputFormatNames());
 }
 
 IndexColumn columnOf(const py::array& column) {
@@ -182,6 +208,7 @@ py::object labelText(std::string_view label) {
 }
 
 py::tuple runFile(const std::string& query, const std::string& path,
+                  const std::optional<std::string>& inputFormat,
                   const std::vector<std::string>& pluginPath, const py::object& progress) {
   const auto session = openSession(pluginPath);
   const std::string name = session->resolve(query);
@@ -201,7 +228,7 @@ py::tuple runFile(const std::string& query, const std::string& path,
       reporter.report(done == total ? "building" : "reading", done, total);
     };
     readOptions.warning = [&warnings](const std::string& text) { warnings.push_back(text); };
-    const io::InputFormat& format = io::detectInputFormat(*input, path);
+    const io::InputFormat& format = formatOf(inputFormat, *input, path);
     graph = format.read(input, readOptions);
     input.reset();
     reporter.checkpoint();
@@ -244,13 +271,13 @@ py::array_t<std::uint32_t> pairEdgeArray(const py::object& pairs, std::uint64_t 
 }
 
 // The number of nodes and the edges of a file, for its summary.
-py::tuple fileEdges(const std::string& path) {
+py::tuple fileEdges(const std::string& path, const std::optional<std::string>& inputFormat) {
   std::optional<io::GraphInput> graph;
   EdgeEnds ends;
   {
     const py::gil_scoped_release released;
     auto input = std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path));
-    graph = io::detectInputFormat(*input, path).read(input, io::ReadOptions());
+    graph = formatOf(inputFormat, *input, path).read(input, io::ReadOptions());
     input.reset();
     const Graph& g = *graph->graph;
     ends.reserve(g.edges().size());
@@ -274,14 +301,14 @@ py::list listPlugins(const std::vector<std::string>& pluginPath) {
       continue;
     py::list dependencies;
     for (const Dependency& dependency : PluginLister::getPluginDependencies(name))
-      dependencies.append(py::dict(
-          py::arg("name") = dependency.pluginName, py::arg("release") = dependency.pluginRelease,
-          py::arg("satisfied") = PluginSession::dependencyMet(dependency)));
+      dependencies.append(py::dict(py::arg("name") = dependency.pluginName,
+                                   py::arg("release") = dependency.pluginRelease,
+                                   py::arg("satisfied") = PluginLister::dependencyMet(dependency)));
     plugins.append(py::dict(py::arg("name") = name, py::arg("group") = information->group(),
                             py::arg("category") = information->category(),
                             py::arg("release") = information->release(),
                             py::arg("framework") = information->yelmoraRelease(),
-                            py::arg("real_valued") = PluginSession::isRealValued(name),
+                            py::arg("real_valued") = PluginLister::isRealValuedMeasure(name),
                             py::arg("library") = PluginLister::pluginLibrary(name),
                             py::arg("dependencies") = std::move(dependencies)));
   }
@@ -306,14 +333,16 @@ py::tuple summaryTexts(const std::string& query, const py::array& sources, const
     const py::gil_scoped_release released;
     NumberedGraph graph = numberedEdges(from, to, nodes);
     const std::uint64_t edges = graph.ends.size();
-    const ValueClasses classes =
-        groupByValue(std::vector<double>(values.data(), values.data() + nodes));
-    std::optional<CoreSplit> split;
-    if (splitsIntoCoreAndForest(name))
-      split = splitCore(*buildGraph(std::move(graph)));
-    const Summary summary = summarize(name, edges, classes, split ? &*split : nullptr);
-    json = summaryJson(summary);
-    table = summaryTable(summary);
+    const run::ValueClasses classes =
+        run::groupByValue(std::vector<double>(values.data(), values.data() + nodes));
+    // The values do not say which nodes are in the core (see run::splitCore),
+    // so the graph is peeled again.
+    std::optional<run::CoreSplit> split;
+    if (run::splitsIntoCoreAndForest(name))
+      split = run::splitCore(*buildGraph(std::move(graph)));
+    const run::Summary summary = run::summarize(name, edges, classes, split ? &*split : nullptr);
+    json = run::summaryJson(summary);
+    table = run::summaryTable(summary);
   }
   return py::make_tuple(json, table);
 }
@@ -323,6 +352,7 @@ py::tuple summaryTexts(const std::string& query, const py::array& sources, const
 PYBIND11_MODULE(_native, module) {
   module.doc() = "The compiled half of the yelmora package; use the package's functions.";
   module.attr("__version__") = YELMORA_PYTHON_VERSION;
+  io::setOptionNaming(optionName);
 
   // Messages as the command shows them: file names and plug-in texts with
   // bytes that are not UTF-8 (which Python could not decode) escaped.
@@ -338,7 +368,7 @@ PYBIND11_MODULE(_native, module) {
       PyErr_SetString(PyExc_ValueError, io::safeLine(error.what()).c_str());
     } catch (const MeasureNotFound& error) {
       PyErr_SetString(PyExc_LookupError, io::safeLine(error.what()).c_str());
-    } catch (const MeasureFailed& error) {
+    } catch (const run::MeasureFailure& error) {
       PyErr_SetString(PyExc_RuntimeError, io::safeLine(error.what()).c_str());
     }
   });
@@ -359,12 +389,18 @@ PYBIND11_MODULE(_native, module) {
              py::arg("plugin_path"), py::arg("progress"));
   module.def("run_igraph", &runIgraph, py::arg("algorithm"), py::arg("capsule"), py::arg("n"),
              py::arg("m"), py::arg("plugin_path"), py::arg("progress"));
-  module.def("run_file", &runFile, py::arg("algorithm"), py::arg("path"), py::arg("plugin_path"),
-             py::arg("progress"));
+  module.def("run_file", &runFile, py::arg("algorithm"), py::arg("path"), py::arg("input_format"),
+             py::arg("plugin_path"), py::arg("progress"));
   module.def("networkx_edges", &networkxEdgeArray, py::arg("graph"), py::arg("directed"),
              py::arg("multigraph"));
   module.def("pair_edges", &pairEdgeArray, py::arg("pairs"), py::arg("n"));
-  module.def("file_edges", &fileEdges, py::arg("path"));
+  module.def("file_edges", &fileEdges, py::arg("path"), py::arg("input_format"));
+  module.def("input_formats", [] {
+    std::vector<std::string> names;
+    for (const io::InputFormat& format : io::inputFormats())
+      names.emplace_back(format.name);
+    return names;
+  });
   module.def("plugins", &listPlugins, py::arg("plugin_path"));
   module.def("summary", &summaryTexts, py::arg("algorithm"), py::arg("sources"), py::arg("targets"),
              py::arg("n"), py::arg("values"), py::arg("plugin_path"));

@@ -21,12 +21,6 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-/// A measure that ran and failed: raised in Python as RuntimeError.
-class MeasureFailed : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
 } // namespace ymr::python
 
 #endif // YELMORA_PYTHON_MODULEERRORS_H

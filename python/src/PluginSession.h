@@ -6,8 +6,6 @@
 
 #include "ModuleErrors.h"
 
-#include <yelmora/WithDependency.h>
-
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,28 +22,25 @@ class PluginSession {
 public:
   PluginSession();
 
-  /// Loads, in this order and each folder once per process: the plug-in
-  /// folder of the core library's installation or build tree
-  /// (PluginLoader::defaultPluginFolder()), each entry of the colon-separated
-  /// YELMORA_PLUGIN_PATH, and each of `extra` (folders, or library files).
-  /// A missing default folder is skipped; a named folder or library that is
-  /// missing, unsafe or gives no plug-in throws BadInput. Returns one line
-  /// per library that failed, for the caller to show as warnings.
-  std::vector<std::string> load(const std::vector<std::string>& extra);
+  /// What load() gave: one line per library that failed, for the caller to
+  /// show as warnings, and the first named folder or library that is
+  /// missing, unsafe or gives no plug-in (empty when none), for the caller to
+  /// raise as ValueError once the warnings that explain it are out.
+  struct Loaded {
+    std::vector<std::string> warnings;
+    std::string error;
+  };
+
+  /// Loads the folders the command loads (ymr::run::pluginFolders), with
+  /// `extra` in place of its --plugin-path, each folder once per process.
+  Loaded load(const std::vector<std::string>& extra);
 
   /// The registered real-valued measure that `query` names, as the command
-  /// finds it: among the real-valued measures, exactly, else ignoring case,
-  /// else as the start of one name, else as its initials
-  /// (ymr::matchPluginName). Throws MeasureNotFound, with the available
-  /// measures, when none or several fit; also when `query` is exactly the
+  /// finds it (ymr::run::resolveMeasure). Throws MeasureNotFound with the
+  /// command's message when none or several fit, when `query` is exactly the
   /// name of a plug-in of another kind, and when a dependency of the measure
   /// found is not loaded.
   std::string resolve(const std::string& query) const;
-
-  /// Whether the registered plug-in `name` is a real-valued measure.
-  static bool isRealValued(const std::string& name);
-  /// Whether `dependency` is registered at its major and minor release.
-  static bool dependencyMet(const Dependency& dependency);
 
 private:
   std::unique_lock<std::mutex> lock;

@@ -2,13 +2,14 @@
 message, and the process goes on as before."""
 
 import os
+import re
 import resource
 import subprocess
 
 import numpy
 import pytest
 
-from conftest import COMMAND, FAULTY_MEASURES, MEASURE
+from conftest import COMMAND, FAULTY_MEASURES, MEASURE, command_values
 
 BAD_INPUTS = {
     "edges.txt": "a b\nb c\n*Vertices 3\n",
@@ -31,9 +32,13 @@ def test_bad_input_raises_value_error_with_the_commands_message(yelmora, tmp_pat
     assert failed.returncode == 1
     message = failed.stderr.strip().removeprefix("yelmora: error: ")
     assert message.startswith(str(path) + ":")
+    # The module names its own argument where the command suggests its option.
+    message = re.sub(r"--input-format, e\.g\. --input-format (\w+)",
+                     r'input_format=, e.g. input_format="\1"', message)
     with pytest.raises(ValueError) as raised:
         yelmora.run(MEASURE, path)
     assert str(raised.value) == message
+    assert "--" not in str(raised.value)
 
 
 def test_a_missing_file_raises_value_error_naming_it(yelmora, tmp_path):
@@ -49,6 +54,42 @@ def test_an_unknown_measure_raises_lookup_error_listing_the_available_ones(yelmo
     with pytest.raises(LookupError, match='"conn" is ambiguous: it could be "Connected '
                                           'Component", "Connected Tree Component"'):
         yelmora.run("conn", [(0, 1)])
+
+
+def command_error(*arguments):
+    """The command's one error line for `yelmora run ...`, without its prefix."""
+    if not COMMAND.exists():
+        pytest.skip("the command is not built")
+    failed = subprocess.run([str(COMMAND), "run", "-q", *arguments], capture_output=True,
+                            text=True)
+    assert failed.returncode == 1, failed.stderr
+    return failed.stderr.strip().removeprefix("yelmora: error: ")
+
+
+@pytest.mark.parametrize("query", ["PageRank", "conn", "connected"])
+def test_unknown_and_ambiguous_names_raise_the_commands_message(yelmora, tmp_path, query):
+    path = tmp_path / "g.txt"
+    path.write_text("0 1\n")
+    with pytest.raises(LookupError) as raised:
+        yelmora.run(query, path)
+    assert str(raised.value) == command_error(query, str(path))
+
+
+def test_input_format_reads_as_the_commands_option_does(yelmora, tmp_path):
+    path = tmp_path / "g.txt"
+    path.write_text("0 1\n1 2\n")
+    assert yelmora.input_formats() == subprocess.run(
+        [str(COMMAND), "plugins", "--names=input-formats"], check=True, capture_output=True,
+        text=True).stdout.split()
+    labels, values = yelmora.run(MEASURE, path, input_format="edgelist")
+    assert (labels, list(values)) == command_values(path, "--input-format", "edgelist")
+    with pytest.raises(ValueError) as raised:
+        yelmora.run(MEASURE, path, input_format="gml")
+    assert str(raised.value) == command_error(MEASURE, str(path), "--input-format", "gml")
+    with pytest.raises(ValueError, match='input_format="nothing" names no format; formats: '):
+        yelmora.run(MEASURE, path, input_format="nothing")
+    with pytest.raises(TypeError, match="input_format= is for graph files only"):
+        yelmora.run(MEASURE, [(0, 1)], input_format="edgelist")
 
 
 def test_names_match_exactly_then_by_case_prefix_and_initials(yelmora):

@@ -21,11 +21,11 @@ import warnings
 
 from . import _native
 
-__all__ = ["run", "plugins", "summary", "Summary"]
+__all__ = ["run", "plugins", "summary", "Summary", "input_formats"]
 __version__ = _native.__version__
 
 
-def run(algorithm, graph, *, n=None, plugin_path=None, progress=None):
+def run(algorithm, graph, *, n=None, input_format=None, plugin_path=None, progress=None):
     """Apply the measure `algorithm` to `graph` and return one value per node.
 
     `graph` may be, with what comes back:
@@ -46,7 +46,9 @@ def run(algorithm, graph, *, n=None, plugin_path=None, progress=None):
     - a path (str, bytes or os.PathLike) to a graph file in any format the
       command reads, compressed or not, found from its content as the command
       finds it: a tuple (labels, values), a list of the node labels and an
-      ndarray of their values, in input order.
+      ndarray of their values, in input order. `input_format` names the
+      format instead, by one of the names of the command's --input-format
+      (input_formats() lists them).
 
     `plugin_path` is a folder or plug-in library, or a list of them, loaded
     after the default folder and YELMORA_PLUGIN_PATH. `progress` is a
@@ -67,8 +69,9 @@ def run(algorithm, graph, *, n=None, plugin_path=None, progress=None):
         kind = _kind(graph)
         if n is not None and kind not in ("array", "list"):
             raise TypeError("n= is for edge arrays only; a %s graph knows its nodes" % kind)
+        _check_input_format(input_format, kind)
         if kind == "path":
-            return _native.run_file(algorithm, os.fsencode(graph), folders, report)
+            return _native.run_file(algorithm, os.fsencode(graph), input_format, folders, report)
         if kind == "networkx":
             return _native.run_networkx(algorithm, graph, graph.is_directed(),
                                         graph.is_multigraph(), folders, report)
@@ -116,7 +119,8 @@ class Summary(dict):
         return self.table
 
 
-def summary(graph, values, *, algorithm="Connected Tree Component", n=None, plugin_path=None):
+def summary(graph, values, *, algorithm="Connected Tree Component", n=None, input_format=None,
+            plugin_path=None):
     """The command's summary of `values`, the result of run(algorithm, graph).
 
     `graph` is any graph run() takes and `values` what run() returned for it
@@ -130,9 +134,10 @@ def summary(graph, values, *, algorithm="Connected Tree Component", n=None, plug
 
     folders = _folders(plugin_path)
     kind = _kind(graph)
+    _check_input_format(input_format, kind)
     order = None
     if kind == "path":
-        nodes, ends = _native.file_edges(os.fsencode(graph))
+        nodes, ends = _native.file_edges(os.fsencode(graph), input_format)
         sources, targets = ends[:, 0], ends[:, 1]
     elif kind == "networkx":
         order, ends = _native.networkx_edges(graph, graph.is_directed(), graph.is_multigraph())
@@ -164,6 +169,21 @@ def summary(graph, values, *, algorithm="Connected Tree Component", n=None, plug
 
     figures, table = _native.summary(algorithm, sources, targets, nodes, values, folders)
     return Summary(json.loads(figures), table)
+
+
+def input_formats():
+    """The names input_format= takes, those of the command's --input-format."""
+    return _native.input_formats()
+
+
+def _check_input_format(input_format, kind):
+    if input_format is None:
+        return
+    if kind != "path":
+        raise TypeError("input_format= is for graph files only; a %s graph has no format" % kind)
+    if not isinstance(input_format, str):
+        raise TypeError("input_format= takes a format name, one of %s"
+                        % ", ".join(_native.input_formats()))
 
 
 def _folders(plugin_path):

@@ -16,6 +16,7 @@ def run(
     algorithm: str,
     graph: _PathLike,
     *,
+    input_format: Optional[str] = ...,
     plugin_path: _PluginPath = ...,
     progress: _Progress = ...,
 ) -> Tuple[List[str], numpy.typing.NDArray[numpy.float64]]: ...
@@ -32,6 +33,7 @@ def run(
     graph-tool, a float64 ndarray for NumPy and SciPy input."""
 
 def plugins(*, plugin_path: _PluginPath = ...) -> List[Dict[str, Any]]: ...
+def input_formats() -> List[str]: ...
 
 class Summary(Dict[str, Any]):
     table: str
@@ -43,5 +45,6 @@ def summary(
     *,
     algorithm: str = ...,
     n: Optional[int] = ...,
+    input_format: Optional[str] = ...,
     plugin_path: _PluginPath = ...,
 ) -> Summary: ...

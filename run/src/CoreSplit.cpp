@@ -1,12 +1,14 @@
 // The 2-core by peeling: a queue of nodes whose remaining degree is below 2.
-#include "CoreSplit.h"
+#include <yelmora/run/CoreSplit.h>
 
 #include <algorithm>
+#include <iterator>
 
-namespace ymr {
+namespace ymr::run {
 
 bool splitsIntoCoreAndForest(std::string_view measure) {
-  return measure == "Connected Tree Component";
+  return std::find(std::begin(CORE_AND_FOREST_MEASURES), std::end(CORE_AND_FOREST_MEASURES),
+                   measure) != std::end(CORE_AND_FOREST_MEASURES);
 }
 
 CoreSplit splitCore(const Graph& graph) {
@@ -41,4 +43,4 @@ CoreSplit splitCore(const Graph& graph) {
   return split;
 }
 
-} // namespace ymr
+} // namespace ymr::run

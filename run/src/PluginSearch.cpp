@@ -1,41 +1,103 @@
 // Plug-in folders: the core library's own, from the environment and from the
-// command line.
-#include "PluginSearch.h"
+// front end.
+#include <yelmora/run/PluginSearch.h>
 
-#include "FatalSignal.h"
+#include <yelmora/PluginLister.h>
+#include <yelmora/io/OptionNames.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <memory>
 #include <set>
 #include <string>
 
-namespace ymr {
+namespace ymr::run {
 
 namespace {
 
+std::string canonicalKey(const std::string& path) {
+  std::error_code failure;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, failure);
+  return failure ? path : canonical.string();
+}
+
+// Whether `file` is the library of a plug-in already registered: opening it
+// again would be refused as "already loaded", which for a library the user
+// names means it is there.
+bool isLoadedLibrary(const std::string& file) {
+  const std::string key = canonicalKey(file);
+  for (const std::string& name : PluginLister::availablePlugins())
+    if (const std::string library = PluginLister::pluginLibrary(name);
+        !library.empty() && canonicalKey(library) == key)
+      return true;
+  return false;
+}
+
 // Verbose mode: what became of each library tried; its reasons for failing
 // are listed with the failures.
-void tellOutcome(const PluginLoadReport& report) {
-  std::string text = "yelmora: plug-in library " + report.file + ": ";
+std::string outcome(const PluginLoadReport& report) {
+  std::string text = "plug-in library " + report.file + ": ";
   if (report.registered.empty())
     text += "not loaded";
   for (std::size_t i = 0; i < report.registered.size(); ++i)
     text += (i == 0 ? "registered \"" : ", \"") + report.registered[i] + "\"";
-  std::cerr << text << std::endl;
+  return text;
 }
 
 // Verbose mode: the files of `folder` that the loader does not open.
-void tellSkipped(const std::string& folder) {
+void tellSkipped(const std::string& folder, const std::function<void(const std::string&)>& tell) {
   std::error_code failure;
   for (std::filesystem::directory_iterator entries(folder, failure), end;
        !failure && entries != end; entries.increment(failure)) {
     std::error_code typeFailure;
     if (entries->path().extension() != ".so" || !entries->is_regular_file(typeFailure))
-      std::cerr << "yelmora: skipped " << entries->path().string()
-                << ": not a regular file named *.so" << std::endl;
+      tell("skipped " + entries->path().string() + ": not a regular file named *.so");
   }
+}
+
+// A library named on its own: opened whatever its name, and an error when it
+// does not load.
+void loadLibrary(const PluginFolder& folder, const PluginLoadOptions& loadOptions,
+                 const PluginSearchOptions& options, PluginSearch& search) {
+  if (isLoadedLibrary(folder.path))
+    return;
+  PluginLoadReport report = PluginLoader::loadPluginLibrary(folder.path, loadOptions);
+  if (options.verbose)
+    options.verbose(outcome(report));
+  if (!report.loaded)
+    search.folderErrors.push_back("plug-in library " + folder.path + " does not load");
+  search.reports.push_back(std::move(report));
+}
+
+void loadFolder(const PluginFolder& folder, const PluginLoadOptions& loadOptions,
+                const PluginSearchOptions& options, PluginSearch& search) {
+  if (options.verbose)
+    tellSkipped(folder.path, options.verbose);
+  std::vector<PluginLoadReport> reports = PluginLoader::loadPlugins(folder.path, loadOptions);
+  const bool folderFailed =
+      reports.size() == 1 && reports.front().file == folder.path && !reports.front().loaded;
+  if (folderFailed && folder.explicitlyNamed) {
+    std::string message = reports.front().errors.empty() ? folder.path + ": cannot be loaded"
+                                                         : reports.front().errors.front();
+    if (const std::string allow = io::optionName("--allow-unsafe-plugin-folder");
+        !options.allowUnsafeFolders && !allow.empty() &&
+        !PluginLoader::unsafeReason(folder.path).empty())
+      message += "; " + allow + " loads it anyway";
+    search.folderErrors.push_back(message);
+    return;
+  }
+  bool any = false;
+  std::size_t failed = 0;
+  for (PluginLoadReport& report : reports) {
+    any = any || report.loaded;
+    failed += report.loaded ? 0 : 1;
+    search.reports.push_back(std::move(report));
+  }
+  if (!any && folder.explicitlyNamed)
+    search.folderErrors.push_back("plug-in folder " + folder.path + " holds no plug-in" +
+                                  (failed == 0 ? std::string()
+                                               : " that loads (" + std::to_string(failed) +
+                                                     (failed == 1 ? " library" : " libraries") +
+                                                     " failed)"));
 }
 
 } // namespace
@@ -63,84 +125,51 @@ std::vector<PluginFolder> pluginFolders(const std::vector<std::string>& extraFol
 
   std::vector<PluginFolder> folders;
   std::set<std::string> seen;
-  for (PluginFolder& candidate : candidates) {
-    std::error_code failure;
-    const std::filesystem::path canonical =
-        std::filesystem::weakly_canonical(candidate.path, failure);
-    const std::string key = failure ? candidate.path : canonical.string();
-    if (seen.insert(key).second)
+  for (PluginFolder& candidate : candidates)
+    if (seen.insert(canonicalKey(candidate.path)).second)
       folders.push_back(std::move(candidate));
-  }
   return folders;
 }
 
-PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders,
-                                const PluginDiscoveryOptions& options) {
-  PluginDiscovery discovery;
-  discovery.folders = pluginFolders(extraFolders);
+PluginSearch searchPlugins(const std::vector<std::string>& extraFolders,
+                           const PluginSearchOptions& options) {
+  PluginSearch search;
+  search.folders = pluginFolders(extraFolders);
 
-  const char* debug = std::getenv("YELMORA_DEBUG_PLUGINS");
-  const bool verbose = options.verbose || (debug != nullptr && std::string(debug) == "1");
   PluginLoadOptions loadOptions;
   loadOptions.allowUnsafe = options.allowUnsafeFolders;
-  std::unique_ptr<FatalSignalActivity> activity;
-  loadOptions.beforeOpen = [&activity, verbose](const std::string& file) {
-    // Unbuffered, so that the line is out before the library's code runs.
+  const auto& verbose = options.verbose;
+  loadOptions.beforeOpen = [&options, &verbose](const std::string& file) {
     if (verbose)
-      std::cerr << "yelmora: loading plug-in library " << file << std::endl;
-    activity = std::make_unique<FatalSignalActivity>("loading plug-in library " + file);
+      verbose("loading plug-in library " + file);
+    if (options.beforeOpen)
+      options.beforeOpen(file);
   };
-  loadOptions.afterOpen = [&activity](const std::string&) { activity.reset(); };
+  loadOptions.afterOpen = options.afterOpen;
   if (verbose)
-    loadOptions.finished = tellOutcome;
+    loadOptions.finished = [&verbose](const PluginLoadReport& report) { verbose(outcome(report)); };
 
-  for (const PluginFolder& folder : discovery.folders) {
+  for (const PluginFolder& folder : search.folders) {
+    const std::string key = canonicalKey(folder.path);
+    if (options.searched != nullptr && options.searched->count(key) != 0)
+      continue;
+    const std::size_t errorsBefore = search.folderErrors.size();
     std::error_code failure;
     if (folder.explicitlyNamed && std::filesystem::is_regular_file(folder.path, failure)) {
-      // A library named on its own: opened whatever its name, and an error
-      // when it does not load.
-      PluginLoadReport report = PluginLoader::loadPluginLibrary(folder.path, loadOptions);
-      if (verbose)
-        tellOutcome(report);
-      if (!report.loaded)
-        discovery.folderErrors.push_back("plug-in library " + folder.path + " does not load");
-      discovery.reports.push_back(std::move(report));
-      continue;
+      loadLibrary(folder, loadOptions, options, search);
+    } else if (std::filesystem::is_directory(folder.path, failure)) {
+      loadFolder(folder, loadOptions, options, search);
+    } else if (folder.explicitlyNamed) {
+      search.folderErrors.push_back("plug-in folder " + folder.path +
+                                    " does not exist or is not a directory");
     }
-    if (!std::filesystem::is_directory(folder.path, failure)) {
-      if (folder.explicitlyNamed)
-        discovery.folderErrors.push_back("plug-in folder " + folder.path +
-                                         " does not exist or is not a directory");
-      continue;
-    }
-    if (verbose)
-      tellSkipped(folder.path);
-    std::vector<PluginLoadReport> reports = PluginLoader::loadPlugins(folder.path, loadOptions);
-    const bool folderFailed =
-        reports.size() == 1 && reports.front().file == folder.path && !reports.front().loaded;
-    if (folderFailed && folder.explicitlyNamed) {
-      std::string message = reports.front().errors.empty() ? folder.path + ": cannot be loaded"
-                                                           : reports.front().errors.front();
-      if (!options.allowUnsafeFolders && !PluginLoader::unsafeReason(folder.path).empty())
-        message += "; --allow-unsafe-plugin-folder loads it anyway";
-      discovery.folderErrors.push_back(message);
-      continue;
-    }
-    bool any = false;
-    std::size_t failed = 0;
-    for (PluginLoadReport& report : reports) {
-      any = any || report.loaded;
-      failed += report.loaded ? 0 : 1;
-      discovery.reports.push_back(std::move(report));
-    }
-    if (!any && folder.explicitlyNamed)
-      discovery.folderErrors.push_back(
-          "plug-in folder " + folder.path + " holds no plug-in" +
-          (failed == 0 ? std::string()
-                       : " that loads (" + std::to_string(failed) +
-                             (failed == 1 ? " library" : " libraries") + " failed)"));
+    // A missing folder is looked for again by a later call (it may be built
+    // meanwhile), and one that failed fails again.
+    if (options.searched != nullptr && search.folderErrors.size() == errorsBefore &&
+        std::filesystem::exists(folder.path, failure))
+      options.searched->insert(key);
   }
-  return discovery;
+  return search;
 }
 
-} // namespace ymr
+} // namespace ymr::run

@@ -1,5 +1,5 @@
 // The summary's counts, and its two forms.
-#include "Summary.h"
+#include <yelmora/run/Summary.h>
 
 #include <yelmora/io/ValueText.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace ymr {
+namespace ymr::run {
 
 namespace {
 
@@ -172,4 +172,4 @@ std::string summaryJson(const Summary& summary) {
   return text + "}\n";
 }
 
-} // namespace ymr
+} // namespace ymr::run

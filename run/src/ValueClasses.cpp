@@ -1,13 +1,13 @@
 // Grouping by value: a direct table for component numbers, a hash table for
 // anything else.
-#include "ValueClasses.h"
+#include <yelmora/run/ValueClasses.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
 
-namespace ymr {
+namespace ymr::run {
 
 namespace {
 
@@ -61,4 +61,4 @@ ValueClasses groupByValue(const std::vector<double>& values) {
   return classes;
 }
 
-} // namespace ymr
+} // namespace ymr::run

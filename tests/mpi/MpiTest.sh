@@ -84,11 +84,15 @@ compare() {
 }
 
 # refused NAME FILE [options...]: the same one error line and a failed status
-# for every P, and the output file left as it was.
+# for every P, and the output file left as it was. The line leaves out the
+# hints that name options yelmora-mpi has not (it reads edge lists and writes
+# tsv only).
 refused() {
   local name=$1 file=$2 status=0 p
   shift 2
-  "$yelmora" run "$measure" "$file" -o "$work/out.tsv" -q "$@" 2>"$work/expected.err" || status=$?
+  "$yelmora" run "$measure" "$file" -o "$work/out.tsv" -q "$@" 2>"$work/command.err" || status=$?
+  sed -E 's/; (if the file is in another format, name it with --input-format, e\.g\. --input-format [a-z]+|use --output-format csv, json or graphml)$//' \
+    "$work/command.err" >"$work/expected.err"
   [ "$status" != 0 ] || { echo "FAIL: $name: yelmora run accepts it"; failures=$((failures + 1)); }
   local pids=()
   for p in 1 2 3 4; do

@@ -9,7 +9,10 @@
 #include "TreeComponents.h"
 
 #include <yelmora/io/MessageText.h>
+#include <yelmora/io/OptionNames.h>
 #include <yelmora/io/ValueText.h>
+#include <yelmora/run/MeasureName.h>
+#include <yelmora/run/PluginSearch.h>
 
 #include <CLI/CLI.hpp>
 #include <mpi.h>
@@ -45,7 +48,19 @@ struct Options {
   unsigned threads = 1;
 };
 
-// The refusal the single-machine tsv writer gives for a label it cannot hold.
+// The options of the command that this one has too, as it spells them; the
+// others are left out of the messages that suggest them.
+std::string optionName(std::string_view option, std::string_view value) {
+  for (const std::string_view own :
+       {"--columns", "--header", "--no-header", "--output", "--quiet", "--threads"})
+    if (option == own)
+      return std::string(option) + (value.empty() ? "" : " ") + std::string(value);
+  return std::string();
+}
+
+// The refusal the single-machine tsv writer gives for a label it cannot hold,
+// less its hint of --output-format, which this command has not: it writes tsv
+// only.
 std::string refusedLabel(std::string_view label) {
   std::string shown;
   for (const char c : label.substr(0, 40)) {
@@ -57,9 +72,10 @@ std::string refusedLabel(std::string_view label) {
       shown += c;
     }
   }
+  const std::string other = optionName("--output-format", "csv");
   return "node label \"" + shown + (label.size() > 40 ? "...\"" : "\"") +
-         " holds a tab or line break, which tsv cannot hold; use --output-format csv, json or "
-         "graphml";
+         " holds a tab or line break, which tsv cannot hold" +
+         (other.empty() ? std::string() : "; use " + other + ", json or graphml");
 }
 
 // This rank's rows of the table, the header line first on rank 0.
@@ -231,20 +247,39 @@ int run(Exchange& exchange, const Options& options) {
   return 0;
 }
 
-} // namespace
-
-namespace {
+// The measure options.algorithm names, found as `yelmora run` finds it,
+// among the plug-ins it loads; a failure's text in `error` (warnings on the
+// libraries that failed to load go out when `speak`, unless quiet).
+run::MeasureName resolveMeasure(const Options& options, bool speak, std::string& error) {
+  const run::PluginSearch search = run::searchPlugins({});
+  if (speak && (!options.quiet || !search.folderErrors.empty()))
+    for (const PluginLoadReport& report : search.reports)
+      for (const std::string& text : report.errors)
+        std::cerr << "yelmora: warning: " << text << '\n';
+  if (!search.folderErrors.empty()) {
+    error = search.folderErrors.front();
+    return {};
+  }
+  run::MeasureName measure = run::resolveMeasure(options.algorithm);
+  if (!measure.found())
+    error = measure.message;
+  return measure;
+}
 
 int start(int argc, char** argv) {
   int rank = 0;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  io::setOptionNaming(optionName);
 
   Options options;
   CLI::App app{"The Connected Tree Component values of an edge list, on MPI ranks"};
   app.require_subcommand(1);
   CLI::App* runCommand = app.add_subcommand(
       "run", "Apply the measure ALGORITHM to GRAPH and write one value per node");
-  runCommand->add_option("ALGORITHM", options.algorithm, "The measure: Connected Tree Component")
+  runCommand
+      ->add_option("ALGORITHM", options.algorithm,
+                   "The measure: Connected Tree Component; any case, a unique prefix or the "
+                   "initials (ctc) do, as in yelmora run")
       ->required();
   runCommand->add_option("GRAPH", options.graphPath, "Edge-list file, readable by every rank")
       ->required();
@@ -266,9 +301,6 @@ int start(int argc, char** argv) {
   int status = 0;
   try {
     app.parse(argc, argv);
-    if (options.algorithm != MEASURE)
-      throw CLI::ValidationError("ALGORITHM",
-                                 "yelmora-mpi computes \"" + std::string(MEASURE) + "\" only");
     if (options.header && options.noHeader)
       throw CLI::ValidationError("--header", "--header and --no-header contradict each other");
   } catch (const CLI::CallForHelp&) {
@@ -282,6 +314,20 @@ int start(int argc, char** argv) {
                 << " (see yelmora-mpi --help)\n";
     MPI_Finalize();
     return EXIT_USAGE;
+  }
+
+  // Every rank finds the same name in the same plug-ins, so all end alike
+  // and rank 0 alone speaks.
+  std::string measureError;
+  const run::MeasureName measure = resolveMeasure(options, rank == 0, measureError);
+  if (!measureError.empty() || measure.name != MEASURE) {
+    if (rank == 0 && measureError.empty())
+      std::cerr << "yelmora: error: ALGORITHM: yelmora-mpi computes \"" << MEASURE
+                << "\" only, not \"" << measure.name << "\" (see yelmora-mpi --help)\n";
+    else if (rank == 0)
+      std::cerr << "yelmora: error: " << measureError << '\n';
+    MPI_Finalize();
+    return measureError.empty() ? EXIT_USAGE : EXIT_JOB_FAILED;
   }
 
   Exchange exchange(MPI_COMM_WORLD);

@@ -17,6 +17,9 @@
 
 namespace ymr {
 
+using run::CoreSplit;
+using run::ValueClasses;
+
 namespace {
 
 // Okabe and Ito's palette, which stays distinct under the common forms of

@@ -2,8 +2,8 @@
 #ifndef YELMORA_TOOLS_DRAWING_H
 #define YELMORA_TOOLS_DRAWING_H
 
-#include "CoreSplit.h"
-#include "ValueClasses.h"
+#include <yelmora/run/CoreSplit.h>
+#include <yelmora/run/ValueClasses.h>
 
 #include <yelmora/io/GraphInput.h>
 
@@ -57,7 +57,7 @@ struct DrawOptions {
 };
 
 /// The classes ranked by size, largest first, ties by first node: rank[c].
-std::vector<std::size_t> rankBySize(const ValueClasses& classes);
+std::vector<std::size_t> rankBySize(const run::ValueClasses& classes);
 
 /// The colour of the class of rank `rank`: one of Okabe-Ito's eight for the
 /// eight largest, grey for the others.
@@ -88,8 +88,8 @@ std::string pictureFormatForPath(std::string_view path);
 /// neato lays out up to 500 nodes, sfdp more. Throws DrawingError with
 /// Graphviz's reason when it fails. Cost: the layout's, O(n^2) per neato
 /// iteration.
-std::string drawResult(const io::GraphInput& input, const ValueClasses& classes,
-                       const CoreSplit* split, const std::string& algorithm,
+std::string drawResult(const io::GraphInput& input, const run::ValueClasses& classes,
+                       const run::CoreSplit* split, const std::string& algorithm,
                        const DrawOptions& options);
 
 } // namespace ymr

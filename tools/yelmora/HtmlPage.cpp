@@ -19,6 +19,9 @@ extern const std::size_t YELMORA_VIEWER_SCRIPT_SIZE;
 
 namespace ymr {
 
+using run::CoreSplit;
+using run::ValueClasses;
+
 namespace {
 
 constexpr std::uint32_t NO_CLASS = std::numeric_limits<std::uint32_t>::max();

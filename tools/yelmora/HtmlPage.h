@@ -3,11 +3,11 @@
 #ifndef YELMORA_TOOLS_HTMLPAGE_H
 #define YELMORA_TOOLS_HTMLPAGE_H
 
-#include "CoreSplit.h"
 #include "Drawing.h"
-#include "ValueClasses.h"
 
 #include <yelmora/io/GraphInput.h>
+#include <yelmora/run/CoreSplit.h>
+#include <yelmora/run/ValueClasses.h>
 
 #include <string>
 
@@ -21,8 +21,8 @@ namespace ymr {
 /// quotient, each class of up to PIECE_NODES nodes, largest first while the
 /// total stays within maxNodes, also carries a layout of its own nodes, so
 /// that the page can open it. Throws DrawingError when Graphviz fails.
-std::string htmlPage(const io::GraphInput& input, const ValueClasses& classes,
-                     const CoreSplit* split, const std::string& algorithm,
+std::string htmlPage(const io::GraphInput& input, const run::ValueClasses& classes,
+                     const run::CoreSplit* split, const std::string& algorithm,
                      const DrawOptions& options);
 
 /// The largest class whose own nodes the quotient page can show.

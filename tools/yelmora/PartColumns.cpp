@@ -12,6 +12,9 @@
 
 namespace ymr {
 
+using run::CoreSplit;
+using run::ValueClasses;
+
 namespace {
 
 constexpr std::string_view CORE = "core";

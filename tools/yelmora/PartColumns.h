@@ -3,8 +3,8 @@
 #ifndef YELMORA_TOOLS_PARTCOLUMNS_H
 #define YELMORA_TOOLS_PARTCOLUMNS_H
 
-#include "CoreSplit.h"
-#include "ValueClasses.h"
+#include <yelmora/run/CoreSplit.h>
+#include <yelmora/run/ValueClasses.h>
 
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/GraphInput.h>
@@ -30,8 +30,8 @@ bool canWritePartColumns(const io::OutputFormat& format);
 /// those of the format's writer (OutputError).
 void writeResultWithParts(io::OutputSink& sink, const io::OutputFormat& format,
                           io::GraphInput& input, const std::vector<double>& values,
-                          const std::string& algorithm, const CoreSplit& split,
-                          const ValueClasses& classes,
+                          const std::string& algorithm, const run::CoreSplit& split,
+                          const run::ValueClasses& classes,
                           const std::function<void(std::size_t, std::size_t)>& progress,
                           io::ValueStyle style);
 

@@ -7,16 +7,12 @@
 // wrong: unknown command or option, a bad option value, an output name of no
 // known format, options that contradict each other or the measure), 128 + N
 // when ended by signal N.
-#include "CoreSplit.h"
 #include "Drawing.h"
 #include "FatalSignal.h"
 #include "FileIdentity.h"
 #include "HtmlPage.h"
 #include "PartColumns.h"
-#include "PluginSearch.h"
-#include "Summary.h"
 #include "TerminalProgress.h"
-#include "ValueClasses.h"
 #include <yelmora/io/AtomicOutputFile.h>
 #include <yelmora/io/CompressedSink.h>
 #include <yelmora/io/EdgeListReader.h>
@@ -24,8 +20,14 @@
 #include <yelmora/io/GraphMLReader.h>
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/ResultWriter.h>
+#include <yelmora/run/CoreSplit.h>
+#include <yelmora/run/MeasureName.h>
+#include <yelmora/run/MeasureValues.h>
+#include <yelmora/run/PluginSearch.h>
+#include <yelmora/run/Summary.h>
+#include <yelmora/run/ValueClasses.h>
 
-#include <yelmora/DoubleProperty.h>
+#include <cstdlib>
 #include <yelmora/Graph.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
@@ -50,6 +52,7 @@ namespace {
 
 using namespace ymr;
 using namespace ymr::io;
+using namespace ymr::run;
 
 constexpr int EXIT_JOB_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
@@ -94,42 +97,36 @@ std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-std::vector<std::string> realValuedMeasures() {
-  std::vector<std::string> names;
-  for (const std::string& name : PluginLister::availablePlugins())
-    if (PluginLister::isRealValuedMeasure(name))
-      names.push_back(name);
-  return names;
+// How the plug-in folders are loaded: --allow-unsafe-plugin-folder and
+// --verbose.
+struct PluginFlags {
+  bool allowUnsafeFolders = false;
+  bool verbose = false;
+};
+
+// Verbose lines go out unbuffered, so that the line naming a library is out
+// before the library's code runs; a fatal signal while a library is opened
+// names it.
+PluginSearch loadPluginFolders(const std::vector<std::string>& extraFolders,
+                               const PluginFlags& flags) {
+  PluginSearchOptions options;
+  options.allowUnsafeFolders = flags.allowUnsafeFolders;
+  const char* debug = std::getenv("YELMORA_DEBUG_PLUGINS");
+  if (flags.verbose || (debug != nullptr && std::string(debug) == "1"))
+    options.verbose = [](const std::string& line) {
+      std::cerr << "yelmora: " << line << std::endl;
+    };
+  std::unique_ptr<FatalSignalActivity> activity;
+  options.beforeOpen = [&activity](const std::string& file) {
+    activity = std::make_unique<FatalSignalActivity>("loading plug-in library " + file);
+  };
+  options.afterOpen = [&activity](const std::string&) { activity.reset(); };
+  return searchPlugins(extraFolders, options);
 }
 
-std::string quotedList(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names)
-    text += (text.empty() ? "" : ", ") + quoted(name);
-  return text.empty() ? "none" : text;
-}
-
-// The measure `query` names: exactly, or but for case, or by a unique
-// prefix or its initials (matchPluginName). Throws Failure when no measure
-// or several fit, or when the name is a plug-in of another category.
-std::string resolveMeasure(const std::string& query) {
-  if (PluginLister::pluginExists(query) && !PluginLister::isRealValuedMeasure(query))
-    throw Failure{quoted(query) + " is an algorithm of category " +
-                  quoted(PluginLister::pluginInformation(query)->category()) +
-                  ", not a real-valued measure"};
-  const std::vector<std::string> names = realValuedMeasures();
-  const PluginNameMatch match = matchPluginName(query, names);
-  if (match.kind == NameMatchKind::AMBIGUOUS)
-    throw Failure{"algorithm " + quotedText(query) + " is ambiguous: it could be " +
-                  quotedList(match.candidates) + "; available: " + quotedList(names)};
-  if (!match.found())
-    throw Failure{"unknown algorithm " + quotedText(query) + "; available: " + quotedList(names)};
-  return match.name;
-}
-
-PluginDiscovery loadPlugins(const std::vector<std::string>& extraFolders, bool quiet,
-                            const PluginDiscoveryOptions& pluginOptions) {
-  PluginDiscovery discovery = discoverPlugins(extraFolders, pluginOptions);
+PluginSearch loadPlugins(const std::vector<std::string>& extraFolders, bool quiet,
+                         const PluginFlags& pluginOptions) {
+  PluginSearch discovery = loadPluginFolders(extraFolders, pluginOptions);
   // A folder error ends the run; the reasons of its libraries explain it, so
   // they are shown even when warnings are not.
   if (!quiet || !discovery.folderErrors.empty())
@@ -142,7 +139,7 @@ PluginDiscovery loadPlugins(const std::vector<std::string>& extraFolders, bool q
 }
 
 // The "Failed to load:" section of the listing; empty when nothing failed.
-std::string loadFailures(const PluginDiscovery& discovery) {
+std::string loadFailures(const PluginSearch& discovery) {
   std::string text;
   for (const PluginLoadReport& report : discovery.reports)
     for (const std::string& error : report.errors)
@@ -154,7 +151,7 @@ std::string loadFailures(const PluginDiscovery& discovery) {
 // warnings, and whatever loaded even when a folder failed), or the input or
 // output formats.
 int listNames(const std::string& what, const std::vector<std::string>& extraFolders,
-              const PluginDiscoveryOptions& pluginOptions) {
+              const PluginFlags& pluginOptions) {
   std::string text;
   if (what == "input-formats") {
     for (const InputFormat& format : inputFormats())
@@ -163,7 +160,7 @@ int listNames(const std::string& what, const std::vector<std::string>& extraFold
     for (const io::OutputFormat& format : outputFormats())
       text += std::string(format.name) + "\n";
   } else {
-    discoverPlugins(extraFolders, pluginOptions);
+    loadPluginFolders(extraFolders, pluginOptions);
     for (const std::string& name : realValuedMeasures())
       text += name + "\n";
   }
@@ -173,9 +170,8 @@ int listNames(const std::string& what, const std::vector<std::string>& extraFold
   return 0;
 }
 
-int listPlugins(const std::vector<std::string>& extraFolders,
-                const PluginDiscoveryOptions& pluginOptions) {
-  const PluginDiscovery discovery = discoverPlugins(extraFolders, pluginOptions);
+int listPlugins(const std::vector<std::string>& extraFolders, const PluginFlags& pluginOptions) {
+  const PluginSearch discovery = loadPluginFolders(extraFolders, pluginOptions);
   if (!discovery.folderErrors.empty()) {
     // A failed listing writes nothing on standard output; the failures that
     // explain the folder error go before it.
@@ -260,18 +256,16 @@ std::vector<std::string> parseColumns(const std::string& text) {
 
 // Loads the plug-ins and finds the measure: everything that can be refused
 // cheaply, before the input is read.
-std::string prepareMeasure(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
+std::string prepareMeasure(const RunOptions& options, const PluginFlags& pluginOptions) {
   loadPlugins(options.pluginFolders, options.quiet, pluginOptions);
-  std::string resolved = resolveMeasure(options.algorithm);
-  const std::string& algorithm = resolved;
-  for (const Dependency& dependency : PluginLister::getPluginDependencies(algorithm))
-    if (!PluginLister::dependencyMet(dependency))
-      throw Failure{quoted(algorithm) + " needs " + quoted(dependency.pluginName) + " release " +
-                    dependency.pluginRelease + ", which is not loaded"};
+  MeasureName measure = resolveMeasure(options.algorithm);
+  if (!measure.found())
+    throw Failure{measure.message};
+  const std::string& algorithm = measure.name;
   if (options.part && !splitsIntoCoreAndForest(algorithm))
     throw UsageFailure{"--part needs a measure that splits the graph into core and forest; " +
                        quoted(algorithm) + " does not"};
-  return resolved;
+  return std::move(measure.name);
 }
 
 // Reads the graph and applies the measure, with the status line showing
@@ -314,21 +308,14 @@ Computed compute(const std::string& algorithm, const RunOptions& options,
 
   progress.phase("computing " + algorithm);
   currentWork = "computing " + quoted(algorithm) + " on " + options.graphPath;
-  {
-    const Graph& graph = *computed.graph.graph;
-    DoubleProperty result(computed.graph.graph.get());
-    std::string message;
-    const FatalSignalActivity running("running measure " + quoted(algorithm) + " on " +
-                                      options.graphPath);
-    const ExitDuringWork exiting("measure " + quoted(algorithm) +
-                                 " ended the process during its run");
-    if (!computed.graph.graph->applyPropertyAlgorithm(algorithm, &result, message, &progress))
-      throw Failure{quoted(algorithm) + " failed on " + options.graphPath +
-                    (message.empty() ? std::string() : ": " + message)};
-    computed.values.resize(computed.graph.labels.size());
-    for (const node n : graph.nodes())
-      computed.values[n.id] = result.getNodeValue(n);
-  }
+  computed.values.resize(computed.graph.labels.size());
+  const FatalSignalActivity running("running measure " + quoted(algorithm) + " on " +
+                                    options.graphPath);
+  const ExitDuringWork exiting("measure " + quoted(algorithm) +
+                               " ended the process during its run");
+  MeasureSteps steps;
+  steps.progress = &progress;
+  applyMeasure(algorithm, *computed.graph.graph, computed.values.data(), options.graphPath, steps);
   return computed;
 }
 
@@ -344,6 +331,8 @@ Analysis analyse(const Computed& computed, TerminalProgress& progress) {
   progress.phase("grouping the values");
   currentWork = "grouping the values of " + quoted(computed.algorithm);
   analysis.classes = std::make_unique<ValueClasses>(groupByValue(computed.values));
+  // The measure's values do not say which nodes are in the core (see
+  // splitCore), so the graph is peeled again.
   if (splitsIntoCoreAndForest(computed.algorithm)) {
     progress.phase("splitting core and forest");
     currentWork = "splitting core and forest";
@@ -359,7 +348,7 @@ void writeJsonFile(const std::string& path, const std::string& text) {
   out.commit();
 }
 
-int runAlgorithm(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
+int runAlgorithm(const RunOptions& options, const PluginFlags& pluginOptions) {
   const std::string algorithm = prepareMeasure(options, pluginOptions);
   const io::OutputFormat* outputFormat = !options.outputFormat.empty()
                                              ? findOutputFormat(options.outputFormat)
@@ -417,7 +406,7 @@ int runAlgorithm(const RunOptions& options, const PluginDiscoveryOptions& plugin
   return 0;
 }
 
-int drawPicture(const RunOptions& options, const PluginDiscoveryOptions& pluginOptions) {
+int drawPicture(const RunOptions& options, const PluginFlags& pluginOptions) {
   const std::string algorithm = prepareMeasure(options, pluginOptions);
   TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
   AtomicOutputFile output(options.outputPath);
@@ -476,7 +465,7 @@ int main(int argc, char** argv) {
   CLI::App* plugins = app.add_subcommand("plugins", "List the plug-ins that load, with their "
                                                     "dependencies and the libraries that failed");
   plugins->add_option("--plugin-path", folders, folderHelp)->type_name("DIR|FILE");
-  PluginDiscoveryOptions pluginOptions;
+  PluginFlags pluginOptions;
   const std::string unsafeHelp = "Load plug-in folders and libraries that others could have "
                                  "changed (writable by every user, or owned by another user "
                                  "than you or root); refused otherwise";
@@ -670,6 +659,8 @@ int main(int argc, char** argv) {
     return EXIT_USAGE;
   } catch (const Failure& failure) {
     std::cerr << "yelmora: error: " << safeLine(failure.message) << '\n';
+  } catch (const MeasureFailure& failure) {
+    std::cerr << "yelmora: error: " << safeLine(failure.what()) << '\n';
   } catch (const InputError& error) {
     std::cerr << "yelmora: error: " << safeLine(error.what()) << '\n';
   } catch (const OutputError& error) {

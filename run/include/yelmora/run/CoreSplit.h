@@ -1,7 +1,7 @@
 // CoreSplit: which nodes of a graph are in its 2-core and which in the forest
 // peeled from it.
-#ifndef YELMORA_TOOLS_CORESPLIT_H
-#define YELMORA_TOOLS_CORESPLIT_H
+#ifndef YELMORA_RUN_CORESPLIT_H
+#define YELMORA_RUN_CORESPLIT_H
 
 #include <yelmora/Graph.h>
 
@@ -10,11 +10,17 @@
 #include <string_view>
 #include <vector>
 
-namespace ymr {
+namespace ymr::run {
 
-/// Whether the measure called `measure` numbers the components of the 2-core
-/// and the trees of the peeled forest apart, so that the command can add the
-/// core/forest split to its output. The one place that decides it.
+/// The measures that number the components of the 2-core and the trees of
+/// the peeled forest apart, so that a front end can add the core/forest split
+/// to its output. The plug-in cannot say so itself: it declares no
+/// parameters, its dispatch order is fixed, and a run leaves nothing behind
+/// but its result. So this one table names them.
+inline constexpr std::string_view CORE_AND_FOREST_MEASURES[] = {"Connected Tree Component"};
+
+/// Whether `measure` (a registered name, matched exactly) is in
+/// CORE_AND_FOREST_MEASURES.
 bool splitsIntoCoreAndForest(std::string_view measure);
 
 /// The 2-core of a graph: what survives removing nodes of degree 0 or 1 again
@@ -30,9 +36,12 @@ struct CoreSplit {
 };
 
 /// Peels `graph` down to its 2-core in O(nodes + edges) time and 9 bytes of
-/// memory per node id.
+/// memory per node id. The measure peels the same core, but leaves only its
+/// values behind, and they do not tell core components from forest trees
+/// (the trees' numbers start above the largest core number, which is not
+/// kept): so the split is peeled again, for a fraction of the measure's time.
 CoreSplit splitCore(const Graph& graph);
 
-} // namespace ymr
+} // namespace ymr::run
 
-#endif // YELMORA_TOOLS_CORESPLIT_H
+#endif // YELMORA_RUN_CORESPLIT_H

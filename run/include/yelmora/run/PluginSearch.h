@@ -1,22 +1,24 @@
-// PluginDiscovery: which plug-in folders the runner loads, and loading them.
-#ifndef YELMORA_TOOLS_PLUGINDISCOVERY_H
-#define YELMORA_TOOLS_PLUGINDISCOVERY_H
+// PluginSearch: which plug-in folders a front end loads, and loading them.
+#ifndef YELMORA_RUN_PLUGINSEARCH_H
+#define YELMORA_RUN_PLUGINSEARCH_H
 
 #include <yelmora/PluginLoader.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
-namespace ymr {
+namespace ymr::run {
 
 /// One folder to load plug-ins from, or one library file.
 struct PluginFolder {
   /// A folder (its "*.so" files are opened) or a library file (opened
   /// whatever its name).
   std::string path;
-  /// Named by the user (YELMORA_PLUGIN_PATH or --plugin-path): a folder that
-  /// is missing or holds no plug-in, or a library that does not load, is then
-  /// an error, while a missing default folder is not.
+  /// Named by the user (YELMORA_PLUGIN_PATH or the front end's own list): a
+  /// folder that is missing or holds no plug-in, or a library that does not
+  /// load, is then an error, while a missing default folder is not.
   bool explicitlyNamed = false;
 };
 
@@ -28,7 +30,7 @@ struct PluginFolder {
 std::vector<PluginFolder> pluginFolders(const std::vector<std::string>& extraFolders);
 
 /// What loading the folders gave.
-struct PluginDiscovery {
+struct PluginSearch {
   /// One per library tried, and one per folder that was refused or could not
   /// be read, in load order; every reason a library failed is in `errors`.
   std::vector<PluginLoadReport> reports;
@@ -39,25 +41,35 @@ struct PluginDiscovery {
   std::vector<PluginFolder> folders;
 };
 
-/// How the folders are loaded.
-struct PluginDiscoveryOptions {
-  /// Load folders and libraries that PluginLoader::unsafeReason() refuses.
+/// How the folders are loaded, and what the front end hears of it.
+struct PluginSearchOptions {
+  /// Load folders and libraries that PluginLoader::unsafeReason() refuses; the
+  /// loader decides what is unsafe, on the descriptor it opens.
   bool allowUnsafeFolders = false;
-  /// Name each library on standard error before it is opened, so that one
-  /// that hangs or crashes while loading is known, then what became of it
-  /// (the plug-ins it registered, or that it failed); also name each file of
-  /// a plug-in folder that is not opened. Also switched on by the environment
-  /// variable YELMORA_DEBUG_PLUGINS=1.
-  bool verbose = false;
+  /// When set, told a line before each library is opened (so that one that
+  /// hangs or crashes while loading is known), then what became of it (the
+  /// plug-ins it registered, or that it failed), and each file of a plug-in
+  /// folder that is not opened.
+  std::function<void(const std::string& line)> verbose;
+  /// Called around the opening of each library, as PluginLoadOptions'
+  /// namesakes: a fatal-signal handler can then name it.
+  std::function<void(const std::string& file)> beforeOpen;
+  std::function<void(const std::string& file)> afterOpen;
+  /// When not null: the folders and libraries searched by earlier calls, by
+  /// canonical path, skipped now and extended with those searched here. A
+  /// front end that serves many calls in one process (the Python module)
+  /// thus opens each folder once.
+  std::set<std::string>* searched = nullptr;
 };
 
-/// Loads every folder of pluginFolders(extraFolders). While a library is
-/// opened, a fatal signal names it (FatalSignalActivity). An unsafe default
-/// folder is skipped with a report; an unsafe named folder is a folder
-/// error.
-PluginDiscovery discoverPlugins(const std::vector<std::string>& extraFolders,
-                                const PluginDiscoveryOptions& options = {});
+/// Loads every folder of pluginFolders(extraFolders). A named library that
+/// already is in the process (loaded from an earlier folder) counts as
+/// loaded. An unsafe default folder is skipped with a report; an unsafe named
+/// folder is a folder error, whose text suggests the front end's option for
+/// loading it anyway when it has one (io::optionName()).
+PluginSearch searchPlugins(const std::vector<std::string>& extraFolders,
+                           const PluginSearchOptions& options = {});
 
-} // namespace ymr
+} // namespace ymr::run
 
-#endif // YELMORA_TOOLS_PLUGINDISCOVERY_H
+#endif // YELMORA_RUN_PLUGINSEARCH_H

@@ -1,9 +1,9 @@
 // Summary: the counts a person wants after a run, as a table or as JSON.
-#ifndef YELMORA_TOOLS_SUMMARY_H
-#define YELMORA_TOOLS_SUMMARY_H
+#ifndef YELMORA_RUN_SUMMARY_H
+#define YELMORA_RUN_SUMMARY_H
 
-#include "CoreSplit.h"
-#include "ValueClasses.h"
+#include <yelmora/run/CoreSplit.h>
+#include <yelmora/run/ValueClasses.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace ymr {
+namespace ymr::run {
 
 /// What a run gave, in numbers.
 struct Summary {
@@ -64,6 +64,6 @@ std::string summaryTable(const Summary& summary);
 /// null.
 std::string summaryJson(const Summary& summary);
 
-} // namespace ymr
+} // namespace ymr::run
 
-#endif // YELMORA_TOOLS_SUMMARY_H
+#endif // YELMORA_RUN_SUMMARY_H

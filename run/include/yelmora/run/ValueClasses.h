@@ -1,11 +1,11 @@
 // ValueClasses: the nodes of a result grouped by equal value.
-#ifndef YELMORA_TOOLS_VALUECLASSES_H
-#define YELMORA_TOOLS_VALUECLASSES_H
+#ifndef YELMORA_RUN_VALUECLASSES_H
+#define YELMORA_RUN_VALUECLASSES_H
 
 #include <cstdint>
 #include <vector>
 
-namespace ymr {
+namespace ymr::run {
 
 /// The classes of equal values, numbered in the order of their first node.
 /// 0 and -0 are one value, and so are all NaNs.
@@ -26,6 +26,6 @@ struct ValueClasses {
 /// through a hash table. At most 2^32 - 1 nodes.
 ValueClasses groupByValue(const std::vector<double>& values);
 
-} // namespace ymr
+} // namespace ymr::run
 
-#endif // YELMORA_TOOLS_VALUECLASSES_H
+#endif // YELMORA_RUN_VALUECLASSES_H
