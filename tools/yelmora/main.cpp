@@ -7,9 +7,9 @@
 // wrong: unknown command or option, a bad option value, an output name of no
 // known format, options that contradict each other or the measure), 128 + N
 // when ended by signal N.
+#include "CommandLine.h"
 #include "Drawing.h"
 #include "FatalSignal.h"
-#include "FileIdentity.h"
 #include "HtmlPage.h"
 #include "PartColumns.h"
 #include "TerminalProgress.h"
@@ -33,8 +33,6 @@
 #include <yelmora/PluginLister.h>
 #include <yelmora/PluginNames.h>
 
-#include <CLI/CLI.hpp>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -48,14 +46,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ymr::cli {
+
 namespace {
 
-using namespace ymr;
 using namespace ymr::io;
 using namespace ymr::run;
-
-constexpr int EXIT_JOB_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
 
 // A failure of the job; main prints it as the one error line.
 struct Failure {
@@ -72,18 +68,6 @@ struct UsageFailure {
 // (out of memory): "reading FILE", "computing NAME on FILE", ...
 std::string currentWork;
 
-// Whether everything written to standard output through the C++ streams has
-// reached it (a full device fails only at the flush).
-bool standardOutputWritten() {
-  errno = 0;
-  std::cout.flush();
-  if (std::cout && std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
-    return true;
-  std::cerr << "yelmora: error: <stdout>: write failed"
-            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
-  return false;
-}
-
 bool standardOutputIsAFile() {
   struct stat info;
   return ::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode);
@@ -96,13 +80,6 @@ void warn(const std::string& message) {
 std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
-
-// How the plug-in folders are loaded: --allow-unsafe-plugin-folder and
-// --verbose.
-struct PluginFlags {
-  bool allowUnsafeFolders = false;
-  bool verbose = false;
-};
 
 // Verbose lines go out unbuffered, so that the line naming a library is out
 // before the library's code runs; a fatal signal while a library is opened
@@ -205,41 +182,12 @@ int listPlugins(const std::vector<std::string>& extraFolders, const PluginFlags&
   return 0;
 }
 
-struct RunOptions {
-  std::string algorithm;
-  std::string graphPath;
-  std::string outputPath = "-";
-  std::string inputFormat;
-  std::string outputFormat;
-  bool quiet = false;
-  bool textForm = false;
-  std::vector<std::string> pluginFolders;
-  std::string labelAttribute;
-  std::string columns;
-  bool header = false;
-  bool noHeader = false;
-  std::uint64_t maxInputSize = 0;
-  /// --part: the core/forest columns.
-  bool part = false;
-  /// --summary: "", "table" or "json"; --summary-file: where JSON goes.
-  std::string summary;
-  std::string summaryFile;
-  /// draw: past this many nodes, one node per class.
-  std::size_t maxNodes = 5000;
-  /// --threads: the library's bulk threads; 0 for the machine's cores.
-  unsigned int threads = 0;
-};
-
 // What reading the graph and applying the measure gave.
 struct Computed {
   std::string algorithm;
   GraphInput graph;
   std::vector<double> values;
 };
-
-bool namesStandardOutput(const std::string& path) {
-  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
-}
 
 void notice(const std::string& message) {
   TerminalProgress::printLine("yelmora: notice: " + safeLine(message));
@@ -435,225 +383,17 @@ int drawPicture(const RunOptions& options, const PluginFlags& pluginOptions) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-#ifdef M_MMAP_THRESHOLD
-  // Every block of 4 MB or more gets pages of its own, given back when it is
-  // freed. By default the C library raises that bound to the size of the
-  // largest block freed so far (up to 32 MB), after which the reading
-  // threads' buffers and the graph's growing tables stay in the heaps of
-  // the threads that freed them: 3 to 5 bytes per element of a graph of 10^7
-  // nodes at the peak, for nothing. A fixed bound keeps the default's
-  // behaviour for smaller blocks.
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
-#endif
-  AtomicOutputFile::installSignalHandlers();
-  installFatalSignalHandlers();
-
-  CLI::App app{"Applies the measure plug-ins of Yelmora to graph files.", "yelmora"};
-  app.set_version_flag("--version", "yelmora " YELMORA_COMMAND_VERSION);
-  app.require_subcommand(1);
-  app.footer("Exit status: 0 success; 1 when the job fails (the input cannot be read, the "
-             "algorithm is unknown, ambiguous or fails, the output cannot be written); 2 on "
-             "bad usage (unknown command or option, a bad option value, an output name of no "
-             "known format, options that contradict each other or the measure); 128 + N when "
-             "ended by signal N.");
-
-  std::vector<std::string> folders;
-  const std::string folderHelp = "Also load the plug-ins of DIR, or the plug-in library FILE "
-                                 "(after the default folder and YELMORA_PLUGIN_PATH)";
-
-  CLI::App* plugins = app.add_subcommand("plugins", "List the plug-ins that load, with their "
-                                                    "dependencies and the libraries that failed");
-  plugins->add_option("--plugin-path", folders, folderHelp)->type_name("DIR|FILE");
-  PluginFlags pluginOptions;
-  const std::string unsafeHelp = "Load plug-in folders and libraries that others could have "
-                                 "changed (writable by every user, or owned by another user "
-                                 "than you or root); refused otherwise";
-  const std::string verboseHelp = "Name each plug-in library on standard error before it is "
-                                  "opened and what became of it (also YELMORA_DEBUG_PLUGINS=1)";
-  plugins->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders, unsafeHelp);
-  plugins->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
-  // For shell completion, so not in the help: one name per line.
-  std::string namesOnly;
-  plugins->add_flag("--names{measures}", namesOnly, "")
-      ->check(CLI::IsMember({"measures", "input-formats", "output-formats"}))
-      ->group("");
-
-  RunOptions run;
-  CLI::App* runCommand = app.add_subcommand(
-      "run", "Apply the real-valued measure ALGORITHM to GRAPH and write one value per node");
-  CLI::App* drawCommand = app.add_subcommand(
-      "draw", "Apply ALGORITHM to GRAPH and draw the graph, each node coloured by its value");
-  std::vector<std::string> inputNames;
-  for (const InputFormat& format : inputFormats())
-    inputNames.emplace_back(format.name);
-  std::vector<std::string> outputNames;
-  for (const io::OutputFormat& format : outputFormats())
-    outputNames.emplace_back(format.name);
-  // What run and draw both take: the measure, the graph and how to read it,
-  // the plug-ins.
-  const auto addGraphOptions = [&](CLI::App* command) {
-    command
-        ->add_option("ALGORITHM", run.algorithm,
-                     "Measure name, e.g. \"Connected Tree Component\"; any case, a unique "
-                     "prefix or the initials (ctc) do")
-        ->required();
-    command->add_option("GRAPH", run.graphPath, "Graph file, or - for standard input")->required();
-    command
-        ->add_option("--input-format", run.inputFormat,
-                     "One of " + inputFormatNames() +
-                         " (default: found from the content, then the extension; plain text is "
-                         "an edge list)")
-        ->check(CLI::IsMember(inputNames));
-    command
-        ->add_option("--label-attribute", run.labelAttribute,
-                     "Node attribute written as the label (default: the format's label or name "
-                     "attribute where present; id keeps the ids)")
-        ->type_name("NAME");
-    command
-        ->add_option("--columns", run.columns,
-                     "Tables: the two columns that hold an edge's ends, by name or 1-based number")
-        ->type_name("A,B");
-    CLI::Option* headerFlag =
-        command->add_flag("--header", run.header, "Tables: the first row names the columns");
-    command
-        ->add_flag("--no-header", run.noHeader, "Tables: the first row is an edge, never a header")
-        ->excludes(headerFlag);
-    command->add_flag("-q,--quiet", run.quiet, "No progress display and no warnings");
-    command->add_option("--plugin-path", run.pluginFolders, folderHelp)->type_name("DIR|FILE");
-    command->add_flag("--allow-unsafe-plugin-folder", pluginOptions.allowUnsafeFolders, unsafeHelp);
-    command->add_flag("--verbose", pluginOptions.verbose, verboseHelp);
-    command
-        ->add_option("--max-input-size", run.maxInputSize,
-                     "Refuse standard input, pipes, devices and decompressed input longer than "
-                     "SIZE bytes (K, M, G suffixes: powers of 1024; default: a quarter of the "
-                     "memory available)")
-        ->transform(CLI::AsSizeValue(false))
-        ->check(CLI::PositiveNumber)
-        ->type_name("SIZE");
-    command
-        ->add_option("--threads", run.threads,
-                     "Threads for reading an edge list, building the graph, numbering its "
-                     "components and formatting the output (default: the machine's cores); the "
-                     "output is the same for every N")
-        ->check(CLI::PositiveNumber)
-        ->type_name("N");
-  };
-  addGraphOptions(runCommand);
-  runCommand
-      ->add_option("-o,--output", run.outputPath,
-                   "Output file (default: standard output); replaced only when complete")
-      ->type_name("OUT");
-  runCommand
-      ->add_option("--output-format", run.outputFormat,
-                   "One of " + outputFormatNames() +
-                       " (default: by the output's extension, else tsv)")
-      ->check(CLI::IsMember(outputNames));
-  runCommand->add_flag("--text-form", run.textForm,
-                       "Write values in the property's text form (6 significant digits) even "
-                       "where that rounds a whole number from a million on");
-  runCommand->add_flag("--part", run.part,
-                       "Add each node's part (core or forest) and the size of its class: "
-                       "columns part and class_size, or node attributes in graphml and gexf "
-                       "(not gml); only for a measure that splits the graph, such as "
-                       "\"Connected Tree Component\"");
-  runCommand
-      ->add_flag("--summary{table}", run.summary,
-                 "After the values, a summary on standard error: nodes, edges, value classes "
-                 "and the largest, class sizes in powers of two, the core and the forest; "
-                 "--summary=json writes it as JSON on standard output, which needs -o FILE")
-      ->check(CLI::IsMember({"table", "json"}).description(""))
-      ->type_name("[=json]");
-  runCommand
-      ->add_option("--summary-file", run.summaryFile,
-                   "Write the summary as JSON to FILE (replaced only when complete)")
-      ->type_name("FILE");
-  drawCommand
-      ->add_option("-o,--output", run.outputPath,
-                   "Picture file, .svg, .png or .pdf, or an interactive page, .html; "
-                   "replaced only when complete")
-      ->type_name("OUT")
-      ->required();
-  drawCommand
-      ->add_option("--max-nodes", run.maxNodes,
-                   "Past N nodes, draw one node per class, its area growing with the class "
-                   "(default: 5000; laying out tens of thousands of nodes one by one takes "
-                   "minutes)")
-      ->check(CLI::PositiveNumber)
-      ->type_name("N");
-  addGraphOptions(drawCommand);
-
-  // An unknown word where a command belongs is named, rather than reported
-  // as a missing command.
-  if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "plugins" &&
-      std::string(argv[1]) != "run" && std::string(argv[1]) != "draw") {
-    std::cerr << "yelmora: error: unknown command \"" << shownText(argv[1])
-              << "\"; commands: plugins, run, draw (see yelmora --help)\n";
-    return EXIT_USAGE;
-  }
+// Runs the command the line names; the one error line of a failure goes to
+// standard error.
+int dispatch(const CommandLine& line) {
+  setBulkThreads(line.run.threads);
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& done) {
-    const int status = app.exit(done);
-    return standardOutputWritten() ? status : EXIT_JOB_FAILED;
-  } catch (const CLI::ParseError& error) {
-    std::cerr << "yelmora: error: " << safeLine(error.what()) << " (see yelmora --help)\n";
-    return EXIT_USAGE;
-  }
-  if (runCommand->parsed()) {
-    // Refused before anything is read: a job that could never be written.
-    std::string problem;
-    if (run.outputPath.empty())
-      problem = "--output needs a file name, or - for standard output";
-    else if (run.outputFormat.empty() && outputFormatForPath(run.outputPath) == nullptr)
-      problem = "--output " + run.outputPath + ": the extension names no output format (" +
-                outputFormatNames() + "; .txt or none means tsv); use --output-format";
-    else if (run.part &&
-             !canWritePartColumns(run.outputFormat.empty() ? *outputFormatForPath(run.outputPath)
-                                                           : *findOutputFormat(run.outputFormat)))
-      problem = "--part: the part columns need tsv, csv, json, graphml or gexf output";
-    // Values and JSON summary cannot share standard output: neither could be
-    // read from the mix.
-    else if (run.summary == "json" && namesStandardOutput(run.outputPath))
-      problem = "--summary=json writes to standard output, where the values go: give -o FILE, "
-                "or use --summary-file FILE";
-    else if (!run.summaryFile.empty() &&
-             (sameFile(run.summaryFile, STDOUT_FILENO, run.outputPath, STDOUT_FILENO) ||
-              (namesStandardOutput(run.summaryFile) &&
-               (namesStandardOutput(run.outputPath) || run.summary == "json"))))
-      problem =
-          "--summary-file " + run.summaryFile + ": the values or the summary already go there";
-    if (!problem.empty()) {
-      std::cerr << "yelmora: error: " << safeLine(problem) << " (see yelmora --help)\n";
-      return EXIT_USAGE;
-    }
-  }
-  // A result written over the input would replace the graph it came from.
-  for (const std::string* output : {&run.outputPath, &run.summaryFile})
-    if ((runCommand->parsed() || drawCommand->parsed()) && !output->empty() &&
-        !namesStandardOutput(*output) &&
-        sameFile(run.graphPath, STDIN_FILENO, *output, STDOUT_FILENO)) {
-      std::cerr << "yelmora: error: "
-                << (output == &run.outputPath ? "--output " : "--summary-file ")
-                << shownText(*output) << " is the input file " << shownText(run.graphPath)
-                << ", which writing there would replace (see yelmora --help)\n";
-      return EXIT_USAGE;
-    }
-  if (drawCommand->parsed() && pictureFormatForPath(run.outputPath).empty()) {
-    std::cerr
-        << "yelmora: error: --output " << shownText(run.outputPath)
-        << ": a picture is written as .svg, .png or .pdf, a page as .html (see yelmora --help)\n";
-    return EXIT_USAGE;
-  }
-
-  ymr::setBulkThreads(run.threads);
-  try {
-    if (plugins->parsed())
-      return namesOnly.empty() ? listPlugins(folders, pluginOptions)
-                               : listNames(namesOnly, folders, pluginOptions);
-    if (drawCommand->parsed())
-      return drawPicture(run, pluginOptions);
-    return runAlgorithm(run, pluginOptions);
+    if (line.listsPlugins())
+      return line.namesOnly.empty() ? listPlugins(line.folders, line.pluginFlags)
+                                    : listNames(line.namesOnly, line.folders, line.pluginFlags);
+    if (line.draws())
+      return drawPicture(line.run, line.pluginFlags);
+    return runAlgorithm(line.run, line.pluginFlags);
   } catch (const UsageFailure& failure) {
     std::cerr << "yelmora: error: " << safeLine(failure.message) << " (see yelmora --help)\n";
     return EXIT_USAGE;
@@ -678,4 +418,30 @@ int main(int argc, char** argv) {
               << safeLine(currentWork.empty() ? "" : " while " + currentWork) << '\n';
   }
   return EXIT_JOB_FAILED;
+}
+
+// What the process needs before anything else runs.
+void prepareProcess() {
+#ifdef M_MMAP_THRESHOLD
+  // Every block of 4 MB or more gets pages of its own, given back when it is
+  // freed. By default the C library raises that bound to the size of the
+  // largest block freed so far (up to 32 MB), after which the reading
+  // threads' buffers and the graph's growing tables stay in the heaps of
+  // the threads that freed them: 3 to 5 bytes per element of a graph of 10^7
+  // nodes at the peak, for nothing. A fixed bound keeps the default's
+  // behaviour for smaller blocks.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+  AtomicOutputFile::installSignalHandlers();
+  installFatalSignalHandlers();
+}
+
+} // namespace ymr::cli
+
+int main(int argc, char** argv) {
+  ymr::cli::prepareProcess();
+  ymr::cli::CommandLine line;
+  if (const std::optional<int> status = line.parse(argc, argv))
+    return *status;
+  return ymr::cli::dispatch(line);
 }
