@@ -164,50 +164,21 @@ struct RangePlace {
   std::uint64_t from, size;
 };
 
-} // namespace
-
-int DistributedGraph::ownerOf(std::uint64_t id) const {
-  // The shares are even: the quotient finds the rank, give or take one.
-  const std::size_t ranks = starts.size() - 1;
-  auto r = static_cast<std::size_t>(static_cast<double>(id) /
-                                    static_cast<double>(std::max<std::uint64_t>(starts.back(), 1)) *
-                                    static_cast<double>(ranks));
-  r = std::min(r, ranks - 1);
-  while (r > 0 && starts[r] > id)
-    --r;
-  while (r + 1 < ranks && starts[r + 1] <= id)
-    ++r;
-  return static_cast<int>(r);
+// "FILE:LINE: ...": the line of a fault, which orders the faults of the
+// ranks.
+std::uint64_t lineOf(const std::string& name, const std::string& message) {
+  const std::string_view rest = std::string_view(message).substr(name.size() + 1);
+  return std::strtoull(std::string(rest.substr(0, rest.find(':'))).c_str(), nullptr, 10);
 }
 
-std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,
-                                        const std::vector<std::uint64_t>& values) {
-  auto holderOf = [&](std::uint64_t id) {
-    return static_cast<int>(
-               std::upper_bound(graph.labelStarts.begin(), graph.labelStarts.end() - 1, id) -
-               graph.labelStarts.begin()) -
-           1;
-  };
-  // Owned ids are consecutive and so are their holders: one pass counts them.
-  Outbox<std::uint64_t> out(exchange.size());
-  for (std::uint64_t i = 0; i < values.size(); ++i)
-    out.count(holderOf(graph.first() + i));
-  out.allocate();
-  for (std::uint64_t i = 0; i < values.size(); ++i)
-    out.put(holderOf(graph.first() + i), values[i]);
-  return exchange.trade(out, nullptr);
-}
-
-DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
-                                         const io::ReadOptions& options) {
+// Opens the input on the ranks that read it; true when rank 0 alone reads it
+// for all.
+bool openInput(Exchange& exchange, const std::string& path, Storage& storage) {
   const int me = exchange.rank();
-  const int ranks = exchange.size();
   const MPI_Comm comm = exchange.communicator();
-  const std::string name = path == "-" ? "<stdin>" : path;
-  auto storage = std::make_shared<Storage>();
   auto open = [&](std::string& failure) {
     try {
-      storage->input = std::make_unique<io::InputBuffer>(io::InputBuffer::open(path));
+      storage.input = std::make_unique<io::InputBuffer>(io::InputBuffer::open(path));
     } catch (const io::InputError& error) {
       failure = error.what();
     }
@@ -219,118 +190,142 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   if (me == 0)
     open(failure);
   exchange.agree(failure.empty() ? nullptr : &failure, 0);
-  int oneReader =
-      me == 0 && (path == "-" || storage->input->compression() != io::Compression::NONE);
+  int oneReader = me == 0 && (path == "-" || storage.input->compression() != io::Compression::NONE);
   MPI_Bcast(&oneReader, 1, MPI_INT, 0, comm);
   if (oneReader == 0 && me != 0)
     open(failure);
   exchange.agree(failure.empty() ? nullptr : &failure, 0);
+  return oneReader != 0;
+}
 
-  // The text after the byte-order mark, where it is known: on every rank, or
-  // on rank 0 alone for an input it reads for all.
-  std::string_view text;
-  if (storage->input) {
-    text = storage->input->bytes();
-    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
-      text.remove_prefix(BYTE_ORDER_MARK.size());
-  }
-  // The shape is in the first rows, so that a fault there is the first of the
-  // file; only rank 0 gives the notice.
+// The shape of the rows, found by rank 0 and told to all, with the size of
+// the text in `textSize`. The shape is in the first rows, so that a fault
+// there is the first of the file; only rank 0 gives the notice.
+io::EdgeListShape shapeOfRows(Exchange& exchange, std::string_view text, const std::string& name,
+                              const io::ReadOptions& options, std::uint64_t& textSize) {
+  const MPI_Comm comm = exchange.communicator();
   io::EdgeListShape shape;
+  std::string failure;
   std::uint64_t failedLine = 0;
-  auto lineOf = [&](const std::string& message) {
-    // "FILE:LINE: ...": the line orders the faults of the ranks.
-    const std::string_view rest = std::string_view(message).substr(name.size() + 1);
-    return std::strtoull(std::string(rest.substr(0, rest.find(':'))).c_str(), nullptr, 10);
-  };
-  if (me == 0) {
+  if (exchange.rank() == 0) {
     try {
       shape = io::edgeListShape(text, name, options);
     } catch (const io::InputError& error) {
       failure = error.what();
-      failedLine = lineOf(failure);
+      failedLine = lineOf(name, failure);
     }
   }
   exchange.agree(failure.empty() ? nullptr : &failure, failedLine);
   MPI_Bcast(&shape, static_cast<int>(sizeof shape), MPI_BYTE, 0, comm);
-  std::uint64_t textSize = text.size();
+  textSize = text.size();
   MPI_Bcast(&textSize, 1, MPI_UINT64_T, 0, comm);
-  if (oneReader == 0) {
-    // Copies "at the same path on every machine" must be the same file, or
-    // the ranges would not meet; the modification time proves nothing (cp
-    // and scp change it).
-    std::uint64_t digest = copyDigest(text, textSize, ranks);
-    const std::uint64_t mine = digest;
-    MPI_Bcast(&digest, 1, MPI_UINT64_T, 0, comm);
-    if (text.size() != textSize || mine != digest)
-      failure =
-          name + ": the copy on rank " + std::to_string(me) + " (host " +
-          io::shownText(hostName()) + ") differs from rank 0's: " +
-          (text.size() != textSize ? std::to_string(text.size()) + " bytes where rank 0's has " +
-                                         std::to_string(textSize)
-                                   : std::string("the same size but other bytes")) +
-          "; every rank must read the same file";
-    exchange.agree(failure.empty() ? nullptr : &failure, static_cast<std::uint64_t>(me));
-  }
+  return shape;
+}
 
-  RangePlace place{0, 0};
-  std::string_view range;
-  if (oneReader == 0) {
+// Copies "at the same path on every machine" must be the same file, or the
+// ranges would not meet; the modification time proves nothing (cp and scp
+// change it). Every rank compares its size and digest with rank 0's, whose
+// size is `textSize`.
+void compareCopies(Exchange& exchange, std::string_view text, const std::string& name,
+                   std::uint64_t textSize) {
+  const int me = exchange.rank();
+  std::string failure;
+  std::uint64_t digest = copyDigest(text, textSize, exchange.size());
+  const std::uint64_t mine = digest;
+  MPI_Bcast(&digest, 1, MPI_UINT64_T, 0, exchange.communicator());
+  if (text.size() != textSize || mine != digest)
+    failure = name + ": the copy on rank " + std::to_string(me) + " (host " +
+              io::shownText(hostName()) + ") differs from rank 0's: " +
+              (text.size() != textSize ? std::to_string(text.size()) +
+                                             " bytes where rank 0's has " + std::to_string(textSize)
+                                       : std::string("the same size but other bytes")) +
+              "; every rank must read the same file";
+  exchange.agree(failure.empty() ? nullptr : &failure, static_cast<std::uint64_t>(me));
+}
+
+// This rank's lines of the text, at `place`: in the text each rank mapped,
+// or sent by rank 0 when it alone read the input.
+std::string_view shareRange(Exchange& exchange, std::string_view text, bool oneReader,
+                            Storage& storage, RangePlace& place) {
+  const int me = exchange.rank();
+  const int ranks = exchange.size();
+  const MPI_Comm comm = exchange.communicator();
+  if (!oneReader) {
     place.from = rangeStart(text, me, ranks);
     place.size = rangeStart(text, me + 1, ranks) - place.from;
-    range = text.substr(place.from, place.size);
-  } else {
-    std::vector<RangePlace> places;
-    if (me == 0)
-      for (int r = 0; r < ranks; ++r) {
-        const std::size_t from = rangeStart(text, r, ranks);
-        places.push_back({from, rangeStart(text, r + 1, ranks) - from});
-      }
-    MPI_Scatter(places.data(), static_cast<int>(sizeof(RangePlace)), MPI_BYTE, &place,
-                static_cast<int>(sizeof(RangePlace)), MPI_BYTE, 0, comm);
-    if (me == 0) {
-      for (int r = 1; r < ranks; ++r) {
-        const RangePlace& other = places[static_cast<std::size_t>(r)];
-        sendBytes(text.data() + other.from, other.size, r, comm);
-      }
-      storage->range.assign(text.data(), text.data() + place.size);
-      storage->input.reset();
-    } else {
-      storage->range.resize(place.size);
-      receiveBytes(storage->range.data(), place.size, 0, comm);
-    }
-    range = std::string_view(storage->range.data(), storage->range.size());
+    return text.substr(place.from, place.size);
   }
-  // The rows of the range alone, the shape's offset moved to match.
+  std::vector<RangePlace> places;
+  if (me == 0)
+    for (int r = 0; r < ranks; ++r) {
+      const std::size_t from = rangeStart(text, r, ranks);
+      places.push_back({from, rangeStart(text, r + 1, ranks) - from});
+    }
+  MPI_Scatter(places.data(), static_cast<int>(sizeof(RangePlace)), MPI_BYTE, &place,
+              static_cast<int>(sizeof(RangePlace)), MPI_BYTE, 0, comm);
+  if (me == 0) {
+    for (int r = 1; r < ranks; ++r) {
+      const RangePlace& other = places[static_cast<std::size_t>(r)];
+      sendBytes(text.data() + other.from, other.size, r, comm);
+    }
+    storage.range.assign(text.data(), text.data() + place.size);
+    storage.input.reset();
+  } else {
+    storage.range.resize(place.size);
+    receiveBytes(storage.range.data(), place.size, 0, comm);
+  }
+  return std::string_view(storage.range.data(), storage.range.size());
+}
+
+// The rows of the range alone into `sink`, the shape's offset moved to match.
+void readRangeRows(Exchange& exchange, std::string_view range, const RangePlace& place,
+                   const io::EdgeListShape& shape, const std::string& name, std::uint64_t textSize,
+                   Storage& storage, RangeSink& sink) {
   io::EdgeListShape rangeShape = shape;
   rangeShape.rowsOffset = shape.rowsOffset > place.from ? shape.rowsOffset - place.from : 0;
   const auto lines = static_cast<std::uint64_t>(std::count(range.begin(), range.end(), '\n'));
   const std::uint64_t firstLine = exchange.exclusiveSum(lines) + 1;
-
-  RangeSink sink;
+  std::string failure;
+  std::uint64_t failedLine = 0;
   try {
     // Numbered labels of a range spread over the whole file's values: sized
     // by its range, the array would send most of them to the slower hash.
     sink.table.setInputSize(textSize);
-    io::readEdgeListRows(range, 0, range.size(), firstLine, rangeShape, name, storage->unquoted,
+    io::readEdgeListRows(range, 0, range.size(), firstLine, rangeShape, name, storage.unquoted,
                          sink);
     sink.flush();
   } catch (const io::InputError& error) {
     failure = error.what();
-    failedLine = lineOf(failure);
+    failedLine = lineOf(name, failure);
   }
   exchange.agree(failure.empty() ? nullptr : &failure, failedLine);
+}
 
-  const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
-  const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
+// The distinct labels of every range, at their hash owners.
+struct OwnedLabels {
+  /// Per label of this range: the rank owning it.
+  std::vector<int> ownerOfLocal;
+  /// Per rank: how many of its labels this rank owns; per label received:
+  /// its index among this rank's distinct labels, and per distinct label
+  /// its least position.
+  std::vector<std::size_t> recordsFrom;
+  std::vector<std::uint32_t> distinctOf;
+  std::vector<std::uint64_t> leastPosition;
+};
+
+// Round 1: each distinct label of the range, with its first position, to its
+// hash owner, which keeps each label's least position.
+OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occurrenceBase,
+                         std::uint64_t textSize) {
+  const int ranks = exchange.size();
   std::vector<std::string_view>& localLabels = sink.table.views();
   const std::size_t localCount = localLabels.size();
-
-  // Round 1: each distinct label of the range, with its first position, to
-  // its hash owner.
+  OwnedLabels result;
+  std::vector<int>& ownerOfLocal = result.ownerOfLocal;
+  std::vector<std::size_t>& recordsFrom = result.recordsFrom;
   Outbox<LabelRecord> records(ranks);
   Outbox<char> bytes(ranks);
-  std::vector<int> ownerOfLocal(localCount);
+  ownerOfLocal.resize(localCount);
   for (std::size_t i = 0; i < localCount; ++i) {
     ownerOfLocal[i] = hashOwner(localLabels[i], ranks);
     records.count(ownerOfLocal[i]);
@@ -348,17 +343,17 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     std::memcpy(bytes.items.data() + bytes.next[o], localLabels[i].data(), localLabels[i].size());
     bytes.next[o] += localLabels[i].size();
   }
-  std::vector<std::size_t> recordsFrom, bytesFrom;
+  std::vector<std::size_t> bytesFrom;
   const std::vector<LabelRecord> received = exchange.trade(records, &recordsFrom);
   const std::vector<char> receivedBytes = exchange.trade(bytes, &bytesFrom);
   records = Outbox<LabelRecord>(ranks);
   bytes = Outbox<char>(ranks);
 
-  // The owner keeps each label's least position.
   io::LabelTable owned;
   owned.setInputSize(textSize);
-  std::vector<std::uint64_t> leastPosition;
-  std::vector<std::uint32_t> distinctOf(received.size());
+  std::vector<std::uint64_t>& leastPosition = result.leastPosition;
+  std::vector<std::uint32_t>& distinctOf = result.distinctOf;
+  distinctOf.resize(received.size());
   {
     std::size_t record = 0, byteBase = 0;
     for (std::size_t source = 0; source < recordsFrom.size(); ++source) {
@@ -377,7 +372,25 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     }
   }
 
-  // Round 2: each least position to the rank whose range holds it.
+  return result;
+}
+
+// Rounds 2 and 3: the least positions to the ranks whose ranges hold them,
+// which number the labels first seen there, in range order, and the ids back
+// to the owners and on to every rank that sent the label. Fills the labels
+// and the shares of `graph`; returns the global id of each label of the
+// range.
+std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
+                                        const OwnedLabels& owned, std::uint64_t occurrenceBase,
+                                        const std::vector<std::uint64_t>& occurrenceStarts,
+                                        DistributedGraph& graph) {
+  const int ranks = exchange.size();
+  std::vector<std::string_view>& localLabels = sink.table.views();
+  const std::size_t localCount = localLabels.size();
+  const std::vector<std::uint64_t>& leastPosition = owned.leastPosition;
+  const std::vector<std::size_t>& recordsFrom = owned.recordsFrom;
+  const std::vector<std::uint32_t>& distinctOf = owned.distinctOf;
+  const std::vector<int>& ownerOfLocal = owned.ownerOfLocal;
   auto holderOf = [&](std::uint64_t position) {
     return static_cast<int>(
                std::upper_bound(occurrenceStarts.begin() + 1, occurrenceStarts.end(), position) -
@@ -409,8 +422,6 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     localOfFirst[k] = static_cast<std::uint32_t>(at);
     isFirst[static_cast<std::size_t>(at)] = 1;
   }
-  DistributedGraph graph;
-  graph.rank = static_cast<std::size_t>(me);
   std::vector<std::uint64_t> idOfLocal(localCount, 0);
   for (std::size_t i = 0; i < localCount; ++i)
     if (isFirst[i] != 0) {
@@ -472,7 +483,14 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     }
   }
 
-  // Round 4: every edge end to the owner of the node it leaves.
+  return globalOfLocal;
+}
+
+// Round 4: every edge end to the owner of the node it leaves, which keeps
+// them as the adjacency of `graph`.
+void collectNeighbours(Exchange& exchange, RangeSink& sink,
+                       const std::vector<std::uint64_t>& globalOfLocal, DistributedGraph& graph) {
+  const int ranks = exchange.size();
   Outbox<EdgeEnd> ends(ranks);
   for (const auto& [a, b] : sink.edges) {
     ends.count(graph.ownerOf(globalOfLocal[a]));
@@ -502,6 +520,72 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     for (const auto& [u, v] : incoming)
       graph.neighbours[next[u - firstOwned]++] = v;
   }
+}
+
+} // namespace
+
+int DistributedGraph::ownerOf(std::uint64_t id) const {
+  // The shares are even: the quotient finds the rank, give or take one.
+  const std::size_t ranks = starts.size() - 1;
+  auto r = static_cast<std::size_t>(static_cast<double>(id) /
+                                    static_cast<double>(std::max<std::uint64_t>(starts.back(), 1)) *
+                                    static_cast<double>(ranks));
+  r = std::min(r, ranks - 1);
+  while (r > 0 && starts[r] > id)
+    --r;
+  while (r + 1 < ranks && starts[r + 1] <= id)
+    ++r;
+  return static_cast<int>(r);
+}
+
+std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,
+                                        const std::vector<std::uint64_t>& values) {
+  auto holderOf = [&](std::uint64_t id) {
+    return static_cast<int>(
+               std::upper_bound(graph.labelStarts.begin(), graph.labelStarts.end() - 1, id) -
+               graph.labelStarts.begin()) -
+           1;
+  };
+  // Owned ids are consecutive and so are their holders: one pass counts them.
+  Outbox<std::uint64_t> out(exchange.size());
+  for (std::uint64_t i = 0; i < values.size(); ++i)
+    out.count(holderOf(graph.first() + i));
+  out.allocate();
+  for (std::uint64_t i = 0; i < values.size(); ++i)
+    out.put(holderOf(graph.first() + i), values[i]);
+  return exchange.trade(out, nullptr);
+}
+
+DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
+                                         const io::ReadOptions& options) {
+  const std::string name = path == "-" ? "<stdin>" : path;
+  auto storage = std::make_shared<Storage>();
+  const bool oneReader = openInput(exchange, path, *storage);
+  // The text after the byte-order mark, where it is known: on every rank, or
+  // on rank 0 alone for an input it reads for all.
+  std::string_view text;
+  if (storage->input) {
+    text = storage->input->bytes();
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+      text.remove_prefix(BYTE_ORDER_MARK.size());
+  }
+  std::uint64_t textSize = 0;
+  const io::EdgeListShape shape = shapeOfRows(exchange, text, name, options, textSize);
+  if (!oneReader)
+    compareCopies(exchange, text, name, textSize);
+  RangePlace place{0, 0};
+  const std::string_view range = shareRange(exchange, text, oneReader, *storage, place);
+  RangeSink sink;
+  readRangeRows(exchange, range, place, shape, name, textSize, *storage, sink);
+
+  const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
+  const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
+  const OwnedLabels owned = sendToOwners(exchange, sink, occurrenceBase, textSize);
+  DistributedGraph graph;
+  graph.rank = static_cast<std::size_t>(exchange.rank());
+  const std::vector<std::uint64_t> globalOfLocal =
+      numberLabels(exchange, sink, owned, occurrenceBase, occurrenceStarts, graph);
+  collectNeighbours(exchange, sink, globalOfLocal, graph);
   graph.storage = storage;
   return graph;
 }
