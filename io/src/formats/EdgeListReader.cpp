@@ -250,26 +250,12 @@ struct Part {
   bool failed = false;
 };
 
-// The rows in parts on the bulk threads, into `parsed`, numbering the nodes
-// exactly as one pass does: by the first appearance of their label in the
-// file. Each appearance has a key that orders appearances as the file does (see PART_KEY_BITS); a
-// shared slot per number keeps the smallest key, and a label is new where its key is its slot's.
-// Returns false, having read nothing into `parsed`, where one pass is to read the input instead:
-// small inputs, and every input that breaks a rule or a limit, so that the
-// message is the one pass's, at the first place in the file; `told` is the
-// last progress it told then.
-bool readInParts(std::string_view whole, std::string_view text, const EdgeListShape& shape,
-                 const std::string& name, const ReadOptions& options, ParsedGraph& parsed,
-                 std::size_t& told) {
-  const std::size_t rowsBytes = text.size() - std::min(shape.rowsOffset, text.size());
-  const unsigned int threads = bulkThreads();
-  const std::size_t fit = rowsBytes / std::max<std::size_t>(options.partBytes, 1);
-  if (threads < 2 || fit < 2)
-    return false;
-  const auto count =
-      static_cast<unsigned int>(std::min<std::size_t>({fit, threads, std::size_t{MOST_PARTS}}));
-
-  std::vector<Part> parts(count);
+// Cuts the rows of `text` into parts.size() parts at line starts and counts
+// the lines of each; false when a part has more lines than its keys can
+// order.
+bool cutIntoParts(std::string_view text, const EdgeListShape& shape, std::size_t rowsBytes,
+                  std::vector<Part>& parts) {
+  const auto count = static_cast<unsigned int>(parts.size());
   for (unsigned int k = 0; k < count; ++k) {
     Part& part = parts[k];
     part.from = k == 0 ? shape.rowsOffset : parts[k - 1].to;
@@ -296,12 +282,18 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
     if (2 * (part.lines + 2) >= (std::uint64_t{1} << PART_KEY_BITS))
       return false;
   }
+  return true;
+}
 
-  const std::size_t bound =
-      std::min<std::size_t>(std::max<std::size_t>(text.size() / 8, 1u << 16), TEXT - 1);
-  ValueSlots slots(bound);
-  std::uint32_t* const slot = slots.data();
-
+// Reads the rows of each part on its thread: a label that is a canonical
+// number below `bound` by its value, keeping in its slot the least key of
+// its appearances; any other label into the part's own texts. Tells the
+// progress of part 0, the last in `told`. False when a part breaks a rule,
+// for one pass to find it again.
+bool readParts(std::vector<Part>& parts, std::string_view whole, std::string_view text,
+               const EdgeListShape& shape, const std::string& name, const ReadOptions& options,
+               std::uint32_t* slot, std::size_t bound, std::size_t& told) {
+  const auto count = static_cast<unsigned int>(parts.size());
   std::atomic<std::size_t> readBytes{0};
   const std::size_t step = std::max<std::size_t>(options.progressStep, 1);
   std::size_t nextReport = step;
@@ -360,7 +352,13 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   for (const Part& part : parts)
     if (part.failed)
       return false;
+  return true;
+}
 
+// Gives the parts' texts their slots among all texts, and returns per slot
+// the key of the text's first appearance.
+std::vector<std::uint32_t> numberTexts(std::vector<Part>& parts) {
+  const auto count = static_cast<unsigned int>(parts.size());
   // The other labels, in shards by hash, one thread each; within a shard
   // part by part, so that the first part that holds a label holds its first
   // appearance. A label's slot is its shard's base plus its place there.
@@ -408,8 +406,14 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
         part.textGlobal[i] += shardBase[s];
     std::vector<std::vector<std::uint32_t>>().swap(part.byShard);
   });
+  return textFirstKey;
+}
 
-  // Each part's new labels, in its order.
+// Each part's new labels, in its order: those whose appearance has the least
+// key of their label.
+void findFresh(std::vector<Part>& parts, const std::uint32_t* slot,
+               const std::vector<std::uint32_t>& textFirstKey) {
+  const auto count = static_cast<unsigned int>(parts.size());
   ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     auto isFirst = [&](std::uint32_t label, std::uint32_t key) {
@@ -429,16 +433,14 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
       key += 2;
     }
   });
-  std::size_t nodes = 0, edges = 0;
-  for (Part& part : parts) {
-    part.firstNode = nodes;
-    part.firstEdge = edges;
-    nodes += part.fresh.size();
-    edges += part.edges;
-  }
-  if (nodes > options.maxElements || edges > options.maxElements)
-    return false;
+}
 
+// The `nodes` labels and `edges` edges of the parts into `parsed`; the slots
+// of numbers are reused for their nodes.
+void fillParsed(std::vector<Part>& parts, std::uint32_t* slot,
+                const std::vector<std::uint32_t>& textFirstKey, std::size_t nodes,
+                std::size_t edges, ParsedGraph& parsed) {
+  const auto count = static_cast<unsigned int>(parts.size());
   // The node of each label; a slot's key is no longer needed once its
   // label's part is known.
   std::vector<std::uint32_t> textNode(textFirstKey.size());
@@ -495,6 +497,48 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
     }
   });
   parsed.storage = std::move(arena);
+}
+
+// The rows in parts on the bulk threads, into `parsed`, numbering the nodes
+// exactly as one pass does: by the first appearance of their label in the
+// file. Each appearance has a key that orders appearances as the file does (see PART_KEY_BITS); a
+// shared slot per number keeps the smallest key, and a label is new where its key is its slot's.
+// Returns false, having read nothing into `parsed`, where one pass is to read the input instead:
+// small inputs, and every input that breaks a rule or a limit, so that the
+// message is the one pass's, at the first place in the file; `told` is the
+// last progress it told then.
+bool readInParts(std::string_view whole, std::string_view text, const EdgeListShape& shape,
+                 const std::string& name, const ReadOptions& options, ParsedGraph& parsed,
+                 std::size_t& told) {
+  const std::size_t rowsBytes = text.size() - std::min(shape.rowsOffset, text.size());
+  const unsigned int threads = bulkThreads();
+  const std::size_t fit = rowsBytes / std::max<std::size_t>(options.partBytes, 1);
+  if (threads < 2 || fit < 2)
+    return false;
+  const auto count =
+      static_cast<unsigned int>(std::min<std::size_t>({fit, threads, std::size_t{MOST_PARTS}}));
+
+  std::vector<Part> parts(count);
+  if (!cutIntoParts(text, shape, rowsBytes, parts))
+    return false;
+  const std::size_t bound =
+      std::min<std::size_t>(std::max<std::size_t>(text.size() / 8, 1u << 16), TEXT - 1);
+  ValueSlots slots(bound);
+  std::uint32_t* const slot = slots.data();
+  if (!readParts(parts, whole, text, shape, name, options, slot, bound, told))
+    return false;
+  const std::vector<std::uint32_t> textFirstKey = numberTexts(parts);
+  findFresh(parts, slot, textFirstKey);
+  std::size_t nodes = 0, edges = 0;
+  for (Part& part : parts) {
+    part.firstNode = nodes;
+    part.firstEdge = edges;
+    nodes += part.fresh.size();
+    edges += part.edges;
+  }
+  if (nodes > options.maxElements || edges > options.maxElements)
+    return false;
+  fillParsed(parts, slot, textFirstKey, nodes, edges, parsed);
   if (options.progress)
     options.progress(whole.size(), whole.size());
   return true;
