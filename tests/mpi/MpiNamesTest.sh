@@ -12,9 +12,19 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 failures=0
 
+# As MpiTest.sh starts them: as root only when told, a session directory of
+# each run's own.
+as_root=()
+[ "$(id -u)" -ne 0 ] || as_root=(--allow-run-as-root)
+ranks() {
+  local session
+  session=$(mktemp -d "$work/session.XXXXXX")
+  TMPDIR="$session" timeout 300 mpirun "${as_root[@]}" --oversubscribe -np 2 "$mpi" "$@"
+}
+
 "$yelmora" run "Connected Tree Component" "$graph" -q >"$work/expected.tsv"
 for query in ctc CTC "connected tree component" "connected t"; do
-  timeout 300 mpirun --oversubscribe -np 2 "$mpi" run "$query" "$graph" -o - -q >"$work/got.tsv"
+  ranks run "$query" "$graph" -o - -q >"$work/got.tsv"
   cmp -s "$work/expected.tsv" "$work/got.tsv" || {
     echo "FAIL: \"$query\": not the values of yelmora run"
     failures=$((failures + 1))
@@ -24,8 +34,7 @@ done
 for query in connected PageRank ""; do
   want=0 got=0
   "$yelmora" run "$query" "$graph" -q >/dev/null 2>"$work/expected.err" || want=$?
-  timeout 300 mpirun --oversubscribe -np 2 "$mpi" run "$query" "$graph" -o - -q \
-    >/dev/null 2>"$work/mpirun.err" || got=$?
+  ranks run "$query" "$graph" -o - -q >/dev/null 2>"$work/mpirun.err" || got=$?
   grep '^yelmora' "$work/mpirun.err" >"$work/got.err" || true
   if [ "$got" != "$want" ] || ! cmp -s "$work/expected.err" "$work/got.err"; then
     echo "FAIL: \"$query\": status $got (want $want), stderr:"
