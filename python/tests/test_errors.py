@@ -83,6 +83,7 @@ def test_input_format_reads_as_the_commands_option_does(yelmora, tmp_path):
         text=True).stdout.split()
     labels, values = yelmora.run(MEASURE, path, input_format="edgelist")
     assert (labels, list(values)) == command_values(path, "--input-format", "edgelist")
+    assert yelmora.summary(path, values, input_format="edgelist")["nodes"] == 3
     with pytest.raises(ValueError) as raised:
         yelmora.run(MEASURE, path, input_format="gml")
     assert str(raised.value) == command_error(MEASURE, str(path), "--input-format", "gml")
