@@ -248,11 +248,11 @@ int run(Exchange& exchange, const Options& options) {
 }
 
 // The measure options.algorithm names, found as `yelmora run` finds it,
-// among the plug-ins it loads; a failure's text in `error` (warnings on the
-// libraries that failed to load go out when `speak`, unless quiet).
-run::MeasureName resolveMeasure(const Options& options, bool speak, std::string& error) {
+// among the plug-ins it loads; a failure's text in `error`. Warnings on the
+// libraries that failed to load go out unless quiet.
+run::MeasureName resolveMeasure(const Options& options, std::string& error) {
   const run::PluginSearch search = run::searchPlugins({});
-  if (speak && (!options.quiet || !search.folderErrors.empty()))
+  if (!options.quiet || !search.folderErrors.empty())
     for (const PluginLoadReport& report : search.reports)
       for (const std::string& text : report.errors)
         std::cerr << "yelmora: warning: " << text << '\n';
@@ -316,18 +316,26 @@ int start(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
-  // Every rank finds the same name in the same plug-ins, so all end alike
-  // and rank 0 alone speaks.
-  std::string measureError;
-  const run::MeasureName measure = resolveMeasure(options, rank == 0, measureError);
-  if (!measureError.empty() || measure.name != MEASURE) {
-    if (rank == 0 && measureError.empty())
+  // Rank 0 alone loads the plug-ins and finds the name, so that ranks on
+  // machines with other plug-in folders cannot part ways; the others learn
+  // the outcome.
+  int refused = 0;
+  if (rank == 0) {
+    std::string measureError;
+    const run::MeasureName measure = resolveMeasure(options, measureError);
+    if (!measureError.empty()) {
+      std::cerr << "yelmora: error: " << measureError << '\n';
+      refused = EXIT_JOB_FAILED;
+    } else if (measure.name != MEASURE) {
       std::cerr << "yelmora: error: ALGORITHM: yelmora-mpi computes \"" << MEASURE
                 << "\" only, not \"" << measure.name << "\" (see yelmora-mpi --help)\n";
-    else if (rank == 0)
-      std::cerr << "yelmora: error: " << measureError << '\n';
+      refused = EXIT_USAGE;
+    }
+  }
+  MPI_Bcast(&refused, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  if (refused != 0) {
     MPI_Finalize();
-    return measureError.empty() ? EXIT_USAGE : EXIT_JOB_FAILED;
+    return refused;
   }
 
   Exchange exchange(MPI_COMM_WORLD);

@@ -27,15 +27,14 @@
 #include <yelmora/run/Summary.h>
 #include <yelmora/run/ValueClasses.h>
 
-#include <cstdlib>
 #include <yelmora/Graph.h>
 #include <yelmora/Plugin.h>
 #include <yelmora/PluginLister.h>
-#include <yelmora/PluginNames.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
