@@ -236,6 +236,14 @@ TEST_F(Search, ALibraryAlreadyLoadedCountsAsLoaded) {
   ASSERT_THAT(errorsOf({}), ::testing::IsEmpty());
   ASSERT_TRUE(PluginLister::pluginExists("Connected Tree Component"));
   EXPECT_THAT(errorsOf({CONNECTED_TREE_COMPONENT_PLUGIN}), ::testing::IsEmpty());
+  // Known by device and inode, as the loader knows it: a hard link is the
+  // same library under another name.
+  const fs::path link = temporary.path / "link.so";
+  std::error_code linkFailure;
+  fs::create_hard_link(CONNECTED_TREE_COMPONENT_PLUGIN, link, linkFailure);
+  if (!linkFailure) {
+    EXPECT_THAT(errorsOf({link.string()}), ::testing::IsEmpty());
+  }
   const fs::path copy = temporary.path / "copy.so";
   fs::copy_file(CONNECTED_TREE_COMPONENT_PLUGIN, copy);
   // A copy is another file: its registration clashes, and that is an error.
@@ -283,6 +291,26 @@ TEST_F(Search, VerboseAndOpeningHooksHearEachLibrary) {
       lines,
       ElementsAre("skipped " + (folder / "notes.txt").string() + ": not a regular file named *.so",
                   "loading plug-in library " + copy, "plug-in library " + copy + ": not loaded"));
+}
+
+TEST_F(Search, VerboseLinesEscapeControlCharacters) {
+  ASSERT_THAT(errorsOf({}), ::testing::IsEmpty());
+  const fs::path folder = temporary.path / "a\x1b[31mb\nc";
+  fs::create_directories(folder);
+  fs::copy_file(CONNECTED_TREE_COMPONENT_PLUGIN, folder / "copy.so");
+  std::ofstream(folder / "notes\r.txt") << "not a library\n";
+  std::vector<std::string> lines;
+  run::PluginSearchOptions options;
+  options.verbose = [&lines](const std::string& line) {
+    if (line.find("a\\x1b[31mb\\x0ac") != std::string::npos)
+      lines.push_back(line);
+  };
+  run::searchPlugins({folder.string()}, options);
+  const std::string shown = (temporary.path / "a\\x1b[31mb\\x0ac").string();
+  EXPECT_THAT(lines,
+              ElementsAre("skipped " + shown + "/notes\\x0d.txt: not a regular file named *.so",
+                          "loading plug-in library " + shown + "/copy.so",
+                          "plug-in library " + shown + "/copy.so: not loaded"));
 }
 
 TEST_F(Search, AnUnsafeFolderNamesTheFrontEndsOwnOption) {

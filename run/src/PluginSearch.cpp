@@ -3,12 +3,15 @@
 #include <yelmora/run/PluginSearch.h>
 
 #include <yelmora/PluginLister.h>
+#include <yelmora/io/MessageText.h>
 #include <yelmora/io/OptionNames.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace ymr::run {
 
@@ -22,14 +25,26 @@ std::string canonicalKey(const std::string& path) {
 
 // Whether `file` is the library of a plug-in already registered: opening it
 // again would be refused as "already loaded", which for a library the user
-// names means it is there.
+// names means it is there. Found as the loader finds a library already in
+// the process, by device and inode, so that a hard link counts too.
 bool isLoadedLibrary(const std::string& file) {
-  const std::string key = canonicalKey(file);
-  for (const std::string& name : PluginLister::availablePlugins())
-    if (const std::string library = PluginLister::pluginLibrary(name);
-        !library.empty() && canonicalKey(library) == key)
+  struct stat wanted;
+  if (::stat(file.c_str(), &wanted) != 0)
+    return false;
+  for (const std::string& name : PluginLister::availablePlugins()) {
+    const std::string library = PluginLister::pluginLibrary(name);
+    struct stat loaded;
+    if (!library.empty() && ::stat(library.c_str(), &loaded) == 0 &&
+        loaded.st_dev == wanted.st_dev && loaded.st_ino == wanted.st_ino)
       return true;
+  }
   return false;
+}
+
+// Verbose lines name files and plug-ins as they are: a name with a line
+// break or an escape sequence must not reach the terminal raw.
+void tell(const std::function<void(const std::string&)>& verbose, const std::string& line) {
+  verbose(io::safeLine(line));
 }
 
 // Verbose mode: what became of each library tried; its reasons for failing
@@ -44,13 +59,14 @@ std::string outcome(const PluginLoadReport& report) {
 }
 
 // Verbose mode: the files of `folder` that the loader does not open.
-void tellSkipped(const std::string& folder, const std::function<void(const std::string&)>& tell) {
+void tellSkipped(const std::string& folder,
+                 const std::function<void(const std::string&)>& verbose) {
   std::error_code failure;
   for (std::filesystem::directory_iterator entries(folder, failure), end;
        !failure && entries != end; entries.increment(failure)) {
     std::error_code typeFailure;
     if (entries->path().extension() != ".so" || !entries->is_regular_file(typeFailure))
-      tell("skipped " + entries->path().string() + ": not a regular file named *.so");
+      tell(verbose, "skipped " + entries->path().string() + ": not a regular file named *.so");
   }
 }
 
@@ -62,7 +78,7 @@ void loadLibrary(const PluginFolder& folder, const PluginLoadOptions& loadOption
     return;
   PluginLoadReport report = PluginLoader::loadPluginLibrary(folder.path, loadOptions);
   if (options.verbose)
-    options.verbose(outcome(report));
+    tell(options.verbose, outcome(report));
   if (!report.loaded)
     search.folderErrors.push_back("plug-in library " + folder.path + " does not load");
   search.reports.push_back(std::move(report));
@@ -141,13 +157,15 @@ PluginSearch searchPlugins(const std::vector<std::string>& extraFolders,
   const auto& verbose = options.verbose;
   loadOptions.beforeOpen = [&options, &verbose](const std::string& file) {
     if (verbose)
-      verbose("loading plug-in library " + file);
+      tell(verbose, "loading plug-in library " + file);
     if (options.beforeOpen)
       options.beforeOpen(file);
   };
   loadOptions.afterOpen = options.afterOpen;
   if (verbose)
-    loadOptions.finished = [&verbose](const PluginLoadReport& report) { verbose(outcome(report)); };
+    loadOptions.finished = [&verbose](const PluginLoadReport& report) {
+      tell(verbose, outcome(report));
+    };
 
   for (const PluginFolder& folder : search.folders) {
     const std::string key = canonicalKey(folder.path);

@@ -49,7 +49,7 @@ struct PluginSearchOptions {
   /// When set, told a line before each library is opened (so that one that
   /// hangs or crashes while loading is known), then what became of it (the
   /// plug-ins it registered, or that it failed), and each file of a plug-in
-  /// folder that is not opened.
+  /// folder that is not opened. Each line is made safe by io::safeLine().
   std::function<void(const std::string& line)> verbose;
   /// Called around the opening of each library, as PluginLoadOptions'
   /// namesakes: a fatal-signal handler can then name it.
@@ -63,10 +63,11 @@ struct PluginSearchOptions {
 };
 
 /// Loads every folder of pluginFolders(extraFolders). A named library that
-/// already is in the process (loaded from an earlier folder) counts as
-/// loaded. An unsafe default folder is skipped with a report; an unsafe named
-/// folder is a folder error, whose text suggests the front end's option for
-/// loading it anyway when it has one (io::optionName()).
+/// already is in the process (loaded from an earlier folder, by any name:
+/// the same device and inode) counts as loaded. An unsafe default folder is
+/// skipped with a report; an unsafe named folder is a folder error, whose
+/// text suggests the front end's option for loading it anyway when it has one
+/// (io::optionName()).
 PluginSearch searchPlugins(const std::vector<std::string>& extraFolders,
                            const PluginSearchOptions& options = {});
 
