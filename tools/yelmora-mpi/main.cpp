@@ -195,7 +195,9 @@ int run(Exchange& exchange, const Options& options) {
                                    : io::HeaderRow::AUTO;
   read.columns = options.columns;
   if (!options.quiet && exchange.rank() == 0)
-    read.notice = [](const std::string& text) { std::cerr << "yelmora: " << text << '\n'; };
+    read.notice = [](const std::string& text) {
+      std::cerr << "yelmora: " << io::safeLine(text) << '\n';
+    };
   const DistributedGraph graph = readDistributedEdgeList(exchange, options.graphPath, read);
   const auto readDone = Clock::now();
   const std::uint64_t readRounds = exchange.rounds();
@@ -255,7 +257,7 @@ run::MeasureName resolveMeasure(const Options& options, std::string& error) {
   if (!options.quiet || !search.folderErrors.empty())
     for (const PluginLoadReport& report : search.reports)
       for (const std::string& text : report.errors)
-        std::cerr << "yelmora: warning: " << text << '\n';
+        std::cerr << "yelmora: warning: " << io::safeLine(text) << '\n';
   if (!search.folderErrors.empty()) {
     error = search.folderErrors.front();
     return {};
@@ -324,11 +326,12 @@ int start(int argc, char** argv) {
     std::string measureError;
     const run::MeasureName measure = resolveMeasure(options, measureError);
     if (!measureError.empty()) {
-      std::cerr << "yelmora: error: " << measureError << '\n';
+      std::cerr << "yelmora: error: " << io::safeLine(measureError) << '\n';
       refused = EXIT_JOB_FAILED;
     } else if (measure.name != MEASURE) {
       std::cerr << "yelmora: error: ALGORITHM: yelmora-mpi computes \"" << MEASURE
-                << "\" only, not \"" << measure.name << "\" (see yelmora-mpi --help)\n";
+                << "\" only, not \"" << io::safeLine(measure.name)
+                << "\" (see yelmora-mpi --help)\n";
       refused = EXIT_USAGE;
     }
   }
