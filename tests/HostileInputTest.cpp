@@ -4,8 +4,10 @@
 // the right values or a refusal naming the file and the reason, with earlier
 // output kept: never a signal, a leftover temporary file, or success with
 // values missing.
-#include "FatalSignal.h"
 #include "support/CommandRunner.h"
+#ifdef YELMORA_FATAL_SIGNAL
+#include "FatalSignal.h"
+#endif
 
 #include <yelmora/io/AtomicOutputFile.h>
 #include <yelmora/io/InputBuffer.h>
@@ -159,6 +161,9 @@ TEST_F(HostileInputTest, MeasureThatEndsTheProcessIsAFailureAndLeavesNoTemporary
 }
 
 TEST_F(HostileInputTest, FileCutShortWhileMappedIsAnInputFailureNamingIt) {
+#ifndef YELMORA_FATAL_SIGNAL
+  GTEST_SKIP() << "the yelmora command, whose fatal-signal handler this is, is not built";
+#else
   // Past the first page, so that the cut leaves mapped pages without a file.
   const fs::path file = dir / "work" / "big.txt";
   std::string content;
@@ -179,6 +184,7 @@ TEST_F(HostileInputTest, FileCutShortWhileMappedIsAnInputFailureNamingIt) {
       "yelmora: error: " + file.string() + ": the file changed while it was read\n");
   // Elsewhere a bus error stays a crash.
   EXPECT_EQ(ymr::io::InputBuffer::changedFileMessage(&content), nullptr);
+#endif
 }
 
 TEST_F(HostileInputTest, NamesAndMessagesReachStandardErrorEscaped) {
