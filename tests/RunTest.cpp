@@ -7,6 +7,7 @@
 #include <yelmora/PluginLister.h>
 #include <yelmora/PropertyAlgorithm.h>
 #include <yelmora/io/EdgeListReader.h>
+#include <yelmora/io/Formats.h>
 #include <yelmora/io/GraphInput.h>
 #include <yelmora/io/InputBuffer.h>
 #include <yelmora/io/OptionNames.h>
@@ -361,6 +362,29 @@ TEST(OptionNaming, ReadersHintOnlyAtOptionsTheProgramHas) {
   EXPECT_THAT(refusal(",x,y,z\n0,1,2,3\n"), ::testing::EndsWith("; use -c A,B"));
   io::setOptionNaming(nullptr);
   EXPECT_THAT(refusal(",x,y,z\n0,1,2,3\n"), HasSubstr("; use --columns A,B or --no-header"));
+}
+
+// The format detection's hints too: a square matrix could be either format.
+TEST(OptionNaming, DetectionHintsOnlyAtOptionsTheProgramHas) {
+  const auto refusal = [] {
+    const io::InputBuffer input = io::InputBuffer::fromString("0 1 1\n1 0 1\n1 1 0\n", "m.txt");
+    try {
+      io::detectInputFormat(input, "m.txt");
+    } catch (const io::InputError& error) {
+      return std::string(error.what());
+    }
+    return std::string("accepted");
+  };
+  const std::string line = "m.txt: looks like an adjacency matrix (n rows of n numbers), which "
+                           "could also be an edge list with data columns";
+  EXPECT_EQ(refusal(), line + "; name it with --input-format adjmatrix or --input-format edgelist");
+  io::setOptionNaming([](std::string_view option, std::string_view value) {
+    return option == "--input-format" ? "input_format=" + std::string(value) : std::string();
+  });
+  EXPECT_EQ(refusal(), line + "; name it with input_format=adjmatrix or input_format=edgelist");
+  io::setOptionNaming([](std::string_view, std::string_view) { return std::string(); });
+  EXPECT_EQ(refusal(), line);
+  io::setOptionNaming(nullptr);
 }
 
 } // namespace

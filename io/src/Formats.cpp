@@ -3,6 +3,7 @@
 
 #include <yelmora/io/EdgeListReader.h>
 #include <yelmora/io/GraphMLReader.h>
+#include <yelmora/io/OptionNames.h>
 #include <yelmora/io/ResultWriter.h>
 
 #include "formats/FormatFunctions.h"
@@ -542,11 +543,15 @@ const InputFormat& detectInputFormat(const InputBuffer& input, std::string_view 
         if (candidate == extension && format.name != "edgelist")
           return format;
   }
-  if (converted.empty() && detail::looksLikeSquareMatrix(input.bytes()))
+  if (converted.empty() && detail::looksLikeSquareMatrix(input.bytes())) {
+    const std::string matrix = optionName("--input-format", "adjmatrix");
     throw InputError(input.name() +
                      ": looks like an adjacency matrix (n rows of n numbers), which could also be "
-                     "an edge list with data columns; name it with --input-format adjmatrix or "
-                     "--input-format edgelist");
+                     "an edge list with data columns" +
+                     (matrix.empty() ? std::string()
+                                     : "; name it with " + matrix + " or " +
+                                           optionName("--input-format", "edgelist")));
+  }
   // An edge list is read as one only when its rows have the shape of one.
   static const InputFormat recognised = [] {
     InputFormat row = *findInputFormat("edgelist");

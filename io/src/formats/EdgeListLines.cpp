@@ -120,20 +120,28 @@ std::string unescaped(const Field& field, Layout layout) {
   return text;
 }
 
+// " (name the format with --input-format; --input-format edgelist READS)" in
+// the running program's own option names, or nothing when it has no format
+// option.
+std::string formatHint(const char* reads) {
+  const std::string option = optionName("--input-format");
+  if (option.empty())
+    return std::string();
+  return " (name the format with " + option + "; " + optionName("--input-format", "edgelist") +
+         " " + reads + ")";
+}
+
 void refuseMixedRow(const Place& place, std::string_view field, char delimiter) {
   const char* name = delimiter == '\t' ? "tab" : delimiter == ';' ? "semicolon" : "comma";
   place.fail(std::string("is not an edge list: line ") + std::to_string(place.line) +
-             " is one field, " + quotedText(field) + ", in a " + name +
-             "-separated table (name the format with --input-format; --input-format edgelist "
-             "reads it as it is)");
+             " is one field, " + quotedText(field) + ", in a " + name + "-separated table" +
+             formatHint("reads it as it is"));
 }
 
 void refuseFieldCount(const Place& place, std::size_t count, std::size_t expected) {
   place.fail("is not an edge list: line " + std::to_string(place.line) + " has " +
              std::to_string(count) + " fields where the earlier lines have " +
-             std::to_string(expected) +
-             " (name the format with --input-format; --input-format edgelist reads the first "
-             "two fields of every row)");
+             std::to_string(expected) + formatHint("reads the first two fields of every row"));
 }
 
 Foreign foreignLine(const char* q, const char* last, char delimiter) {

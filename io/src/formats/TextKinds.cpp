@@ -3,6 +3,8 @@
 // edges: drawings of graphs, layout output, adjacency matrices, archives.
 #include "formats/FormatFunctions.h"
 
+#include <yelmora/io/OptionNames.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -87,11 +89,14 @@ std::string describeTextKind(std::string_view head, bool whole) {
   if (isNetworkText(lines))
     return "a drawing of a graph as text (networkx write_network_text), which holds no edge "
            "list to read; write the graph with write_edgelist or write_graphml";
+  const std::string dot = optionName("--input-format", "dot");
+  const std::string giveDot =
+      "give the DOT file itself" + (dot.empty() ? std::string() : " (" + dot + ")");
   if (isPlainLayout(lines))
-    return "Graphviz layout output (dot -Tplain); give the DOT file itself (--input-format dot)";
+    return "Graphviz layout output (dot -Tplain); " + giveDot;
   if (head.find("\"_draw_\"") != std::string_view::npos ||
       (head.find("\"_subgraph_cnt\"") != std::string_view::npos))
-    return "Graphviz layout output (dot -Tjson); give the DOT file itself (--input-format dot)";
+    return "Graphviz layout output (dot -Tjson); " + giveDot;
   return std::string();
 }
 
