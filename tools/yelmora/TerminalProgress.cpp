@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -22,6 +23,13 @@ std::mutex activeMutex;
 volatile std::sig_atomic_t widthChanged = 1;
 // Whether a status line is on the screen, for the termination handler.
 volatile std::sig_atomic_t lineShown = 0;
+// The termination handler's line clearing against the threads that draw: a
+// draw first says that it is drawing and then looks whether the process is
+// ending; the handler first says that it is ending and then waits for a
+// draw under way. So a line is never drawn after the handler cleared it.
+std::atomic<int> drawing{0};
+std::atomic<int> ending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 std::size_t columns = 80;
 
 struct sigaction previous[3];
@@ -34,6 +42,11 @@ extern "C" void onWindowChange(int) {
 // Clears the line, then hands the signal to the handler that was there
 // before (the one that removes a pending output file and exits).
 extern "C" void onTermination(int signo) {
+  ending.store(1);
+  // The drawing thread keeps these signals blocked while it draws, so the
+  // draw this waits for is another thread's and ends.
+  while (drawing.load() != 0) {
+  }
   if (lineShown != 0) {
     static const char clear[] = "\r\033[K";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, clear, sizeof clear - 1);
@@ -52,6 +65,25 @@ extern "C" void onTermination(int signo) {
   std::signal(signo, SIG_DFL);
   std::raise(signo);
 }
+
+// Blocks the ending signals on the calling thread while it draws (see
+// `drawing`).
+class EndingSignalsBlocked {
+public:
+  EndingSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signo : ENDING_SIGNALS)
+      sigaddset(&blocked, signo);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  }
+  ~EndingSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+  EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+  EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+private:
+  sigset_t before{};
+};
 
 std::size_t terminalColumns() {
   if (widthChanged != 0) {
@@ -128,10 +160,15 @@ void TerminalProgress::draw(bool force) {
     text = fitted(text, width - tailWidth) + tail;
   else
     text = fitted(text + tail, width);
-  std::fprintf(stderr, "\r%s\033[K", text.c_str());
-  std::fflush(stderr);
-  shown = true;
-  lineShown = 1;
+  const EndingSignalsBlocked blocked;
+  drawing.store(1);
+  if (ending.load() == 0) {
+    std::fprintf(stderr, "\r%s\033[K", text.c_str());
+    std::fflush(stderr);
+    shown = true;
+    lineShown = 1;
+  }
+  drawing.store(0);
 }
 
 void TerminalProgress::clearLocked() {
