@@ -6,6 +6,7 @@
 #include "io/src/streams/Decompression.h"
 
 #include <yelmora/io/CompressedSink.h>
+#include <yelmora/io/Compression.h>
 #include <yelmora/io/InputBuffer.h>
 
 #include <cstdint>
@@ -87,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pieces.refused != once.refused || (!once.refused && pieces.text != once.text))
       fail("in pieces of " + std::to_string(1 + (control & 15)) + ": " +
            pieces.text.substr(0, 200) + "\nin one piece: " + once.text.substr(0, 200));
+  } else if (ymr::io::truncatedMagic(bytes) != ymr::io::Compression::NONE) {
+    // The start of a compressed stream's magic and nothing else: refused as
+    // cut short, never read as text.
+    if (!once.refused)
+      fail("a stub of a compressed stream's magic was read as text");
   } else if (once.refused || once.text != bytes) {
     fail("plain bytes changed");
   }
