@@ -5,9 +5,11 @@
 #             and load_s + compute_s as the yardstick for the whole command)
 #   boost     bench/peers/BoostGraphPeer.cpp (Boost.Graph), compute only
 #   igraph    bench/peers/IgraphPeer.cpp (igraph C), compute only
-#   floor     bench/peers/DepthFirstFloor.cpp: the plug-in's own algorithm in
-#             its own order on bare arrays, compute only; how close the
-#             plug-in can get while it keeps its algorithm
+#   floor     the yardstick's `floor`: the plug-in's own stripping in its own
+#             order, with the costs of its own structures, on bare arrays, one
+#             thread; compute_s (x limit) and strip_s (the two stripping
+#             passes without the numbering); how close the plug-in can get
+#             while it keeps its algorithm. The plug-in's ratio is to it.
 #   plug-in   applyPropertyAlgorithm on a root graph (bench/peers/MeasureRun.cpp),
 #             with the library's bulk threads at all cores
 #   command   `yelmora run` end to end (read, run, write TSV) at 1 thread and
@@ -15,7 +17,8 @@
 # Every cell is the median of three runs made in the same pass, alternating
 # between the programs. Each program's per-node values are checked against
 # the limit's as a partition (the yardstick's `check`). Ratios are to the
-# limit's compute_s (to load_s + compute_s for the command).
+# limit's compute_s (to load_s + compute_s for the command), the plug-in's
+# (xf) to the floor's compute_s.
 #
 # Usage: bench/compare.sh [SIZES] [FAMILIES]
 #   SIZES     node counts (default "100000 1000000 10000000")
@@ -32,14 +35,14 @@ families="${2:-mixed path gnm}"
 build="${BUILD_DIR:-build/release}"
 yard="${YARDSTICK:-../shared/yardstick/bin}"
 rounds="${ROUNDS:-3}"
-for tool in gen limit check; do
+for tool in gen limit floor check; do
   [ -x "$yard/$tool" ] || { echo "compare.sh: $yard/$tool missing (see YARDSTICK)" >&2; exit 2; }
 done
 if [ ! -f "$build/build.ninja" ]; then
   [ "$build" = build/release ] || { echo "compare.sh: $build is not configured" >&2; exit 2; }
   cmake --preset release >/dev/null
 fi
-cmake --build "$build" --target yelmora measure-run boost-graph-peer igraph-peer depth-first-floor >/dev/null
+cmake --build "$build" --target yelmora measure-run boost-graph-peer igraph-peer >/dev/null
 bin="$build/bin"
 
 work="${WORK_DIR:-}"
@@ -96,8 +99,9 @@ check_same() {
 
 printf "machine: %s, %s cores, load average %s; medians of %s, alternating\n" "$(uname -m)" \
   "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)" "$rounds"
-header="%-6s %9s | %8s %8s | %15s %15s %15s %15s |"
-printf "$header" family nodes "limit s" "l+c s" "boost s (x)" "igraph s (x)" "floor s (x)" "plug-in T=$cores (x)"
+header="%-6s %9s | %8s %8s | %15s %15s | %15s %8s | %15s |"
+printf "$header" family nodes "limit s" "l+c s" "boost s (x)" "igraph s (x)" "floor s (x)" "strip s" \
+  "plug-in T=$cores (xf)"
 for t in $threadCounts; do printf " %17s %6s" "command T=$t (x)" "B/elt"; done
 printf "\n"
 for family in $families; do
@@ -105,7 +109,7 @@ for family in $families; do
     graph="$work/$family-$n.txt"
     [ -f "$graph" ] || "$yard/gen" "$family" "$n" 1 "$graph" >/dev/null 2>&1
     elements=$(head -1 "$graph" | awk '{ print $3 + $5 }')
-    lim_c="" lim_lc="" boost="" igraph="" floor="" plugin="" core=0 forest=0
+    lim_c="" lim_lc="" boost="" igraph="" floor="" strip="" plugin="" core=0 forest=0
     declare -A cmd_s=() cmd_kb=()
     for ((r = 0; r < rounds; ++r)); do
       out=$("$yard/limit" "$graph" --alg fused --out "$work/limit.val")
@@ -115,8 +119,8 @@ for family in $families; do
       boost+=" $(field "$out" compute_s)"
       out=$("$bin/igraph-peer" "$graph" "$work/igraph.val")
       igraph+=" $(field "$out" compute_s)"
-      out=$("$bin/depth-first-floor" "$graph" "$work/floor.val")
-      floor+=" $(field "$out" compute_s)"
+      out=$("$yard/floor" "$graph" --out "$work/floor.val")
+      floor+=" $(field "$out" compute_s)" strip+=" $(field "$out" strip_s)"
       out=$("$bin/measure-run" "$graph" "$work/plugin.val" 1 "$cores")
       plugin+=" $(field "$out" compute_s)"
       core=$(field "$out" core_comps) forest=$(field "$out" forest_comps)
@@ -131,11 +135,11 @@ for family in $families; do
         "$core" "$forest"
       check_same "$work/limit.val" "$work/command.val"
     done
-    lc=$(median <<<"$lim_c") llc=$(median <<<"$lim_lc")
+    lc=$(median <<<"$lim_c") llc=$(median <<<"$lim_lc") fc=$(median <<<"$floor")
     cell() { awk -v s="$1" -v l="$2" 'BEGIN { printf "%7.3f (%5.1fx)", s, s / l }'; }
     printf "$header" "$family" "$n" "$(printf %.3f "$lc")" "$(printf %.3f "$llc")" \
       "$(cell "$(median <<<"$boost")" "$lc")" "$(cell "$(median <<<"$igraph")" "$lc")" \
-      "$(cell "$(median <<<"$floor")" "$lc")" "$(cell "$(median <<<"$plugin")" "$lc")"
+      "$(cell "$fc" "$lc")" "$(printf %.3f "$(median <<<"$strip")")" "$(cell "$(median <<<"$plugin")" "$fc")"
     for t in $threadCounts; do
       kb=$(median <<<"${cmd_kb[$t]}")
       printf " %17s %6.1f" "$(cell "$(median <<<"${cmd_s[$t]}")" "$llc")" \
