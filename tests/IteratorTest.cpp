@@ -1,5 +1,6 @@
 // Tests of the snapshot iterator StableIterator and the id adapter
 // UINTIterator: what they yield, and who deletes the iterators they are given.
+#include <yelmora/ContiguousIterator.h>
 #include <yelmora/GraphElements.h>
 #include <yelmora/Iterator.h>
 #include <yelmora/StableIterator.h>
@@ -131,6 +132,42 @@ TEST(StableIterator, SnapshotOutlivesChangesToWhatTheSourceWalked) {
     nodes.clear(); // removing every node while walking
   }
   EXPECT_EQ(seen, (std::vector<ymr::node>{ymr::node(0), ymr::node(1), ymr::node(2)}));
+}
+
+/// Replays a vector it only reads, as a graph's element list is replayed.
+class ReadRun : public ymr::ContiguousIterator<ymr::node> {
+public:
+  explicit ReadRun(const std::vector<ymr::node>& items) : ContiguousIterator(&items) {}
+};
+
+// A run source is copied in one step: the snapshot must be what pulling it
+// element by element gives (from wherever the source stood), leave the
+// source exhausted, and not follow later changes to the vector.
+TEST(StableIterator, CopiesTheRestOfARunSourceAsPullingItWould) {
+  for (std::size_t length : {0, 1, 2, 7, 1000}) {
+    for (std::size_t taken : {std::size_t(0), std::size_t(1), length / 2, length}) {
+      if (taken > length)
+        continue;
+      SCOPED_TRACE("length " + std::to_string(length) + ", taken " + std::to_string(taken));
+      std::vector<ymr::node> items;
+      for (std::size_t k = 0; k < length; ++k)
+        items.emplace_back(static_cast<unsigned int>((k * 7919) % 1009));
+      ReadRun run(items);
+      for (std::size_t k = 0; k < taken; ++k)
+        run.next();
+      SourceLog log;
+      Source<ymr::node> pulled(
+          std::vector<ymr::node>(items.begin() + static_cast<std::ptrdiff_t>(taken), items.end()),
+          log);
+      StableIterator<ymr::node> fromRun(&run, 0, false);
+      StableIterator<ymr::node> fromPulls(&pulled, 0, false);
+      EXPECT_FALSE(run.hasNext());
+      EXPECT_EQ(run.restSize(), 0u);
+      EXPECT_EQ(fromRun.size(), length - taken);
+      items.assign(items.size(), ymr::node(5)); // the walk may change what the source read
+      EXPECT_EQ(drain(fromRun), drain(fromPulls));
+    }
+  }
 }
 
 TEST(StableIterator, OversizedHintFailsBeforeReadingOrDeleting) {

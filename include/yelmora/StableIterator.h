@@ -3,10 +3,12 @@
 #ifndef YELMORA_STABLEITERATOR_H
 #define YELMORA_STABLEITERATOR_H
 
+#include <yelmora/ContiguousIterator.h>
 #include <yelmora/Iterator.h>
 
 #include <cstddef>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace ymr {
@@ -21,7 +23,8 @@ namespace ymr {
 /// constructor; with false, or when the constructor throws, it stays the
 /// caller's (exhausted after a successful construction).
 ///
-/// Memory: one contiguous block of `itType`; the copy is one pass.
+/// Memory: one contiguous block of `itType`; the copy is one pass (one bulk
+/// copy when the source is a ContiguousIterator).
 template <typename itType>
 class StableIterator : public Iterator<itType> {
 public:
@@ -35,8 +38,9 @@ public:
       sequenceCopy.reserve(nbElements);
     // If filling fails, the partial snapshot is freed with this object and
     // the source, not yet deleted, stays the caller's.
-    while (inputIterator->hasNext())
-      sequenceCopy.push_back(inputIterator->next());
+    if (!copyRun(inputIterator))
+      while (inputIterator->hasNext())
+        sequenceCopy.push_back(inputIterator->next());
     if (deleteIterator)
       delete inputIterator;
     copyIterator = sequenceCopy.cbegin();
@@ -55,6 +59,22 @@ public:
   std::size_t size() const { return sequenceCopy.size(); }
 
 private:
+  // A source whose rest lies end to end (a graph's element list) is copied
+  // in one step, with the same result as pulling it element by element;
+  // false for any other source, which is then drained by the protocol.
+  bool copyRun(Iterator<itType>* source) {
+    if constexpr (std::is_same<itType, bool>::value) {
+      return false; // a vector of bool has no contiguous run to copy
+    } else {
+      auto* run = dynamic_cast<ContiguousIterator<itType>*>(source);
+      if (run == nullptr)
+        return false;
+      sequenceCopy.insert(sequenceCopy.end(), run->rest(), run->rest() + run->restSize());
+      run->skipRest();
+      return true;
+    }
+  }
+
   std::vector<itType> sequenceCopy;
   typename std::vector<itType>::const_iterator copyIterator;
 };

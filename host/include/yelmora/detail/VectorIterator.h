@@ -3,7 +3,7 @@
 #ifndef YELMORA_DETAIL_VECTORITERATOR_H
 #define YELMORA_DETAIL_VECTORITERATOR_H
 
-#include <yelmora/Iterator.h>
+#include <yelmora/ContiguousIterator.h>
 
 #include <cstddef>
 #include <utility>
@@ -17,8 +17,9 @@ namespace detail {
 /// must outlive the iterator). It reads by index and checks the size at every
 /// step, so a misuse of a read vector after a change reads a wrong element at
 /// worst, never freed memory. Not copyable: a kept vector is read in place.
+/// A snapshot copies what is left in one step (see ContiguousIterator).
 template <typename T>
-class VectorIterator : public Iterator<T> {
+class VectorIterator : public ContiguousIterator<T> {
 public:
   /// Replays `items`, which the iterator keeps.
   static VectorIterator* keeping(std::vector<T> items) {
@@ -31,16 +32,13 @@ public:
   VectorIterator(const VectorIterator&) = delete;
   VectorIterator& operator=(const VectorIterator&) = delete;
 
-  T next() override { return (*items)[index++]; }
-  bool hasNext() override { return index < items->size(); }
-
 private:
-  explicit VectorIterator(std::vector<T>&& kept) : kept(std::move(kept)), items(&this->kept) {}
-  explicit VectorIterator(const std::vector<T>& read) : items(&read) {}
+  // The base keeps only the address of `kept`, which is built right after it.
+  explicit VectorIterator(std::vector<T>&& items)
+      : ContiguousIterator<T>(&kept), kept(std::move(items)) {}
+  explicit VectorIterator(const std::vector<T>& read) : ContiguousIterator<T>(&read) {}
 
   std::vector<T> kept;
-  const std::vector<T>* items;
-  std::size_t index = 0;
 };
 
 } // namespace detail
