@@ -404,6 +404,10 @@ TEST(EdgeListReader, RefusesLinesOfOtherFormats) {
       {"*a *\n", "*a *"},
       {"a --\n-> b\n", "a -- -> b"},
       {"a,->,b\n", "a ->"},
+      // Quoted, an operator or a statement is a label's text.
+      {"\"R -- dire\",\n\"0\",\"R -- dire\"\n", "R -- dire 0"},
+      {"0 \"R -- dire\"\n", "0 R -- dire"},
+      {"a \"--\" b\n", "a --"},
   };
   for (const auto& c : kept)
     EXPECT_EQ(labelsOf(read(c.text)), c.labels) << "[" << c.text << "]";

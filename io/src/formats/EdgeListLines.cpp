@@ -60,6 +60,7 @@ void Place::fail(const char* at, const std::string& what) const {
 
 void FieldCursor::nextQuoted(Field& field, const Place& place) {
   const char* open = p++;
+  field.quoted = true;
   const bool backslashes = layout == Layout::QUOTED_BLANKS;
   for (const char* from = p;;) {
     const auto* quote =

@@ -73,6 +73,8 @@ struct Field {
   /// Without its quotes; a quote inside is still escaped when `escaped`.
   std::string_view text;
   bool escaped = false;
+  /// Written in quotes: its text is a label whatever it holds.
+  bool quoted = false;
 };
 
 /// The field's text with each escaped quote ("" and, in a blank-separated
@@ -92,6 +94,7 @@ public:
   /// The next field into `field`; false when the line has no more.
   bool next(Field& field, const Place& place) {
     field.escaped = false;
+    field.quoted = false;
     if (done)
       return false;
     if (layout != Layout::DELIMITED) {
@@ -293,9 +296,9 @@ void scanRows(std::string_view text, std::size_t from, std::size_t to, std::uint
         else if (column == shape.second)
           ends[1] = label;
         if (layout != Layout::DELIMITED
-                ? column > 0 && isDotEdgeOperator(field.text) &&
+                ? column > 0 && !field.quoted && isDotEdgeOperator(field.text) &&
                       skipSeparators(field.text.data() + field.text.size(), eol) != eol
-                : holdsDotEdge(field.text))
+                : !field.quoted && holdsDotEdge(field.text))
           refuseLine(place, {"a DOT edge", "dot"}, q, last);
       }
       if (ends[0].empty())
