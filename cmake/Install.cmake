@@ -39,4 +39,4 @@ configure_file(cmake/yelmora.pc.in "${PROJECT_BINARY_DIR}/yelmora.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/yelmora.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(DIRECTORY examples/plugin-template/ DESTINATION ${CMAKE_INSTALL_DATADIR}/yelmora/plugin-template)
-install(FILES docs/writing-a-plugin.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/yelmora)
+install(FILES docs/writing-a-plugin.md LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/yelmora)
