@@ -39,4 +39,7 @@ configure_file(cmake/yelmora.pc.in "${PROJECT_BINARY_DIR}/yelmora.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/yelmora.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(DIRECTORY examples/plugin-template/ DESTINATION ${CMAKE_INSTALL_DATADIR}/yelmora/plugin-template)
+# The example graphs, so that the guides' first commands run on an installed copy.
+install(FILES examples/two-cycles.txt examples/forest.txt examples/triangle-with-tail.graphml
+  examples/loops-and-parallel.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/yelmora/examples)
 install(FILES docs/writing-a-plugin.md LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/yelmora)
