@@ -75,13 +75,21 @@ _yelmora() {
     esac
   done
   if ((positional == 0)); then
-    # Measure names hold blanks: each is offered as one word, quoted.
-    local IFS=$'\n'
+    # Measure names hold blanks. They are offered as they are: -o filenames
+    # makes readline quote each one as the word is quoted so far (Connected\ T,
+    # "Connected T or 'Connected T), so escaping them here would escape twice.
+    # The word is matched without its quoting.
+    local typed=$cur
+    if [[ $typed == [\"\']* ]]; then
+      typed=${typed:1}
+    else
+      typed=${typed//\\/}
+    fi
     local name
     COMPREPLY=()
-    for name in $(_yelmora_names measures); do
-      [[ $name == "${cur#[\"\']}"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
-    done
+    while IFS= read -r name; do
+      [[ $name == "$typed"* ]] && COMPREPLY+=("$name")
+    done < <(_yelmora_names measures)
   else
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi
