@@ -604,3 +604,50 @@ TEST_F(ConnectedAndTreeComponentTest, LongPathNeedsNoDeepCallStack) {
 }
 
 } // namespace
+
+// The run reports its steps in order and ends, leaving the graph and the
+// result as they were, at whichever step its caller cancels or stops it.
+TEST_F(ConnectedAndTreeComponentTest, ReportsItsStepsAndEndsWhenAsked) {
+  class Recorder : public ymr::SimplePluginProgress {
+  public:
+    explicit Recorder(int endAt, bool stopping) : endAt(endAt), stopping(stopping) {}
+    ymr::ProgressState progress(int step, int maxStep) override {
+      steps.push_back(step);
+      EXPECT_EQ(maxStep, 4);
+      if (step == endAt)
+        stopping ? stop() : cancel();
+      return ymr::SimplePluginProgress::progress(step, maxStep);
+    }
+    std::vector<int> steps;
+
+  private:
+    int endAt;
+    bool stopping;
+  };
+  const reference::EdgeList edges = {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {4, 5}};
+  {
+    TestGraph g(6, edges, 3);
+    ymr::DoubleProperty result(g.root.get());
+    Recorder progress(-1, false);
+    std::string message;
+    ASSERT_TRUE(g.target->applyPropertyAlgorithm(MEASURE, &result, message, &progress));
+    EXPECT_THAT(progress.steps, ElementsAre(0, 1, 2, 3, 4));
+    EXPECT_THAT(g.values(result), ElementsAre(0, 0, 0, 1, 2, 2));
+  }
+  for (bool stopping : {false, true})
+    for (int endAt = 0; endAt < 4; ++endAt) {
+      SCOPED_TRACE((stopping ? "stopped at step " : "cancelled at step ") + std::to_string(endAt));
+      TestGraph g(6, edges, 3);
+      const GraphState before(*g.target), rootBefore(*g.root);
+      ymr::DoubleProperty result(g.root.get());
+      result.setAllNodeValue(-1);
+      Recorder progress(endAt, stopping);
+      std::string message;
+      EXPECT_FALSE(g.target->applyPropertyAlgorithm(MEASURE, &result, message, &progress));
+      EXPECT_EQ(message, "cancelled");
+      EXPECT_EQ(progress.steps.back(), endAt);
+      EXPECT_THAT(g.values(result), ElementsAre(-1, -1, -1, -1, -1, -1));
+      EXPECT_TRUE(GraphState(*g.target) == before);
+      EXPECT_TRUE(GraphState(*g.root) == rootBefore);
+    }
+}

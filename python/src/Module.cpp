@@ -224,13 +224,19 @@ py::tuple runFile(const std::string& query, const std::string& path,
     auto input = std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path, inputOptions));
     reporter.checkpoint();
     io::ReadOptions readOptions;
+    // The reader counts bytes until the whole input is read, then builds the
+    // graph without counting: "building" has no total until it is done.
     readOptions.progress = [&reporter](std::size_t done, std::size_t total) {
-      reporter.report(done == total ? "building" : "reading", done, total);
+      reporter.report("reading", done, total);
+      if (done == total)
+        reporter.report("building", 0, 0);
     };
     readOptions.warning = [&warnings](const std::string& text) { warnings.push_back(text); };
     const io::InputFormat& format = formatOf(inputFormat, *input, path);
     graph = format.read(input, readOptions);
     input.reset();
+    const std::size_t edges = graph->graph->numberOfEdges();
+    reporter.report("building", edges, edges);
     reporter.checkpoint();
   }
   warn(warnings);

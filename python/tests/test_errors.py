@@ -197,3 +197,37 @@ def test_a_networkx_neighbour_that_is_no_node_is_named_wherever_it_lies(yelmora,
                                      "a node of the graph" % (source, shown)), neighbour
         del graph._adj[source][neighbour]
         assert len(yelmora.run(MEASURE, graph)) == 300
+
+
+def _import_in(interpreter, setup=""):
+    """stderr and status of `import yelmora` from the build tree, in a fresh
+    process of `interpreter`."""
+    from conftest import BUILD
+
+    code = setup + "import yelmora"
+    env = dict(os.environ, PYTHONPATH=str(BUILD / "python"))
+    done = subprocess.run([interpreter, "-c", code], env=env, capture_output=True, text=True)
+    return done.returncode, done.stderr
+
+
+def test_import_without_numpy_fails_and_names_the_interpreter_built_for(yelmora):
+    status, err = _import_in("/usr/bin/python3", "import sys; sys.modules['numpy'] = None\n")
+    assert status != 0
+    last = err.strip().splitlines()[-1]
+    assert last.startswith("ImportError: yelmora needs NumPy, which /usr/bin/python3 (Python 3.")
+    assert "this build of yelmora is for /usr/bin/python3 (Python 3." in last
+
+
+def test_import_under_another_python3_on_path_says_which_one_it_was_built_for(yelmora):
+    # The python3 that comes first on PATH (a version manager's, say) may
+    # lack NumPy: the import then fails at once, and says so.
+    import shutil
+
+    other = shutil.which("python3")
+    if other is None or os.path.realpath(other) == os.path.realpath("/usr/bin/python3"):
+        pytest.skip("no other python3 on PATH")
+    if subprocess.run([other, "-c", "import numpy"], capture_output=True).returncode == 0:
+        pytest.skip("%s has NumPy" % other)
+    status, err = _import_in(other)
+    assert status != 0
+    assert "this build of yelmora is for /usr/bin/python3" in err.strip().splitlines()[-1]

@@ -78,6 +78,52 @@ def test_progress_sees_the_phases_in_order_and_counts_up_to_their_totals(yelmora
     assert ("collecting", 1001, 1001) in seen
 
 
+def test_progress_counts_what_each_phase_says_with_steps_in_between(yelmora, tmp_path):
+    # A file: "reading" in bytes, "building" in edges, the measure's own steps.
+    path = tmp_path / "graph.txt"
+    write_edge_list(path, 200, [(i, (i + 1) % 150) for i in range(199)])
+    seen = []
+    yelmora.run(MEASURE, str(path), progress=lambda *report: seen.append(report))
+    by_phase = {}
+    for phase, done, total in seen:
+        by_phase.setdefault(phase, []).append((done, total))
+    assert by_phase["reading"][-1] == (path.stat().st_size, path.stat().st_size)
+    assert by_phase["building"][-1] == (199, 199)
+    computing = [done for done, total in by_phase["computing"] if total == 4]
+    assert computing == sorted(computing) and set(computing) == {0, 1, 2, 3, 4}
+    assert by_phase["collecting"][-1] == (200, 200)
+    # An edge array: "reading" in edges.
+    seen.clear()
+    yelmora.run(MEASURE, [(0, 1), (1, 2)], progress=lambda *report: seen.append(report))
+    assert ("reading", 2, 2) in seen and ("building", 2, 2) in seen
+
+
+def test_progress_bars_are_labelled_with_what_they_count(yelmora, tmp_path):
+    bars = []
+
+    class Bar:
+        def __init__(self, desc, total, unit, **_):
+            self.desc, self.total, self.unit, self.n, self.closed = desc, total, unit, 0, False
+            bars.append(self)
+
+        def update(self, step):
+            self.n += step
+
+        def close(self):
+            self.closed = True
+
+    path = EXAMPLES / "two-cycles.txt"
+    yelmora.run(MEASURE, str(path), progress=yelmora._TqdmBars(Bar, "path"))
+    shown = {bar.desc: (bar.unit, bar.n, bar.total) for bar in bars}
+    assert shown == {"reading": ("B", path.stat().st_size, path.stat().st_size),
+                     "building": (" edges", 17, 17), "computing": (" steps", 4, 4),
+                     "collecting": (" nodes", 17, 17)}
+    assert all(bar.closed for bar in bars[:-1])
+    bars.clear()
+    yelmora.run(MEASURE, [(0, 1), (1, 2)], progress=yelmora._TqdmBars(Bar, "list"))
+    assert bars[0].desc == "reading" and bars[0].unit == " edges"
+
+
 def test_progress_true_draws_tqdm_bars(yelmora, capsys):
     pytest.importorskip("tqdm")
     values = yelmora.run(MEASURE, str(EXAMPLES / "two-cycles.txt"), progress=True)[1]

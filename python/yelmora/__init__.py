@@ -17,9 +17,30 @@ released while a graph is built and measured.
 """
 
 import os
+import sys
 import warnings
 
-from . import _native
+from ._build import INTERPRETER as _INTERPRETER, PYTHON_VERSION as _PYTHON_VERSION
+
+
+def _wrong_interpreter(what, error):
+    return ImportError(
+        "yelmora needs %s, which %s (Python %d.%d) cannot import (%s); this build of yelmora is "
+        "for %s (Python %s): run it with that interpreter, or build yelmora for this one"
+        % (what, sys.executable, sys.version_info[0], sys.version_info[1], error, _INTERPRETER,
+           _PYTHON_VERSION))
+
+
+# Every route hands NumPy arrays over; without NumPy the first call would
+# fail, even on a file path, so the import fails instead and says why.
+try:
+    import numpy as _numpy  # noqa: F401
+except ImportError as _error:
+    raise _wrong_interpreter("NumPy", _error) from _error
+try:
+    from . import _native
+except ImportError as _error:
+    raise _wrong_interpreter("its extension module _native", _error) from _error
 
 __all__ = ["run", "plugins", "summary", "Summary", "input_formats"]
 __version__ = _native.__version__
@@ -52,8 +73,11 @@ def run(algorithm, graph, *, n=None, input_format=None, plugin_path=None, progre
 
     `plugin_path` is a folder or plug-in library, or a list of them, loaded
     after the default folder and YELMORA_PLUGIN_PATH. `progress` is a
-    callable progress(phase, done, total), with phase "reading", "building",
-    "computing" or "collecting", or True for tqdm progress bars.
+    callable progress(phase, done, total), or True for tqdm progress bars.
+    The phases count: "reading" the bytes of a file, the nodes of a networkx
+    graph or the edges of anything else; "building" edges (total 0 while a
+    file's graph is built, which is not counted); "computing" the measure's
+    own steps; "collecting" nodes.
 
     Raises LookupError (listing the measures available) for a name that fits
     no measure, or several; ValueError with the command's message ("FILE:LINE:
@@ -64,9 +88,9 @@ def run(algorithm, graph, *, n=None, input_format=None, plugin_path=None, progre
     is waited for). Whatever it raises, nothing is left behind.
     """
     folders = _folders(plugin_path)
-    report = _reporter(progress)
+    kind = _kind(graph)
+    report = _reporter(progress, kind)
     try:
-        kind = _kind(graph)
         if n is not None and kind not in ("array", "list"):
             raise TypeError("n= is for edge arrays only; a %s graph knows its nodes" % kind)
         _check_input_format(input_format, kind)
@@ -300,12 +324,16 @@ def _run_graph_tool(algorithm, graph, folders, report):
 
 
 class _TqdmBars:
-    """One tqdm bar per phase of a call."""
+    """One tqdm bar per phase of a call, in the unit that phase counts."""
 
-    UNITS = {"reading": "B", "building": " edges", "computing": " steps", "collecting": " nodes"}
+    UNITS = {"building": " edges", "computing": " steps", "collecting": " nodes"}
+    # What "reading" counts, by the kind of graph: a file's bytes, a networkx
+    # graph's nodes, the edges of anything else.
+    READING = {"path": "B", "networkx": " nodes"}
 
-    def __init__(self, tqdm):
+    def __init__(self, tqdm, kind):
         self.tqdm = tqdm
+        self.units = dict(self.UNITS, reading=self.READING.get(kind, " edges"))
         self.phase = None
         self.bar = None
 
@@ -313,7 +341,7 @@ class _TqdmBars:
         if phase != self.phase:
             self.close()
             self.phase = phase
-            self.bar = self.tqdm(desc=phase, total=total or None, unit=self.UNITS.get(phase, ""),
+            self.bar = self.tqdm(desc=phase, total=total or None, unit=self.units.get(phase, ""),
                                  unit_scale=True, leave=False)
         elif total and self.bar.total != total:
             self.bar.total = total
@@ -326,7 +354,7 @@ class _TqdmBars:
         self.phase = None
 
 
-def _reporter(progress):
+def _reporter(progress, kind):
     if progress is None or progress is False:
         return None
     if progress is True:
@@ -336,7 +364,7 @@ def _reporter(progress):
             warnings.warn("progress=True needs tqdm (Debian package python3-tqdm); no bar shown",
                           RuntimeWarning, stacklevel=3)
             return None
-        return _TqdmBars(tqdm)
+        return _TqdmBars(tqdm, kind)
     if not callable(progress):
         raise TypeError("progress must be a callable progress(phase, done, total), True or None")
     return progress

@@ -4,6 +4,8 @@
 
 #include <yelmora/DoubleProperty.h>
 
+#include <algorithm>
+
 namespace ymr::run {
 
 void applyMeasure(const std::string& name, Graph& graph, double* values, const std::string& source,
@@ -17,10 +19,17 @@ void applyMeasure(const std::string& name, Graph& graph, double* values, const s
     throw MeasureFailure("\"" + name + "\" failed on " + source +
                          (message.empty() ? std::string() : ": " + message));
   const std::vector<node>& nodes = graph.nodes();
+  // In steps of a million nodes, so that a progress bar moves on large graphs.
+  constexpr std::size_t STEP = std::size_t{1} << 20;
   if (steps.collecting)
     steps.collecting(0, nodes.size());
-  for (const node n : nodes)
-    values[n.id] = result.getNodeValue(n);
+  for (std::size_t begin = 0; begin < nodes.size(); begin += STEP) {
+    const std::size_t end = std::min(nodes.size(), begin + STEP);
+    for (std::size_t i = begin; i < end; ++i)
+      values[nodes[i].id] = result.getNodeValue(nodes[i]);
+    if (steps.collecting && end < nodes.size())
+      steps.collecting(end, nodes.size());
+  }
   if (steps.collecting)
     steps.collecting(nodes.size(), nodes.size());
 }
