@@ -44,24 +44,6 @@ private:
 // Ends a run whose inner numbering failed: the working sub-graphs go, and
 // since run() has no message of its own, the inner reason goes where the
 // framework's algorithms leave theirs, for the caller to pick up.
-// The run's steps as the progress reporter hears of them: the two stripping
-// passes, then the numbering of the core and of the forest.
-constexpr int STEPS = 4;
-
-// Reports `step` of the run; true when the caller answered anything but
-// "continue". The values are only valid once every step is done, so an
-// early stop gives up as a cancel does.
-bool askedToEnd(ymr::PluginProgress* progress, int step) {
-  return progress != nullptr && progress->progress(step, STEPS) != ymr::YMR_CONTINUE;
-}
-
-// Ends a run that its caller asked to end, before `result` is touched.
-bool endedByCaller(ymr::PluginProgress* progress, WorkingSubGraphs& subGraphs) {
-  subGraphs.destroy();
-  progress->setError("cancelled");
-  return false;
-}
-
 bool innerNumberingFailed(ymr::PluginProgress* progress, const std::string& message,
                           WorkingSubGraphs& subGraphs) {
   subGraphs.destroy();
@@ -107,8 +89,6 @@ bool ConnectedAndTreeComponent::run() {
     return false;
 
   WorkingSubGraphs subGraphs(graph);
-  if (askedToEnd(pluginProgress, 0))
-    return endedByCaller(pluginProgress, subGraphs);
   Graph* sg = subGraphs.core = graph->createFullSubGraph("unnamed", false);
 
   std::string errMsg;
@@ -136,8 +116,6 @@ bool ConnectedAndTreeComponent::run() {
   std::vector<WalkFrame>().swap(walkPath);
   std::vector<node>().swap(walkSnapshots);
   visited.setAll(false);
-  if (askedToEnd(pluginProgress, 1))
-    return endedByCaller(pluginProgress, subGraphs);
 
   {
     // Second pass: the inner nodes of paths into the core that the first
@@ -152,16 +130,12 @@ bool ConnectedAndTreeComponent::run() {
     }
   }
 
-  if (askedToEnd(pluginProgress, 2))
-    return endedByCaller(pluginProgress, subGraphs);
   ymr::DoubleProperty connectedcomponent(sg, "");
   // A failed numbering leaves the default value 0 everywhere, which would
   // look like a valid result; so it fails the run before `result` is touched.
   if (!sg->applyPropertyAlgorithm("Connected Component", &connectedcomponent, errMsg, nullptr,
                                   nullptr))
     return innerNumberingFailed(pluginProgress, errMsg, subGraphs);
-  if (askedToEnd(pluginProgress, 3))
-    return endedByCaller(pluginProgress, subGraphs);
 
   sortById(deleted);
   Graph* sg2 = subGraphs.forest = graph->inducedSubGraph(deleted, nullptr);
@@ -193,8 +167,6 @@ bool ConnectedAndTreeComponent::run() {
   }
 
   subGraphs.destroy();
-  if (pluginProgress != nullptr)
-    pluginProgress->progress(STEPS, STEPS);
   return true;
 }
 

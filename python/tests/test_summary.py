@@ -79,7 +79,7 @@ def test_progress_sees_the_phases_in_order_and_counts_up_to_their_totals(yelmora
 
 
 def test_progress_counts_what_each_phase_says_with_steps_in_between(yelmora, tmp_path):
-    # A file: "reading" in bytes, "building" in edges, the measure's own steps.
+    # A file: "reading" in bytes, "building" in edges, "collecting" in nodes.
     path = tmp_path / "graph.txt"
     write_edge_list(path, 200, [(i, (i + 1) % 150) for i in range(199)])
     seen = []
@@ -89,9 +89,13 @@ def test_progress_counts_what_each_phase_says_with_steps_in_between(yelmora, tmp
         by_phase.setdefault(phase, []).append((done, total))
     assert by_phase["reading"][-1] == (path.stat().st_size, path.stat().st_size)
     assert by_phase["building"][-1] == (199, 199)
-    computing = [done for done, total in by_phase["computing"] if total == 4]
-    assert computing == sorted(computing) and set(computing) == {0, 1, 2, 3, 4}
+    assert by_phase["computing"][-1] == (1, 1)
     assert by_phase["collecting"][-1] == (200, 200)
+    # Collecting moves in steps of a million nodes.
+    seen.clear()
+    yelmora.run(MEASURE, [(0, 1)], n=2_500_000, progress=lambda *report: seen.append(report))
+    assert [done for phase, done, _ in seen if phase == "collecting"] == [
+        0, 1 << 20, 2 << 20, 2_500_000]
     # An edge array: "reading" in edges.
     seen.clear()
     yelmora.run(MEASURE, [(0, 1), (1, 2)], progress=lambda *report: seen.append(report))
@@ -116,7 +120,7 @@ def test_progress_bars_are_labelled_with_what_they_count(yelmora, tmp_path):
     yelmora.run(MEASURE, str(path), progress=yelmora._TqdmBars(Bar, "path"))
     shown = {bar.desc: (bar.unit, bar.n, bar.total) for bar in bars}
     assert shown == {"reading": ("B", path.stat().st_size, path.stat().st_size),
-                     "building": (" edges", 17, 17), "computing": (" steps", 4, 4),
+                     "building": (" edges", 17, 17), "computing": (" steps", 1, 1),
                      "collecting": (" nodes", 17, 17)}
     assert all(bar.closed for bar in bars[:-1])
     bars.clear()

@@ -76,8 +76,8 @@ def run(algorithm, graph, *, n=None, input_format=None, plugin_path=None, progre
     callable progress(phase, done, total), or True for tqdm progress bars.
     The phases count: "reading" the bytes of a file, the nodes of a networkx
     graph or the edges of anything else; "building" edges (total 0 while a
-    file's graph is built, which is not counted); "computing" the measure's
-    own steps; "collecting" nodes.
+    file's graph is built, which is not counted); "computing" one step (the
+    measure is one call that is waited for); "collecting" nodes.
 
     Raises LookupError (listing the measures available) for a name that fits
     no measure, or several; ValueError with the command's message ("FILE:LINE:
