@@ -42,4 +42,7 @@ install(DIRECTORY examples/plugin-template/ DESTINATION ${CMAKE_INSTALL_DATADIR}
 # The example graphs, so that the guides' first commands run on an installed copy.
 install(FILES examples/two-cycles.txt examples/forest.txt examples/triangle-with-tail.graphml
   examples/loops-and-parallel.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/yelmora/examples)
-install(FILES docs/writing-a-plugin.md LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/yelmora)
+install(FILES README.md CHANGELOG.md LICENSE docs/writing-a-plugin.md docs/mpi.md
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/yelmora)
+# The licence as Debian's copyright file (machine-readable, SPDX name).
+install(FILES cmake/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/yelmora)

@@ -25,8 +25,8 @@ if [ "${1:-}" = "--ci" ]; then
   # npm package would conflict with it).
   packages+=(chromium)
   command -v npm >/dev/null || packages+=(nodejs npm)
-  # The pip build (scripts/check-packages.sh).
-  packages+=(python3-venv python3-pip python3-setuptools python3-wheel)
+  # The pip build and the Debian package (scripts/check-packages.sh).
+  packages+=(python3-venv python3-pip python3-setuptools python3-wheel dpkg-dev)
 fi
 
 missing=()
