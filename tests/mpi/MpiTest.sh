@@ -25,6 +25,9 @@ as_root=()
 [ "$(id -u)" -ne 0 ] || as_root=(--allow-run-as-root)
 # mpirun's choice of transport; empty: Open MPI's own (shared memory here).
 transport=()
+# -q where a run is meant to fail: mpirun then adds nothing to the command's
+# error line (as docs/mpi.md advises).
+quiet=()
 
 # ranks P ARGS...: yelmora-mpi on P ranks. Every mpirun gets a session
 # directory of its own, since the runs go side by side and Open MPI's
@@ -33,7 +36,8 @@ ranks() {
   local p=$1 session
   shift
   session=$(mktemp -d "$work/session.XXXXXX")
-  TMPDIR="$session" mpirun "${as_root[@]}" "${transport[@]}" --oversubscribe -np "$p" "$mpi" "$@"
+  TMPDIR="$session" mpirun "${as_root[@]}" "${transport[@]}" "${quiet[@]}" --oversubscribe \
+    -np "$p" "$mpi" "$@"
 }
 
 # fail_run NAME P STDERR_FILE: names what went wrong in a failed run: the
@@ -88,7 +92,7 @@ compare() {
 # hints that name options yelmora-mpi has not (it reads edge lists and writes
 # tsv only).
 refused() {
-  local name=$1 file=$2 status=0 p
+  local name=$1 file=$2 status=0 p quiet=(-q)
   shift 2
   "$yelmora" run "$measure" "$file" -o "$work/out.tsv" -q "$@" 2>"$work/command.err" || status=$?
   sed -E 's/; (if the file is in another format, name it with --input-format, e\.g\. --input-format [a-z]+|use --output-format csv, json or graphml)$//' \
@@ -103,10 +107,9 @@ refused() {
   for p in 1 2 3 4; do
     local got=0
     wait "${pids[$((p - 1))]}" || got=$?
-    # mpirun adds its own account of the failed job; the command's is the line
-    # it prints.
-    grep '^yelmora' "$work/mpirun.$p.err" >"$work/got.err" || true
-    if [ ! -s "$work/got.err" ]; then
+    # Under mpirun -q the command's error line is all there is.
+    cp "$work/mpirun.$p.err" "$work/got.err"
+    if ! grep -q '^yelmora' "$work/got.err"; then
       fail_run "$name" "$p" "$work/mpirun.$p.err"
     elif [ "$got" != "$status" ] || ! cmp -s "$work/expected.err" "$work/got.err" ||
       [ "$(cat "$work/out.$p.tsv")" != keep ] || ls "$work/out.$p.tsv".* >/dev/null 2>&1; then
