@@ -351,6 +351,50 @@ TEST_F(YelmoraCommand, HelpAndVersion) {
   }
 }
 
+// `yelmora help [COMMAND]` is the command's --help; the texts show options
+// as they are typed; a usage error points to the help of the command being
+// read.
+TEST_F(YelmoraCommand, HelpCommandAndWhereUsageErrorsPoint) {
+  for (const char* command : {"", "plugins", "run", "draw", "help"}) {
+    std::vector<std::string> asked = {"help"}, flag = {"--help"};
+    if (*command != '\0') {
+      asked.push_back(command);
+      flag.insert(flag.begin(), command);
+    }
+    const CommandOutcome viaHelp = run(asked), viaFlag = run(flag);
+    EXPECT_EQ(viaHelp.status, 0) << command << viaHelp.err;
+    EXPECT_EQ(viaHelp.out, viaFlag.out) << command;
+    // The option library's notations (a flag's own value, its checks' names)
+    // stay out.
+    for (const char* notation : {"{", ":POSITIVE", "TEXT:", "kb(=1024b)"})
+      EXPECT_EQ(viaHelp.out.find(notation), std::string::npos) << notation << viaHelp.out;
+  }
+  EXPECT_NE(run({"run", "--help"}).out.find("  --summary[=json] "), std::string::npos);
+  EXPECT_EQ(run({"help", "bogus"}).status, 2);
+
+  const std::string graph = (fs::path(EXAMPLES_DIR) / "two-cycles.txt").string();
+  const struct {
+    std::vector<std::string> args;
+    const char* help;
+  } cases[] = {
+      {{"run", ALGORITHM, graph, "--no-such-option"}, "yelmora run --help"},
+      {{"run", ALGORITHM}, "yelmora run --help"},
+      {{"run", ALGORITHM, graph, "-o", "out.parquet"}, "yelmora run --help"},
+      {{"draw", ALGORITHM, graph, "-o", "out.gif"}, "yelmora draw --help"},
+      {{"plugins", "--bogus"}, "yelmora plugins --help"},
+      {{"--bogus"}, "yelmora --help"},
+      {{}, "yelmora --help"},
+  };
+  for (const auto& c : cases) {
+    const CommandOutcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(c.args);
+    const std::string ending = std::string(" (see ") + c.help + ")\n";
+    EXPECT_TRUE(outcome.err.size() >= ending.size() &&
+                outcome.err.compare(outcome.err.size() - ending.size(), ending.size(), ending) == 0)
+        << ::testing::PrintToString(c.args) << ": " << outcome.err;
+  }
+}
+
 TEST_F(YelmoraCommand, PluginsAreListedWithDependenciesAndFailures) {
   const CommandOutcome outcome = run({"plugins"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;

@@ -4,6 +4,7 @@
 
 #include "Drawing.h"
 #include "FileIdentity.h"
+#include "HelpFormatter.h"
 #include "PartColumns.h"
 
 #include <yelmora/io/Formats.h>
@@ -47,6 +48,8 @@ bool standardOutputWritten() {
 }
 
 CommandLine::CommandLine() {
+  // Before the commands, which take the formatter from the app.
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", "yelmora " YELMORA_COMMAND_VERSION);
   app.require_subcommand(1);
   app.footer("Exit status: 0 success; 1 when the job fails (the input cannot be read, the "
@@ -63,6 +66,9 @@ CommandLine::CommandLine() {
   addRunCommand();
   addDrawCommand();
   addGraphOptions(draw);
+  help = app.add_subcommand("help", "Print the help of COMMAND, or this help");
+  help->add_option("COMMAND", helpTopic, "plugins, run, draw or help")
+      ->check(CLI::IsMember({"plugins", "run", "draw", "help"}).description(""));
 }
 
 void CommandLine::addPluginsCommand() {
@@ -94,7 +100,8 @@ void CommandLine::addGraphOptions(CLI::App* command) {
                    "One of " + inputFormatNames() +
                        " (default: found from the content, then the extension; plain text is "
                        "an edge list)")
-      ->check(CLI::IsMember(inputNames));
+      ->check(CLI::IsMember(inputNames).description(""))
+      ->type_name("F");
   command
       ->add_option("--label-attribute", run.labelAttribute,
                    "Node attribute written as the label (default: the format's label or name "
@@ -141,7 +148,8 @@ void CommandLine::addRunCommand() {
       ->add_option("--output-format", run.outputFormat,
                    "One of " + outputFormatNames() +
                        " (default: by the output's extension, else tsv)")
-      ->check(CLI::IsMember(outputNames));
+      ->check(CLI::IsMember(outputNames).description(""))
+      ->type_name("F");
   runCommand->add_flag("--text-form", run.textForm,
                        "Write values in the property's text form (6 significant digits) even "
                        "where that rounds a whole number from a million on");
@@ -181,9 +189,10 @@ std::optional<int> CommandLine::parse(int argc, char** argv) {
   // An unknown word where a command belongs is named, rather than reported
   // as a missing command.
   if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "plugins" &&
-      std::string(argv[1]) != "run" && std::string(argv[1]) != "draw") {
+      std::string(argv[1]) != "run" && std::string(argv[1]) != "draw" &&
+      std::string(argv[1]) != "help") {
     std::cerr << "yelmora: error: unknown command \"" << shownText(argv[1])
-              << "\"; commands: plugins, run, draw (see yelmora --help)\n";
+              << "\"; commands: plugins, run, draw, help (see yelmora --help)\n";
     return EXIT_USAGE;
   }
   try {
@@ -192,14 +201,29 @@ std::optional<int> CommandLine::parse(int argc, char** argv) {
     const int status = app.exit(done);
     return standardOutputWritten() ? status : EXIT_JOB_FAILED;
   } catch (const CLI::ParseError& error) {
-    std::cerr << "yelmora: error: " << safeLine(error.what()) << " (see yelmora --help)\n";
+    std::cerr << "yelmora: error: " << safeLine(error.what()) << " (see " << helpCommand() << ")\n";
     return EXIT_USAGE;
   }
+  if (help->parsed()) {
+    // As COMMAND --help prints it (the app's own help would be help's).
+    const CLI::App* topic = helpTopic.empty() ? &app : app.get_subcommand(helpTopic);
+    std::cout << app.get_formatter()->make_help(
+        topic, helpTopic.empty() ? "yelmora" : "yelmora " + helpTopic, CLI::AppFormatMode::Normal);
+    return standardOutputWritten() ? 0 : EXIT_JOB_FAILED;
+  }
   if (const std::string problem = usageProblem(); !problem.empty()) {
-    std::cerr << "yelmora: error: " << safeLine(problem) << " (see yelmora --help)\n";
+    std::cerr << "yelmora: error: " << safeLine(problem) << " (see " << helpCommand() << ")\n";
     return EXIT_USAGE;
   }
   return std::nullopt;
+}
+
+std::string CommandLine::helpCommand() const {
+  // The command whose options were being read: its own help lists them.
+  for (const CLI::App* command : {plugins, runCommand, draw})
+    if (command->parsed())
+      return "yelmora " + command->get_name() + " --help";
+  return "yelmora --help";
 }
 
 std::string CommandLine::usageProblem() const {

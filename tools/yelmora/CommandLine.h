@@ -63,6 +63,9 @@ public:
   /// error), or nothing when the command is to run.
   std::optional<int> parse(int argc, char** argv);
 
+  /// The help to point a usage error to: that of the command being read
+  /// ("yelmora run --help"), or the command's own.
+  std::string helpCommand() const;
   bool listsPlugins() const { return plugins->parsed(); }
   bool draws() const { return draw->parsed(); }
 
@@ -89,6 +92,9 @@ private:
   CLI::App* plugins = nullptr;
   CLI::App* runCommand = nullptr;
   CLI::App* draw = nullptr;
+  /// help [COMMAND].
+  CLI::App* help = nullptr;
+  std::string helpTopic;
 };
 
 /// Whether `path` names standard output.

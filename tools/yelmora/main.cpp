@@ -394,7 +394,8 @@ int dispatch(const CommandLine& line) {
       return drawPicture(line.run, line.pluginFlags);
     return runAlgorithm(line.run, line.pluginFlags);
   } catch (const UsageFailure& failure) {
-    std::cerr << "yelmora: error: " << safeLine(failure.message) << " (see yelmora --help)\n";
+    std::cerr << "yelmora: error: " << safeLine(failure.message) << " (see " << line.helpCommand()
+              << ")\n";
     return EXIT_USAGE;
   } catch (const Failure& failure) {
     std::cerr << "yelmora: error: " << safeLine(failure.message) << '\n';

@@ -22,7 +22,11 @@ _yelmora() {
     --plugin-path --allow-unsafe-plugin-folder --verbose --max-input-size --threads -h --help"
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "plugins run draw --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "plugins run draw help --help --version" -- "$cur")
+    return
+  fi
+  if [[ $command == help ]]; then
+    ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W "plugins run draw help" -- "$cur")
     return
   fi
 

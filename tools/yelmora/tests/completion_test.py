@@ -110,6 +110,8 @@ def main():
         cases = [
             # keys typed, the line readline should hold afterwards
             (b"yelmora r" + tab, "yelmora run "),
+            (b"yelmora he" + tab, "yelmora help "),
+            (b"yelmora help d" + tab, "yelmora help draw "),
             (b"yelmora run Conn" + tab, "yelmora run Connected\\ "),
             (b"yelmora run Conn" + tab + tab, "yelmora run Connected\\ "),
             (b"yelmora run Conn" + tab + b"T" + tab, "yelmora run Connected\\ Tree\\ Component "),
