@@ -39,7 +39,7 @@ constexpr const char* MEASURE = "Connected Tree Component";
 struct Options {
   std::string algorithm;
   std::string graphPath;
-  std::string outputPath;
+  std::string outputPath = "-";
   std::vector<std::string> columns;
   bool header = false;
   bool noHeader = false;
@@ -274,7 +274,9 @@ int start(int argc, char** argv) {
   io::setOptionNaming(optionName);
 
   Options options;
-  CLI::App app{"The Connected Tree Component values of an edge list, on MPI ranks"};
+  // Named, so that the usage line shows no path the program was started by.
+  CLI::App app{"The Connected Tree Component values of an edge list, on MPI ranks", "yelmora-mpi"};
+  app.set_version_flag("--version", "yelmora-mpi " YELMORA_COMMAND_VERSION);
   app.require_subcommand(1);
   CLI::App* runCommand = app.add_subcommand(
       "run", "Apply the measure ALGORITHM to GRAPH and write one value per node");
@@ -285,9 +287,8 @@ int start(int argc, char** argv) {
       ->required();
   runCommand->add_option("GRAPH", options.graphPath, "Edge-list file, readable by every rank")
       ->required();
-  runCommand
-      ->add_option("-o,--output", options.outputPath, "Output TSV file, or - for standard output")
-      ->required();
+  runCommand->add_option("-o,--output", options.outputPath,
+                         "Output TSV file, or - (the default) for standard output");
   runCommand->add_option("--columns", options.columns, "Tables: the two end columns, A,B")
       ->delimiter(',')
       ->expected(2);
@@ -305,9 +306,10 @@ int start(int argc, char** argv) {
     app.parse(argc, argv);
     if (options.header && options.noHeader)
       throw CLI::ValidationError("--header", "--header and --no-header contradict each other");
-  } catch (const CLI::CallForHelp&) {
+  } catch (const CLI::Success& done) {
+    // --help (of the command given, if any) or --version.
     if (rank == 0)
-      std::cout << app.help();
+      app.exit(done);
     MPI_Finalize();
     return 0;
   } catch (const CLI::Error& error) {
