@@ -30,4 +30,4 @@ scripts/build-viewer.sh --check
 cmake --build "$build" --target yelmora generate-graph >/dev/null
 cd viewer
 YELMORA="$bin/yelmora" GENERATE_GRAPH="$bin/generate-graph" \
-  EXAMPLES="$root/examples" node --test --test-reporter=spec test/page.test.mjs
+  EXAMPLES="$root/examples" node --test test/page.test.mjs
