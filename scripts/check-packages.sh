@@ -19,6 +19,11 @@ build=$(cd "${1:-build/release}" && pwd)
 apt=(apt-get -y -qq -o DPkg::Lock::Timeout=300)
 [ "$(id -u)" -eq 0 ] || apt=(sudo "${apt[@]}")
 
+# The system holds one yelmora package at a time: checks that run side by
+# side on one machine take turns.
+exec 9>>/run/lock/yelmora-check-packages.lock
+flock 9
+
 if dpkg-query -W -f='${Status}' yelmora 2>/dev/null | grep -q 'installed'; then
   echo "check-packages: a yelmora package is installed already; remove it first" >&2
   exit 1
