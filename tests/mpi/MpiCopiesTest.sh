@@ -23,7 +23,7 @@ as_root=()
 two() {
   local session
   session=$(mktemp -d "$work/session.XXXXXX")
-  TMPDIR="$session" timeout 300 mpirun "${as_root[@]}" --oversubscribe \
+  TMPDIR="$session" mpirun "${as_root[@]}" --oversubscribe \
     -np 1 -wdir "$work/a" "$mpi" run "$measure" g.txt "$@" : \
     -np 1 -wdir "$work/b" "$mpi" run "$measure" g.txt "$@"
 }

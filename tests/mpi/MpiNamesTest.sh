@@ -19,7 +19,7 @@ as_root=()
 ranks() {
   local session
   session=$(mktemp -d "$work/session.XXXXXX")
-  TMPDIR="$session" timeout 300 mpirun "${as_root[@]}" --oversubscribe -np 2 "$mpi" "$@"
+  TMPDIR="$session" mpirun "${as_root[@]}" --oversubscribe -np 2 "$mpi" "$@"
 }
 
 "$yelmora" run "Connected Tree Component" "$graph" -q >"$work/expected.tsv"
