@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <regex>
 #include <string>
 
 namespace ymr::cli {
@@ -28,11 +27,39 @@ public:
     std::string opts = CLI::Formatter::make_option_opts(option);
     if (opts.rfind(" [=", 0) == 0)
       opts.erase(0, 1);
-    // The checks' and conversions' own names after the value's (N:POSITIVE,
-    // TEXT:{a,b}, SIZE [b, kb(=1024b), ...]): the description says what is
-    // allowed.
-    static const std::regex check(":(\\{[^}]*\\}|[A-Z][A-Z ]*[A-Z])| \\[[^=][^\\]]*\\]");
-    return std::regex_replace(opts, check, "");
+    return withoutChecks(opts);
+  }
+
+private:
+  // The checks' and conversions' own names after the value's (N:POSITIVE,
+  // TEXT:{a,b}, SIZE [b, kb(=1024b), ...]) go: the description says what is
+  // allowed. Removed: ":{...}", ":" and a run of capitals and blanks that
+  // ends in a capital (two at least), and " [" not followed by "=" up to "]".
+  static std::string withoutChecks(const std::string& opts) {
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    std::string kept;
+    for (std::size_t i = 0; i < opts.size();) {
+      std::size_t skipTo = i;
+      if (opts[i] == ':' && i + 1 < opts.size() && opts[i + 1] == '{') {
+        const std::size_t close = opts.find('}', i + 2);
+        skipTo = close == std::string::npos ? i : close + 1;
+      } else if (opts[i] == ':' && i + 1 < opts.size() && capital(opts[i + 1])) {
+        std::size_t end = i + 1;
+        while (end < opts.size() && (capital(opts[end]) || opts[end] == ' '))
+          ++end;
+        while (opts[end - 1] == ' ')
+          --end;
+        skipTo = end - (i + 1) >= 2 ? end : i;
+      } else if (opts.compare(i, 2, " [") == 0 && i + 2 < opts.size() && opts[i + 2] != '=') {
+        const std::size_t close = opts.find(']', i + 3);
+        skipTo = close == std::string::npos ? i : close + 1;
+      }
+      if (skipTo > i)
+        i = skipTo;
+      else
+        kept += opts[i++];
+    }
+    return kept;
   }
 };
 
