@@ -107,8 +107,10 @@ refused() {
   for p in 1 2 3 4; do
     local got=0
     wait "${pids[$((p - 1))]}" || got=$?
-    # Under mpirun -q the command's error line is all there is.
-    cp "$work/mpirun.$p.err" "$work/got.err"
+    # mpirun -q leaves out its own account of the failed job, but Open MPI's
+    # event library may still warn under load: the command's lines are
+    # compared.
+    grep '^yelmora' "$work/mpirun.$p.err" >"$work/got.err" || true
     if ! grep -q '^yelmora' "$work/got.err"; then
       fail_run "$name" "$p" "$work/mpirun.$p.err"
     elif [ "$got" != "$status" ] || ! cmp -s "$work/expected.err" "$work/got.err" ||

@@ -51,7 +51,10 @@ done
 status=0
 ranks 2 run "Connected Tree Component" "$graph" --bogus 2>"$work/err" || status=$?
 [ "$status" -eq 2 ] || fail "a bad option exits with $status"
-if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q '(see yelmora-mpi --help)$' "$work/err"; then
+# One line from the command (Open MPI's event library may add warnings of
+# its own under load, which are not the job's account of the failure).
+if [ "$(grep -vc '^\[warn\] ' "$work/err")" -ne 1 ] ||
+  ! grep -q '(see yelmora-mpi --help)$' "$work/err"; then
   fail "a bad option: $(cat "$work/err")"
 fi
 
