@@ -41,7 +41,7 @@ if [ -d examples ]; then
       *.expected.*) ;; # expected outputs of the golden tests, not graphs
       *.txt|*.edges|*.edgelist|*.el|*.tsv|*.csv|*.graphml) inputs+=("$file") ;;
     esac
-  done < <(find examples -type f -print0 | sort -z)
+  done < <(find examples -maxdepth 1 -type f -print0 | sort -z) # the graphs, not the plug-in template
 fi
 
 failed=0
