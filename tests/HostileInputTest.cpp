@@ -11,6 +11,7 @@
 
 #include <yelmora/io/AtomicOutputFile.h>
 #include <yelmora/io/InputBuffer.h>
+#include <yelmora/io/MappedInputGuard.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 // Set by the build to the command's path and to a test plug-in's when the
@@ -185,6 +189,63 @@ TEST_F(HostileInputTest, FileCutShortWhileMappedIsAnInputFailureNamingIt) {
   // Elsewhere a bus error stays a crash.
   EXPECT_EQ(ymr::io::InputBuffer::changedFileMessage(&content), nullptr);
 #endif
+}
+
+TEST_F(HostileInputTest, GuardedReadOfAFileCutShortGoesOnAndNamesTheFile) {
+  const fs::path file = dir / "work" / "big.txt";
+  std::string content;
+  while (content.size() < std::size_t{5} * 4096)
+    content += GRAPH;
+  writeFile(file, content);
+  struct sigaction before {};
+  ::sigaction(SIGBUS, nullptr, &before);
+  {
+    const ymr::io::MappedInputGuard guard;
+    const ymr::io::InputBuffer input = ymr::io::InputBuffer::open(file.string());
+    EXPECT_EQ(guard.changedFile(), "");
+    ASSERT_EQ(::truncate(file.c_str(), 4096), 0);
+    // Every page past the cut reads as zeros, the pages before it as before.
+    const std::string_view bytes = input.bytes();
+    ASSERT_EQ(bytes.size(), content.size());
+    EXPECT_EQ(bytes.substr(0, 4096), std::string_view(content).substr(0, 4096));
+    EXPECT_EQ(std::count(bytes.begin() + 4096, bytes.end(), '\0'),
+              static_cast<std::ptrdiff_t>(bytes.size() - 4096));
+    const std::string expected = file.string() + ": the file changed while it was read";
+    EXPECT_EQ(guard.changedFile(), expected);
+    try {
+      guard.throwIfChanged();
+      ADD_FAILURE() << "no InputError";
+    } catch (const ymr::io::InputError& error) {
+      EXPECT_EQ(error.what(), expected);
+    }
+    // A guard made later knows only of later cuts.
+    const ymr::io::MappedInputGuard later;
+    EXPECT_EQ(later.changedFile(), "");
+    EXPECT_NO_THROW(later.throwIfChanged());
+  }
+  // With the last guard gone, the earlier handler is back.
+  struct sigaction after {};
+  ::sigaction(SIGBUS, nullptr, &after);
+  EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
+}
+
+TEST_F(HostileInputTest, GuardLeavesABusErrorElsewhereACrash) {
+  // A mapping of a file that no input buffer holds: the guard must not hide
+  // its bus error.
+  const fs::path file = dir / "work" / "other.bin";
+  writeFile(file, std::string(3 * 4096, 'x'));
+  EXPECT_DEATH(
+      {
+        const ymr::io::MappedInputGuard guard;
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        void* const mapped = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (fd < 0 || mapped == MAP_FAILED || ::truncate(file.c_str(), 0) != 0)
+          std::_Exit(0);
+        volatile char last = static_cast<const char*>(mapped)[3 * 4096 - 1];
+        (void)last;
+        std::_Exit(0);
+      },
+      "");
 }
 
 TEST_F(HostileInputTest, NamesAndMessagesReachStandardErrorEscaped) {

@@ -10,6 +10,7 @@
 #include <yelmora/PluginLister.h>
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/InputBuffer.h>
+#include <yelmora/io/MappedInputGuard.h>
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/OptionNames.h>
 #include <yelmora/run/CoreSplit.h>
@@ -76,6 +77,22 @@ const io::InputFormat& formatOf(const std::optional<std::string>& name,
     return *format;
   throw BadInput("input_format=" + io::quotedText(*name) +
                  " names no format; formats: " + io::inputFormatNames());
+}
+
+// What read() gives, with a mapped file cut short while it was read made an
+// input error naming the file (whatever the zeros it then read made the
+// reader say), where it would otherwise end the interpreter with SIGBUS.
+template <typename Read>
+auto guardedRead(Read&& read) {
+  const io::MappedInputGuard guard;
+  try {
+    auto result = read();
+    guard.throwIfChanged();
+    return result;
+  } catch (...) {
+    guard.throwIfChanged();
+    throw;
+  }
 }
 
 IndexColumn columnOf(const py::array& column) {
@@ -221,20 +238,21 @@ py::tuple runFile(const std::string& query, const std::string& path,
     inputOptions.progress = [&reporter](std::size_t done, std::size_t total) {
       reporter.report("reading", done, total);
     };
-    auto input = std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path, inputOptions));
-    reporter.checkpoint();
-    io::ReadOptions readOptions;
-    // The reader counts bytes until the whole input is read, then builds the
-    // graph without counting: "building" has no total until it is done.
-    readOptions.progress = [&reporter](std::size_t done, std::size_t total) {
-      reporter.report("reading", done, total);
-      if (done == total)
-        reporter.report("building", 0, 0);
-    };
-    readOptions.warning = [&warnings](const std::string& text) { warnings.push_back(text); };
-    const io::InputFormat& format = formatOf(inputFormat, *input, path);
-    graph = format.read(input, readOptions);
-    input.reset();
+    graph = guardedRead([&] {
+      auto input =
+          std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path, inputOptions));
+      reporter.checkpoint();
+      io::ReadOptions readOptions;
+      // The reader counts bytes until the whole input is read, then builds
+      // the graph without counting: "building" has no total until it is done.
+      readOptions.progress = [&reporter](std::size_t done, std::size_t total) {
+        reporter.report("reading", done, total);
+        if (done == total)
+          reporter.report("building", 0, 0);
+      };
+      readOptions.warning = [&warnings](const std::string& text) { warnings.push_back(text); };
+      return formatOf(inputFormat, *input, path).read(input, readOptions);
+    });
     const std::size_t edges = graph->graph->numberOfEdges();
     reporter.report("building", edges, edges);
     reporter.checkpoint();
@@ -282,9 +300,10 @@ py::tuple fileEdges(const std::string& path, const std::optional<std::string>& i
   EdgeEnds ends;
   {
     const py::gil_scoped_release released;
-    auto input = std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path));
-    graph = formatOf(inputFormat, *input, path).read(input, io::ReadOptions());
-    input.reset();
+    graph = guardedRead([&] {
+      auto input = std::make_shared<const io::InputBuffer>(io::InputBuffer::open(path));
+      return formatOf(inputFormat, *input, path).read(input, io::ReadOptions());
+    });
     const Graph& g = *graph->graph;
     ends.reserve(g.edges().size());
     for (const edge e : g.edges())

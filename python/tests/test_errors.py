@@ -46,6 +46,28 @@ def test_a_missing_file_raises_value_error_naming_it(yelmora, tmp_path):
         yelmora.run(MEASURE, tmp_path / "nowhere.txt")
 
 
+def test_a_file_cut_short_while_read_raises_value_error_naming_it(yelmora, tmp_path):
+    # Past the reader's first progress report (every 32 MiB), so that the cut
+    # lands while the file is mapped and half read; the rest then faults.
+    path = tmp_path / "long.txt"
+    rows = "".join("%d %d\n" % (i, i + 1) for i in range(100000)).encode()
+    with open(path, "wb") as out:
+        while out.tell() < 36 << 20:
+            out.write(rows)
+
+    def cut_while_reading(phase, done, total):
+        if phase == "reading" and 0 < done < total and path.stat().st_size > 4096:
+            os.truncate(path, 4096)
+
+    with pytest.raises(ValueError) as raised:
+        yelmora.run(MEASURE, path, progress=cut_while_reading)
+    assert str(raised.value) == "%s: the file changed while it was read" % path
+    assert path.stat().st_size == 4096
+    # The interpreter goes on, and reads the file as it is now.
+    labels, values = yelmora.run(MEASURE, path)
+    assert len(labels) == len(values) > 0
+
+
 def test_an_unknown_measure_raises_lookup_error_listing_the_available_ones(yelmora):
     with pytest.raises(LookupError) as raised:
         yelmora.run("PageRank", [(0, 1)])

@@ -52,7 +52,7 @@ MappedFile mappedFiles[MAPPED_SLOTS];
 std::mutex mappedMutex;
 
 void registerMapping(const void* address, std::size_t length, const std::string& name) {
-  const std::string message = shownText(name) + ": the file changed while it was read";
+  const std::string message = safeLine(name) + ": the file changed while it was read";
   const std::lock_guard<std::mutex> lock(mappedMutex);
   for (MappedFile& slot : mappedFiles)
     if (slot.begin.load() == nullptr) {
@@ -408,13 +408,18 @@ InputBuffer::~InputBuffer() {
 }
 
 const char* InputBuffer::changedFileMessage(const void* address) noexcept {
+  return mappingAt(address).message;
+}
+
+InputBuffer::MappedRange InputBuffer::mappingAt(const void* address) noexcept {
   const char* at = static_cast<const char*>(address);
   for (const MappedFile& slot : mappedFiles) {
     const char* begin = slot.begin.load();
-    if (begin != nullptr && at >= begin && at < begin + slot.length.load())
-      return slot.message;
+    const std::size_t length = slot.length.load();
+    if (begin != nullptr && at >= begin && at < begin + length)
+      return MappedRange{begin, length, slot.message};
   }
-  return nullptr;
+  return MappedRange{};
 }
 
 void InputBuffer::release() {

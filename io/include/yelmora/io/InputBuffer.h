@@ -80,6 +80,16 @@ public:
   /// SIGBUS: a handler can then name the file. Async-signal-safe.
   static const char* changedFileMessage(const void* address) noexcept;
 
+  /// The mapping of a file that holds `address`: its first byte, its length
+  /// and the message of changedFileMessage(); all null (0) when none does.
+  /// Async-signal-safe.
+  struct MappedRange {
+    const char* begin = nullptr;
+    std::size_t length = 0;
+    const char* message = nullptr;
+  };
+  static MappedRange mappingAt(const void* address) noexcept;
+
   InputBuffer(InputBuffer&& other) noexcept;
   InputBuffer& operator=(InputBuffer&& other) noexcept;
   InputBuffer(const InputBuffer&) = delete;
