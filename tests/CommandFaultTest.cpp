@@ -7,6 +7,7 @@
 // the fault, never claim success, and never leave a partial or temporary file
 // or damage an earlier result.
 #include "support/CommandRunner.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -58,23 +59,9 @@ public:
   fs::path path;
 };
 
-void writeFile(const fs::path& file, const std::string& content) {
-  std::ofstream out(file, std::ios::binary);
-  out << content;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> listDir(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using ymr::test::listDir;
+using ymr::test::readFile;
+using ymr::test::writeFile;
 
 // The lines of `text` that start with `prefix`.
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {

@@ -6,6 +6,7 @@
 #include <yelmora/io/InputBuffer.h>
 
 #include "support/CommandRunner.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,7 @@ std::string randomBytes(std::size_t count) {
   return text.str();
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using ymr::test::writeFile;
 
 // The standard output of a shell command, and whether it exited with 0.
 std::pair<std::string, bool> shell(const std::string& command) {

@@ -6,6 +6,7 @@
 // Classes, not values, are compared: the values number components in node
 // order, which differs between formats.
 #include "support/CommandRunner.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
   return out;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using ymr::test::readFile;
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;

@@ -5,6 +5,7 @@
 // output kept: never a signal, a leftover temporary file, or success with
 // values missing.
 #include "support/CommandRunner.h"
+#include "support/Files.h"
 #ifdef YELMORA_FATAL_SIGNAL
 #include "FatalSignal.h"
 #endif
@@ -48,23 +49,9 @@ using ::testing::StartsWith;
 
 const char* const MEASURE = "Connected Tree Component";
 
-void writeFile(const fs::path& file, const std::string& content) {
-  std::ofstream out(file, std::ios::binary);
-  out << content;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> listDir(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using ymr::test::listDir;
+using ymr::test::readFile;
+using ymr::test::writeFile;
 
 class HostileInputTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // files are checked.
 #include "PythonScript.h"
 #include "support/CommandRunner.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,8 @@ namespace {
 
 const std::string ALGORITHM = "Connected Tree Component";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using ymr::test::readFile;
+using ymr::test::writeFile;
 
 using ymr::test::CommandOutcome;
 using ymr::test::CommandRun;
