@@ -7,6 +7,7 @@
 #include "HelpFormatter.h"
 #include "PartColumns.h"
 
+#include <yelmora/io/AtomicOutputFile.h>
 #include <yelmora/io/Formats.h>
 #include <yelmora/io/MessageText.h>
 
@@ -34,7 +35,7 @@ const std::string VERBOSE_HELP = "Name each plug-in library on standard error be
 } // namespace
 
 bool namesStandardOutput(const std::string& path) {
-  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+  return io::AtomicOutputFile::descriptorNamed(path) == STDOUT_FILENO;
 }
 
 bool standardOutputWritten() {

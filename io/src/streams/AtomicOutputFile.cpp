@@ -74,31 +74,6 @@ void AtomicOutputFile::installSignalHandlers() {
 
 namespace {
 
-// A descriptor number named by /dev/stdout, /dev/stderr, /dev/fd/N or
-// /proc/self/fd/N, else -1. Such a name means "this process's descriptor N":
-// writing to the descriptor is what the user asked for, while following the
-// link to the file behind it and renaming over it would lose an append or
-// replace /dev's own link.
-int descriptorNamed(const std::string& path) {
-  if (path == "/dev/stdout")
-    return STDOUT_FILENO;
-  if (path == "/dev/stderr")
-    return STDERR_FILENO;
-  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    const std::size_t length = std::strlen(prefix);
-    if (path.compare(0, length, prefix) != 0 || path.size() == length || path.size() > length + 9)
-      continue;
-    int number = 0;
-    for (std::size_t i = length; i < path.size(); ++i) {
-      if (path[i] < '0' || path[i] > '9')
-        return -1;
-      number = number * 10 + (path[i] - '0');
-    }
-    return number;
-  }
-  return -1;
-}
-
 std::string readLink(const std::string& path) {
   std::vector<char> text(PATH_MAX + 1);
   const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
@@ -119,6 +94,29 @@ bool followedByTheKernelsRule(const std::string& link, const struct stat& linkIn
 }
 
 } // namespace
+
+// Such a name means "this process's descriptor N": writing to the descriptor
+// is what the user asked for, while following the link to the file behind it
+// and renaming over it would lose an append or replace /dev's own link.
+int AtomicOutputFile::descriptorNamed(const std::string& path) {
+  if (path == "-" || path == "/dev/stdout")
+    return STDOUT_FILENO;
+  if (path == "/dev/stderr")
+    return STDERR_FILENO;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::size_t length = std::strlen(prefix);
+    if (path.compare(0, length, prefix) != 0 || path.size() == length || path.size() > length + 9)
+      continue;
+    int number = 0;
+    for (std::size_t i = length; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9')
+        return -1;
+      number = number * 10 + (path[i] - '0');
+    }
+    return number;
+  }
+  return -1;
+}
 
 AtomicOutputFile::AtomicOutputFile(const std::string& requested)
     : target(requested), shownName(requested == "-" ? "<stdout>" : requested) {

@@ -46,6 +46,12 @@ public:
   /// The temporary file's path, empty when writing in place.
   const std::string& temporaryPath() const { return tempPath; }
 
+  /// The descriptor a name of this process's own descriptors means:
+  /// /dev/stdout and /dev/stderr, /dev/fd/N and /proc/self/fd/N give N, "-"
+  /// gives 1; -1 for any other name. Output to such a name is written to the
+  /// descriptor, never renamed over what it links to.
+  static int descriptorNamed(const std::string& path);
+
   /// SIGINT, SIGTERM and SIGHUP remove the pending temporary file and end the
   /// process with 128 + the signal number; SIGXFSZ is ignored so that a file
   /// size limit shows as a failed write rather than a kill.
