@@ -47,11 +47,13 @@ def test_a_missing_file_raises_value_error_naming_it(yelmora, tmp_path):
 
 
 def test_a_file_cut_short_while_read_raises_value_error_naming_it(yelmora, tmp_path):
-    # Past the reader's first progress report (every 32 MiB), so that the cut
-    # lands while the file is mapped and half read; the rest then faults.
-    path = tmp_path / "long.txt"
-    rows = "".join("%d %d\n" % (i, i + 1) for i in range(100000)).encode()
+    # A Pajek file, which is read from the start to the end on one thread,
+    # past its first progress report (every 32 MiB): the cut lands while the
+    # file is mapped and half read, and the rest of it then faults.
+    path = tmp_path / "long.net"
+    rows = "".join("%d %d\n" % (i % 99999 + 1, i % 99998 + 2) for i in range(100000)).encode()
     with open(path, "wb") as out:
+        out.write(b"*Vertices 100000\n*Edges\n")
         while out.tell() < 36 << 20:
             out.write(rows)
 
@@ -63,9 +65,10 @@ def test_a_file_cut_short_while_read_raises_value_error_naming_it(yelmora, tmp_p
         yelmora.run(MEASURE, path, progress=cut_while_reading)
     assert str(raised.value) == "%s: the file changed while it was read" % path
     assert path.stat().st_size == 4096
-    # The interpreter goes on, and reads the file as it is now.
-    labels, values = yelmora.run(MEASURE, path)
-    assert len(labels) == len(values) > 0
+    # The interpreter goes on.
+    small = tmp_path / "small.txt"
+    small.write_text("a b\nb c\n")
+    assert yelmora.run(MEASURE, small)[0] == ["a", "b", "c"]
 
 
 def test_an_unknown_measure_raises_lookup_error_listing_the_available_ones(yelmora):
