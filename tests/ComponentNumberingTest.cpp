@@ -152,7 +152,7 @@ TEST_P(ComponentNumberingModel, NumbersAreTheUnionFindOnes) {
 
     // A view of it, after it lost edges and nodes of its own.
     GraphStorage view(ends);
-    view.viewOf(store);
+    view.viewOf(store, true);
     const std::vector<edge> edges = store.edges();
     for (edge e : edges)
       if (rng() % 6 == 0)
@@ -166,6 +166,16 @@ TEST_P(ComponentNumberingModel, NumbersAreTheUnionFindOnes) {
     ASSERT_TRUE(view.isView());
     expectReference(view, "a view");
 
+    // A view that loses only nodes, with their edges: it holds an edge while
+    // it holds both ends, with no bit per edge.
+    GraphStorage nodesOnly(ends);
+    nodesOnly.viewOf(store, true);
+    for (node n : nodes)
+      if (rng() % 7 == 0)
+        nodesOnly.leaveNodeAndEdges(n);
+    ASSERT_FALSE(nodesOnly.viewed().keepsEdgeBits());
+    expectReference(nodesOnly, "a view that lost only nodes");
+
     // An induced view of some nodes, chosen in a shuffled order.
     std::vector<node> chosen;
     for (node n : nodes)
@@ -173,7 +183,7 @@ TEST_P(ComponentNumberingModel, NumbersAreTheUnionFindOnes) {
         chosen.push_back(n);
     std::shuffle(chosen.begin(), chosen.end(), rng);
     GraphStorage induced(ends);
-    induced.viewOfInduced(store, chosen);
+    induced.viewOfInduced(store, chosen, true);
     expectReference(induced, "an induced view");
   }
   EXPECT_GE(inParts, 6u) << "stores and views numbered in parts";

@@ -77,7 +77,7 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
     view.store = std::make_unique<GraphStorage>(ends);
     ++views;
     if (chance(60) || source.ref.nodes.empty()) {
-      view.store->viewOf(*source.store);
+      view.store->viewOf(*source.store, chance(70));
       view.ref = source.ref;
       return;
     }
@@ -90,7 +90,7 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
     std::shuffle(chosen.begin(), chosen.end(), rng);
     if (!chosen.empty() && chance(50))
       chosen.push_back(chosen.front()); // a repeat counts once
-    view.store->viewOfInduced(*source.store, chosen);
+    view.store->viewOfInduced(*source.store, chosen, chance(70));
     GraphStorage filled(ends);
     std::vector<node> distinct;
     std::set<unsigned int> in;
@@ -114,10 +114,14 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
     GraphStorage& v = *view.store;
     // A node leaves the view, its edges first.
     const auto leaveView = [&](unsigned int n) {
-      v.leaveAllEdges(node(n));
+      if (chance(50)) {
+        v.leaveNodeAndEdges(node(n));
+      } else {
+        v.leaveAllEdges(node(n));
+        v.leaveNode(node(n));
+      }
       while (!view.ref.incidences[n].empty())
         noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
-      v.leaveNode(node(n));
       Reference::removeInOrder(view.ref.nodes, n);
       view.ref.incidences.erase(n);
     };
@@ -275,6 +279,110 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
   EXPECT_GT(inducedViews, 0u);
 }
 
+// A view of a store built in bulk, whose blocks lie end to end in id order,
+// as a graph's full sub-graph and the sub-graph induced by some of its nodes
+// are: it walks the blocks its records note and holds an edge while it
+// holds both ends, until the source changes (then it reads the source's
+// records) or it loses an edge alone (then it keeps a bit per edge). Nodes
+// leave with their edges, now and then an edge alone, and the source gains
+// fresh nodes and edges the view must not show; through all of it the view
+// holds exactly its reference.
+TEST_P(IncidenceViewModel, AViewOfABulkStoreLosingNodesMatchesItsReference) {
+  for (unsigned int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ends.clear();
+    source.store = std::make_unique<GraphStorage>(ends);
+    source.ref = Reference();
+    const unsigned int nodeCount = 20 + pick(60);
+    std::vector<node> fresh;
+    for (unsigned int n = 0; n < nodeCount; ++n)
+      if (!chance(10)) { // a few ids stay out of the store
+        fresh.emplace_back(n);
+        source.ref.nodes.push_back(n);
+        source.ref.incidences[n];
+      }
+    span = nodeCount;
+    source.store->joinNodes(fresh, span);
+    std::vector<edge> added;
+    for (unsigned int i = 0, count = pick(4 * nodeCount); i < count; ++i) {
+      added.push_back(newEdge(source.ref));
+      noteJoin(source.ref, added.back(), ends[added.back().id]);
+      if (chance(5)) { // a parallel edge
+        ends.push_back(ends.back());
+        added.emplace_back(static_cast<unsigned int>(ends.size() - 1));
+        noteJoin(source.ref, added.back(), ends.back());
+      }
+    }
+    source.store->joinEdges(added, span);
+    const bool induced = chance(40);
+    view.store = std::make_unique<GraphStorage>(ends);
+    if (induced) {
+      std::vector<node> chosen;
+      for (unsigned int n : source.ref.nodes)
+        if (chance(60))
+          chosen.emplace_back(n);
+      view.store->viewOfInduced(*source.store, chosen, true);
+      view.ref = Reference();
+      for (node n : chosen) {
+        view.ref.nodes.push_back(n.id);
+        view.ref.incidences[n.id];
+      }
+      for (node n : chosen) // grouped by source, in node order
+        for (unsigned int e : source.ref.edges)
+          if (ends[e].first == n && view.ref.hasNode(ends[e].second.id))
+            noteJoin(view.ref, edge(e), ends[e]);
+      std::vector<unsigned int> listed;
+      for (edge e : view.store->edges())
+        listed.push_back(e.id);
+      std::sort(listed.begin(), listed.end());
+      std::vector<unsigned int> expected = view.ref.edges;
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(listed, expected) << "an induced view's edges";
+      view.ref.edges.clear();
+      for (edge e : view.store->edges())
+        view.ref.edges.push_back(e.id);
+    } else {
+      view.store->viewOf(*source.store, true);
+      view.ref = source.ref;
+    }
+    ASSERT_TRUE(view.store->viewed().readsNotedBlocks()) << "a bulk store's blocks are in id order";
+    ASSERT_FALSE(view.store->viewed().keepsEdgeBits());
+    check(*view.store, view.ref, true, true, "a new view");
+    for (unsigned int step = 0; step < 60 && !view.ref.nodes.empty(); ++step) {
+      GraphStorage& v = *view.store;
+      const unsigned int what = pick(10);
+      if (what < 7) { // a node leaves the view with its edges
+        const unsigned int n = someNode(view.ref);
+        v.leaveNodeAndEdges(node(n));
+        while (!view.ref.incidences[n].empty())
+          noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
+        Reference::removeInOrder(view.ref.nodes, n);
+        view.ref.incidences.erase(n);
+      } else if (what == 7 && chance(30) && !view.ref.edges.empty()) { // an edge alone
+        const edge e(view.ref.edges[pick(view.ref.edges.size())]);
+        ASSERT_TRUE(v.leaveEdge(e));
+        noteLeave(view.ref, e);
+        EXPECT_TRUE(v.viewed().keepsEdgeBits());
+      } else if (what == 8 && chance(30)) { // the source gains what the view must not show
+        const unsigned int n = absentNode(source.ref, true);
+        source.store->joinNode(node(n));
+        source.ref.nodes.push_back(n);
+        source.ref.incidences[n];
+        const edge e = newEdge(source.ref);
+        source.store->joinEdge(e);
+        noteJoin(source.ref, e, ends[e.id]);
+        EXPECT_FALSE(v.viewed().readsNotedBlocks());
+      }
+      check(v, view.ref, step % 8 == 0, step % 4 == 0, "step " + std::to_string(step));
+      if (HasFatalFailure() || HasFailure())
+        return;
+      std::vector<unsigned int> component, frontier;
+      detail::numberComponents(v, component, frontier);
+      ASSERT_EQ(component, referenceComponents(view.ref));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, IncidenceViewModel, ::testing::Values(1u, 7u, 99u, 2024u));
 
 // What a storage holds, as far as order goes: every node's walk, and the
@@ -346,11 +454,11 @@ TEST(IncidenceViewThreads, ViewsAreTheSameForEveryThreadCount) {
   for (unsigned int threads : {1u, 2u, 7u}) {
     setBulkThreads(threads);
     GraphStorage view(ends);
-    view.viewOf(source);
+    view.viewOf(source, true);
     EXPECT_TRUE(layoutOf(view, NODES) == whole) << threads << " threads, a view";
     EXPECT_TRUE(inducedFrom(view) == induced) << threads << " threads, induced from a view";
     GraphStorage inducedView(ends);
-    inducedView.viewOfInduced(source, chosen);
+    inducedView.viewOfInduced(source, chosen, true);
     EXPECT_TRUE(layoutOf(inducedView, NODES).components == induced.components)
         << threads << " threads, an induced view's numbers";
     GraphStorage inducedCopy(ends);

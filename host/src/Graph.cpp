@@ -128,8 +128,11 @@ Graph* Graph::createFullSubGraph(const std::string& sgName, bool addSibling) {
     // A direct sub-graph loses every element before this graph does, so it
     // can read this graph's blocks instead of copying them (see
     // IncidenceView); a sibling, or a sub-graph of a view, gets a copy.
+    // The root never gains an edge it held before, so a view of it holds
+    // every edge of its own nodes and needs no bit per edge until it loses
+    // one alone.
     if (parent == this && !store.isView())
-      sg->store.viewOf(store);
+      sg->store.viewOf(store, isRoot());
     else
       sg->store.copyFrom(store);
     return parent->attachSubGraph(sg);
@@ -178,7 +181,7 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
   // IncidenceView), as a full one does; otherwise it gets tables of its own.
   const std::vector<edge>* innerEdges = nullptr;
   if (parent == this && lacking.empty() && !store.isView()) {
-    sg->store.viewOfInduced(store, nodes);
+    sg->store.viewOfInduced(store, nodes, isRoot());
     innerEdges = &sg->store.edges();
   } else {
     for (Graph* g : lacking)
@@ -258,13 +261,12 @@ void Graph::removeNodeDeep(node n) {
       edge e;
       while (store.leaveLastEdge(n, e))
         edgeEnds[e.id] = NO_ENDS;
+      if (store.containsNode(n))
+        store.leaveNode(n);
     } else {
-      store.leaveAllEdges(n);
+      store.leaveNodeAndEdges(n);
     }
-    if (store.containsNode(n)) {
-      store.leaveNode(n);
-      store.compactIfSparse();
-    }
+    store.compactIfSparse();
     return;
   }
   // Listeners may change the graph between the removals, so the edges are

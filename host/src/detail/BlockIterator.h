@@ -11,23 +11,19 @@
 namespace ymr {
 namespace detail {
 
-/// Walks the block of `n` in `store` as IncidenceStore::walkBlock() does
-/// with `filter`: T is node (the other ends) or edge (the edges), a loop's
-/// second entry and the edges the filter does not hold are passed over;
-/// empty when `n` is absent from `store`. The iterator always rests on an
+/// Walks `size` entries from `block`, the block of `center` in `store`, as
+/// IncidenceStore::walkEntries() does with `filter`: T is node (the other
+/// ends) or edge (the edges), a loop's second entry and the entries the
+/// filter does not hold are passed over. The iterator always rests on an
 /// entry to yield (or the end), so that next() without hasNext() yields the
 /// right one too. It must not be used after the store changes.
 template <typename T, typename Filter>
 class BlockIterator : public Iterator<T> {
 public:
-  BlockIterator(const IncidenceStore& store, node n, const Filter& filter)
-      : store(store), filter(filter), center(n) {
-    if (const IncidenceStore::NodeSlot* slot = store.nodeSlot(n)) {
-      begin = store.arena() + slot->offset;
-      cur = begin;
-      end = begin + slot->size;
-      skip();
-    }
+  BlockIterator(const IncidenceStore& store, node center, const IncidenceStore::Incidence* block,
+                unsigned int size, const Filter& filter)
+      : store(store), filter(filter), center(center), begin(block), cur(block), end(block + size) {
+    skip();
   }
   T next() override {
     const IncidenceStore::Incidence& entry = *cur++;
@@ -42,7 +38,7 @@ public:
 private:
   void skip() {
     while (cur != end &&
-           (!filter.holds(cur->e) ||
+           (!filter.holds(*cur) ||
             (cur->other == center &&
              store.isSecondLoopEntry(cur->e, static_cast<unsigned int>(cur - begin)))))
       ++cur;
@@ -51,9 +47,9 @@ private:
   const IncidenceStore& store; // the blocks' owner
   Filter filter;
   node center;
-  const IncidenceStore::Incidence* begin = nullptr;
-  const IncidenceStore::Incidence* cur = nullptr;
-  const IncidenceStore::Incidence* end = nullptr;
+  const IncidenceStore::Incidence* begin;
+  const IncidenceStore::Incidence* cur;
+  const IncidenceStore::Incidence* end;
 };
 
 } // namespace detail

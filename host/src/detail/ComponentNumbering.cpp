@@ -21,23 +21,21 @@ using Incidence = IncidenceStore::Incidence;
 constexpr unsigned int UNSET = 4294967295u;
 
 // The one-thread numbering of the nodes `list`: a breadth-first walk by id
-// below `span` over the blocks of `blocks`, counting the edges e with keep(e).
-template <typename Keep>
+// below `span` over the blocks that blockOf(id) gives (entries and size,
+// with `prefetch(id)` asking for what blockOf reads), counting the entries
+// with keep(entry).
+template <typename BlockOf, typename Prefetch, typename Keep>
 unsigned int numberByBreadth(const std::vector<node>& list, std::vector<unsigned int>& component,
                              std::vector<unsigned int>& frontier, std::size_t span,
-                             const IncidenceStore& blocks, const Keep& keep) {
+                             const BlockOf& blockOf, const Prefetch& prefetch, const Keep& keep) {
   // The numbers go by id first, in an array of the id span, so that a
   // neighbour costs one random read (its number) rather than two (its record
   // for the position, then the number); the frontier holds ids. The records
   // and blocks of the nodes a little ahead in the frontier are fetched early,
-  // since every one of them is a likely cache miss. `blocks` holds the
-  // incidences (the store, or a view's source), `keep` tells the edges that
-  // count.
+  // since every one of them is a likely cache miss.
   frontier.resize(list.size());
   std::vector<unsigned int>& byId = component;
   byId.assign(span, UNSET);
-  const NodeSlot* slots = blocks.denseNodeSlots();
-  const Incidence* arena = blocks.arena();
   constexpr std::size_t AHEAD = 8;
   unsigned int components = 0;
   for (std::size_t start = 0; start < list.size(); ++start) {
@@ -48,17 +46,16 @@ unsigned int numberByBreadth(const std::vector<node>& list, std::vector<unsigned
     frontier[0] = first;
     std::size_t tail = 1;
     for (std::size_t head = 0; head < tail; ++head) {
-      if (slots != nullptr && head + 2 * AHEAD < tail)
-        __builtin_prefetch(slots + frontier[head + 2 * AHEAD]);
-      if (slots != nullptr && head + AHEAD < tail)
-        __builtin_prefetch(arena + slots[frontier[head + AHEAD]].offset);
+      if (head + 2 * AHEAD < tail)
+        prefetch(frontier[head + 2 * AHEAD]);
+      if (head + AHEAD < tail)
+        __builtin_prefetch(blockOf(frontier[head + AHEAD]).first);
       const unsigned int id = frontier[head];
-      const NodeSlot* slot = slots != nullptr ? slots + id : blocks.nodeSlot(node(id));
-      const Incidence* block = arena + slot->offset;
-      for (unsigned int i = 0; i < slot->size; ++i) {
+      const auto [block, size] = blockOf(id);
+      for (unsigned int i = 0; i < size; ++i) {
         const unsigned int other = block[i].other.id;
-        // A view's edge bits are far fewer bytes than the numbers: asked first.
-        if (keep(block[i].e) && byId[other] == UNSET) {
+        // A view's test is asked first: it reads fewer bytes than the numbers.
+        if (keep(block[i]) && byId[other] == UNSET) {
           byId[other] = components;
           frontier[tail++] = other;
         }
@@ -232,27 +229,33 @@ unsigned int numberComponents(const IncidenceStore& store, std::vector<unsigned 
                            for (unsigned int k = 0; k < slot.size; ++k)
                              f(block[k].other.id);
                          });
-  return numberByBreadth(list, component, frontier, store.denseNodeSpan(), store,
-                         [](edge) { return true; });
+  return numberByBreadth(
+      list, component, frontier, store.denseNodeSpan(),
+      [slots, arena](unsigned int id) {
+        return std::pair<const Incidence*, unsigned int>(arena + slots[id].offset, slots[id].size);
+      },
+      [slots](unsigned int id) { __builtin_prefetch(slots + id); },
+      [](const Incidence&) { return true; });
 }
 
 unsigned int numberComponents(const IncidenceView& view, std::vector<unsigned int>& component,
                               std::vector<unsigned int>& frontier) {
-  const IncidenceStore& blocks = *view.source();
   const unsigned int parts = bulkParts(view.numberOfNodes() + view.incidenceEntries());
   if (parts > 1)
     return numberByUnion(view.nodes(), component, frontier, parts, view.nodeSpan(),
-                         [&view, &blocks](unsigned int n, auto&& f) {
-                           const NodeSlot* slot = blocks.nodeSlot(node(n));
-                           const Incidence* block = blocks.arena() + slot->offset;
-                           for (unsigned int k = 0; k < slot->size; ++k)
-                             if (view.containsEdge(block[k].e))
-                               f(block[k].other.id);
+                         [&view](unsigned int n, auto&& f) {
+                           view.forEachIncidence(node(n), [&f](node other, edge) { f(other.id); });
                          });
   // On one thread, the walk of a store over the source's blocks, passing
   // over the edges the view lacks.
-  return numberByBreadth(view.nodes(), component, frontier, view.nodeSpan(), blocks,
-                         [&view](edge e) { return view.containsEdge(e); });
+  return numberByBreadth(
+      view.nodes(), component, frontier, view.nodeSpan(),
+      [&view](unsigned int id) {
+        const IncidenceView::Block block = view.blockOf(node(id));
+        return std::pair<const Incidence*, unsigned int>(block.entries, block.size);
+      },
+      [&view](unsigned int id) { view.prefetchRecord(node(id)); },
+      [&view](const Incidence& entry) { return view.holds(entry); });
 }
 
 unsigned int numberComponents(const GraphStorage& storage, std::vector<unsigned int>& component,

@@ -7,18 +7,19 @@
 namespace ymr {
 namespace detail {
 
-void GraphStorage::viewOf(const GraphStorage& source) {
+void GraphStorage::viewOf(const GraphStorage& source, bool fresh) {
   assert(&own.endsTable() == &source.own.endsTable() && "both read the same ends table");
   assert(!source.isView() && "a view reads a store of its own");
   assert(numberOfNodes() == 0 && "a view starts from an empty storage");
-  view.viewOf(source.own);
+  view.viewOf(source.own, fresh);
 }
 
-void GraphStorage::viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen) {
+void GraphStorage::viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen,
+                                 bool fresh) {
   assert(&own.endsTable() == &source.own.endsTable() && "both read the same ends table");
   assert(!source.isView() && "a view reads a store of its own");
   assert(numberOfNodes() == 0 && "a view starts from an empty storage");
-  view.viewOfInduced(source.own, chosen);
+  view.viewOfInduced(source.own, chosen, fresh);
 }
 
 void GraphStorage::materialize() {

@@ -26,12 +26,25 @@ constexpr std::size_t ARENA_LIMIT = std::numeric_limits<unsigned int>::max();
 
 } // namespace
 
+namespace {
+
+// A BlockIterator over the block of `n` in `store`, empty for an absent node.
+template <typename T>
+Iterator<T>* newBlockIterator(const IncidenceStore& store, node n) {
+  const IncidenceStore::NodeSlot* slot = store.nodeSlot(n);
+  const IncidenceStore::Incidence* block = slot == nullptr ? nullptr : store.arena() + slot->offset;
+  return new BlockIterator<T, IncidenceStore::EveryEdge>(
+      store, n, block, slot == nullptr ? 0 : slot->size, IncidenceStore::EveryEdge());
+}
+
+} // namespace
+
 Iterator<node>* IncidenceStore::newNeighbourIterator(node n) const {
-  return new BlockIterator<node, EveryEdge>(*this, n, EveryEdge());
+  return newBlockIterator<node>(*this, n);
 }
 
 Iterator<edge>* IncidenceStore::newIncidentEdgeIterator(node n) const {
-  return new BlockIterator<edge, EveryEdge>(*this, n, EveryEdge());
+  return newBlockIterator<edge>(*this, n);
 }
 
 bool IncidenceStore::lastIncidence(node n, Incidence& entry, unsigned int& index) const {
@@ -130,6 +143,7 @@ unsigned int IncidenceStore::appendIncidence(node n, edge e, node other) {
 }
 
 void IncidenceStore::joinEdge(edge e) {
+  ++version;
   const std::pair<node, node> p = endsOf(e);
   unsigned int srcPos = appendIncidence(p.first, e, p.second);
   unsigned int tgtPos = appendIncidence(p.second, e, p.first);
@@ -143,6 +157,7 @@ void IncidenceStore::joinEdge(edge e) {
 void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpan) {
   if (fresh.empty())
     return;
+  ++version;
   edgeSlots.reserve(edgeSlots.size() + fresh.size(), ends->size());
   reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
   // Grow each touched block once, to its exact new size, so that a bulk
@@ -266,6 +281,7 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
   assert(numberOfEdges() == 0 && adjacencyEntries == 0 &&
          "induced edges join a store without edges");
   assert(ends == source.ends && "both stores read the same ends table");
+  ++version;
   nodes(); // no gaps in the walks below
   edgeList.clear();
   edgeGaps = 0;
@@ -385,6 +401,7 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
 // Leaving
 
 void IncidenceStore::removeIncidence(node n, unsigned int index) {
+  ++version;
   NodeSlot* slot = nodeSlots.find(n.id);
   Incidence* block = adjacency.data() + slot->offset;
   unsigned int last = --slot->size;
@@ -462,6 +479,7 @@ bool IncidenceStore::leaveLastEdge(node n, edge& e) {
       edgeSlot->srcPos == index && (edgeSlot->tgtPos != index || endsOf(e).first == n);
   --slot->size;
   --adjacencyEntries;
+  ++version;
   removeIncidence(entry.other, nIsSource ? edgeSlot->tgtPos : edgeSlot->srcPos);
   dropEdgeRecord(e, *edgeSlot);
   return true;
@@ -527,6 +545,7 @@ void IncidenceStore::closeEdgeGaps() const {
 void IncidenceStore::compactIfSparse() {
   if (adjacency.size() <= 4 * adjacencyEntries + 4096)
     return;
+  ++version;
   Arena packed;
   reserveWithHugePages(packed, adjacencyEntries);
   for (node n : nodes()) {
@@ -542,6 +561,7 @@ void IncidenceStore::compactIfSparse() {
 
 void IncidenceStore::copyFrom(const IncidenceStore& source) {
   assert(ends == source.ends && "both stores read the same ends table");
+  ++version;
   source.nodes();
   source.edges();
   nodeGaps = edgeGaps = 0;
@@ -617,6 +637,8 @@ void IncidenceStore::swap(IncidenceStore& other) noexcept {
   edgeSlots.swap(other.edgeSlots);
   adjacency.swap(other.adjacency);
   std::swap(adjacencyEntries, other.adjacencyEntries);
+  // Both contents changed for whoever noted a block place in either.
+  version = other.version = std::max(version, other.version) + 1;
 }
 
 } // namespace detail

@@ -1,6 +1,6 @@
-// IncidenceView: the view's lists and counts, made from its source store in
-// parts over the bulk threads, its walks over the source's blocks and its
-// leaves.
+// IncidenceView: the view's records, lists and counts, made from its source
+// store in parts over the bulk threads, its walks over the source's blocks
+// and its leaves.
 #include <yelmora/detail/IncidenceView.h>
 
 #include "BlockIterator.h"
@@ -12,42 +12,84 @@
 #include <cassert>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 namespace ymr {
 namespace detail {
 
+namespace {
+
+template <typename T, typename Filter>
+Iterator<T>* newViewIterator(const IncidenceView& view, node n, const Filter& filter) {
+  if (!view.containsNode(n)) // the block of no node: an empty iterator
+    return new BlockIterator<T, Filter>(*view.source(), n, nullptr, 0, filter);
+  const IncidenceView::Block block = view.blockOf(n);
+  return new BlockIterator<T, Filter>(*view.source(), n, block.entries, block.size, filter);
+}
+
+} // namespace
+
 Iterator<node>* IncidenceView::newNeighbourIterator(node n) const {
-  // An absent node gets the block of no node: an empty iterator.
-  return new BlockIterator<node, Filter>(*base, containsNode(n) ? n : node(), Filter{this});
+  return newViewIterator<node>(*this, n, Filter{this});
 }
 
 Iterator<edge>* IncidenceView::newIncidentEdgeIterator(node n) const {
-  return new BlockIterator<edge, Filter>(*base, containsNode(n) ? n : node(), Filter{this});
+  return newViewIterator<edge>(*this, n, Filter{this});
+}
+
+bool IncidenceView::containsEdge(edge e) const {
+  if (e.id >= viewEdgeSpan)
+    return false;
+  if (edgeBitsOn)
+    return (viewEdges[e.id / 64] >> (e.id % 64) & 1) != 0;
+  // Held while both ends are; the ends of an edge the source lost (after the
+  // view lost one of its ends) may no longer be in the table.
+  const std::pair<node, node>& p = base->endsOf(e);
+  return containsNode(p.first) && containsNode(p.second) && base->containsEdge(e);
 }
 
 bool IncidenceView::lastIncidence(node n, IncidenceStore::Incidence& entry,
                                   unsigned int& index) const {
   if (!containsNode(n))
     return false;
-  const IncidenceStore::NodeSlot* slot = base->nodeSlot(n);
-  const IncidenceStore::Incidence* block = base->arena() + slot->offset;
-  for (unsigned int i = slot->size; i-- > 0;)
-    if (containsEdge(block[i].e)) {
-      entry = block[i];
+  const Block block = blockOf(n);
+  for (unsigned int i = block.size; i-- > 0;)
+    if (holds(block.entries[i])) {
+      entry = block.entries[i];
       index = i;
       return true;
     }
   return false;
 }
 
+void IncidenceView::keepEdgeBits() {
+  if (edgeBitsOn)
+    return;
+  // The edges held now: those of the source's list, made before the view,
+  // with both ends in the view.
+  decltype(viewEdges) bits;
+  reserveWithHugePages(bits, viewEdgeSpan / 64 + 1);
+  bits.resize(viewEdgeSpan / 64 + 1);
+  fillInParts(bits.data(), bits.size(), std::uint64_t(0));
+  for (edge e : base->edges())
+    if (e.id < viewEdgeSpan) {
+      const std::pair<node, node>& p = base->endsOf(e);
+      if (containsNode(p.first) && containsNode(p.second))
+        bits[e.id / 64] |= std::uint64_t(1) << (e.id % 64);
+    }
+  viewEdges.swap(bits);
+  edgeBitsOn = true;
+}
+
 bool IncidenceView::leaveEdge(edge e) {
   if (!containsEdge(e))
     return false;
+  keepEdgeBits();
   const std::pair<node, node>& p = base->endsOf(e);
   dropEdge(e);
-  --viewDegree[p.first.id];
-  --viewDegree[p.second.id];
+  --records[p.first.id].degree;
+  --records[p.second.id].degree;
   --viewEdgeCount;
   viewEdgesStale = true;
   return true;
@@ -65,26 +107,59 @@ bool IncidenceView::leaveLastEdge(node n, edge& e) {
 void IncidenceView::leaveAllEdges(node n) {
   if (!containsNode(n))
     return;
+  // The node stays for now, so its edges need bits of their own to leave.
+  keepEdgeBits();
   // From the last entry down, as leaveLastEdge() would take them, in one pass.
   // Each entry names both ends of its edge, which spares leaveEdge()'s read
   // of the ends table, a likely cache miss.
-  const IncidenceStore::NodeSlot* slot = base->nodeSlot(n);
-  const IncidenceStore::Incidence* block = base->arena() + slot->offset;
-  for (unsigned int i = slot->size; i-- > 0 && viewDegree[n.id] != 0;) {
-    const edge e = block[i].e;
-    if (!containsEdge(e))
+  const Block block = blockOf(n);
+  for (unsigned int i = block.size; i-- > 0 && records[n.id].degree != 0;) {
+    const edge e = block.entries[i].e;
+    if (!holds(block.entries[i]))
       continue;
     dropEdge(e);
-    --viewDegree[n.id];
-    --viewDegree[block[i].other.id];
+    --records[n.id].degree;
+    --records[block.entries[i].other.id].degree;
     --viewEdgeCount;
   }
   viewEdgesStale = true;
 }
 
 void IncidenceView::leaveNode(node n) {
-  assert(containsNode(n) && viewDegree[n.id] == 0 && "a node leaves after its edges");
-  viewDegree[n.id] = NOT_IN_VIEW;
+  assert(containsNode(n) && records[n.id].degree == 0 && "a node leaves after its edges");
+  records[n.id].degree = NOT_IN_VIEW;
+  --viewNodeCount;
+  viewNodesStale = true;
+}
+
+void IncidenceView::leaveNodeAndEdges(node n) {
+  assert(containsNode(n) && "a node leaves only while present");
+  if (edgeBitsOn) {
+    leaveAllEdges(n);
+    leaveNode(n);
+    return;
+  }
+  // The edges leave with the node: each neighbour's degree drops by one per
+  // edge (a loop's two entries are both here and count for the node alone).
+  if (records[n.id].degree != 0) {
+    const Block block = blockOf(n);
+    unsigned int left = 0;
+    unsigned int loopEntries = 0;
+    for (unsigned int i = 0; i < block.size; ++i) {
+      const IncidenceStore::Incidence& entry = block.entries[i];
+      if (!holds(entry))
+        continue;
+      if (entry.other == n) {
+        ++loopEntries;
+      } else {
+        --records[entry.other.id].degree;
+        ++left;
+      }
+    }
+    viewEdgeCount -= left + loopEntries / 2;
+    viewEdgesStale = true;
+  }
+  records[n.id].degree = NOT_IN_VIEW;
   --viewNodeCount;
   viewNodesStale = true;
 }
@@ -97,87 +172,105 @@ std::size_t IncidenceView::viewSpan(const IncidenceStore& source) {
   return span;
 }
 
-void IncidenceView::viewOf(const IncidenceStore& source) {
+bool IncidenceView::noteBlocks(const IncidenceStore& source, Records& into, std::size_t span) {
+  reserveWithHugePages(into, span + 1);
+  into.resize(span + 1); // left unwritten: every record is written below
+  const IncidenceStore::NodeSlot* nodeRecords = source.denseNodeSlots();
+  const unsigned int parts = std::max(1u, bulkParts(span));
+  if (nodeRecords == nullptr) {
+    fillInParts(into.data(), into.size(), NodeRecord{0, NOT_IN_VIEW});
+    return false;
+  }
+  // Each block should start where the one of the id before it ends: the
+  // parts sum their entries first, and then check and note their blocks
+  // from where the parts before them end.
+  const auto sizeOf = [nodeRecords](std::size_t id) {
+    return nodeRecords[id].pos == IncidenceStore::ABSENT ? 0u : nodeRecords[id].size;
+  };
+  std::vector<std::size_t> starts(parts + 1, 0);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, span);
+    std::size_t entries = 0;
+    for (std::size_t id = range.first; id < range.second; ++id)
+      entries += sizeOf(id);
+    starts[part + 1] = entries;
+  });
+  for (unsigned int part = 0; part < parts; ++part)
+    starts[part + 1] += starts[part];
+  if (starts[parts] > std::numeric_limits<unsigned int>::max()) {
+    fillInParts(into.data(), into.size(), NodeRecord{0, NOT_IN_VIEW});
+    return false;
+  }
+  std::vector<char> packed(parts, 1);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, span);
+    auto at = static_cast<unsigned int>(starts[part]);
+    bool inOrder = true;
+    for (std::size_t id = range.first; id < range.second; ++id) {
+      const unsigned int size = sizeOf(id);
+      inOrder = inOrder && (size == 0 || nodeRecords[id].offset == at);
+      into[id] = NodeRecord{at, NOT_IN_VIEW};
+      at += size;
+    }
+    packed[part] = inOrder ? 1 : 0;
+  });
+  into[span] = NodeRecord{static_cast<unsigned int>(starts[parts]), NOT_IN_VIEW};
+  return std::all_of(packed.begin(), packed.end(), [](char p) { return p != 0; });
+}
+
+void IncidenceView::install(const IncidenceStore& source, Records& filled, bool noted, bool fresh) {
+  records.swap(filled);
+  nodeSpanCount = records.size() - 1;
+  blocksNoted = noted;
+  notedVersion = source.blockVersion();
+  viewEdgeSpan = source.endsTable().size();
+  base = &source;
+  edgeBitsOn = false;
+  if (!fresh)
+    keepEdgeBits();
+}
+
+void IncidenceView::viewOf(const IncidenceStore& source, bool fresh) {
   assert(base == nullptr && "a view starts inactive");
   const std::vector<node>& sourceNodes = source.nodes();
   source.edges();
   const std::size_t span = viewSpan(source);
-  const std::size_t edgeSpan = source.endsTable().size();
   dropView();
-  decltype(viewDegree) degree;
-  decltype(viewEdges) edgeBits;
-  // Both are read at random by the walks: laid out for huge pages.
-  reserveWithHugePages(degree, span);
-  degree.resize(span); // left unwritten: every slot is written below
-  reserveWithHugePages(edgeBits, edgeSpan / 64 + 1);
-  edgeBits.resize(edgeSpan / 64 + 1);
-  // With dense records the degrees are read id by id and the edge bits word
-  // by word, each part its own range; otherwise along the lists.
+  Records filled;
+  const bool noted = noteBlocks(source, filled, span);
+  // The records are read at random by the walks: noteBlocks() laid them out
+  // for huge pages. With dense source records the degrees are read id by
+  // id, each part its own range; otherwise along the list.
   const IncidenceStore::NodeSlot* nodeRecords = source.denseNodeSlots();
-  const IncidenceStore::EdgeSlot* edgeRecords = source.denseEdgeSlots();
-  const std::size_t edgeRecordCount = source.denseEdgeSpan();
-  const unsigned int parts = std::max(1u, bulkParts(span + edgeSpan / 8));
-  runParts(parts, [&](unsigned int part) {
-    const auto range = shareOf(part, parts, span);
-    if (nodeRecords != nullptr) {
+  if (nodeRecords != nullptr) {
+    const unsigned int parts = std::max(1u, bulkParts(span));
+    runParts(parts, [&](unsigned int part) {
+      const auto range = shareOf(part, parts, span);
       for (std::size_t id = range.first; id < range.second; ++id)
-        degree[id] =
-            nodeRecords[id].pos == IncidenceStore::ABSENT ? NOT_IN_VIEW : nodeRecords[id].size;
-    } else {
-      std::fill(degree.begin() + static_cast<std::ptrdiff_t>(range.first),
-                degree.begin() + static_cast<std::ptrdiff_t>(range.second), NOT_IN_VIEW);
-    }
-    const auto words = shareOf(part, parts, edgeBits.size());
-    for (std::size_t w = words.first; w < words.second; ++w) {
-      std::uint64_t bits = 0;
-      if (edgeRecords != nullptr)
-        for (std::size_t b = 0; b < 64; ++b) {
-          const std::size_t id = w * 64 + b;
-          if (id < edgeRecordCount && edgeRecords[id].pos != IncidenceStore::ABSENT)
-            bits |= std::uint64_t(1) << b;
-        }
-      edgeBits[w] = bits;
-    }
-  });
-  if (nodeRecords == nullptr)
+        if (nodeRecords[id].pos != IncidenceStore::ABSENT)
+          filled[id].degree = nodeRecords[id].size;
+    });
+  } else {
     for (node n : sourceNodes)
-      degree[n.id] = source.degreeOf(n);
-  if (edgeRecords == nullptr)
-    for (edge e : source.edges())
-      edgeBits[e.id / 64] |= std::uint64_t(1) << (e.id % 64);
-  viewDegree.swap(degree);
-  viewEdges.swap(edgeBits);
-  viewEdgeSpan = edgeSpan;
+      filled[n.id].degree = source.degreeOf(n);
+  }
   viewNodeCount = source.numberOfNodes();
   viewEdgeCount = source.numberOfEdges();
   viewNodesStale = viewEdgesStale = true;
-  base = &source;
+  install(source, filled, noted, fresh);
 }
 
-void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen) {
+void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen,
+                                  bool fresh) {
   assert(base == nullptr && "a view starts inactive");
   source.nodes(); // no gaps in the walks below
   const std::size_t span = viewSpan(source);
-  const std::size_t edgeSpan = source.endsTable().size();
   dropView();
-  decltype(viewDegree) degree;
-  decltype(viewEdges) edgeBits;
-  reserveWithHugePages(degree, span);
-  degree.resize(span);
-  reserveWithHugePages(edgeBits, edgeSpan / 64 + 1);
-  edgeBits.resize(edgeSpan / 64 + 1);
+  Records filled;
+  const bool noted = noteBlocks(source, filled, span);
   // Membership is asked once per entry of the chosen nodes' blocks, from a
   // bitmap small enough to stay in cache; the degrees are written meanwhile.
   std::vector<std::uint64_t> members(span / 64 + 1);
-  const unsigned int fillParts = std::max(1u, bulkParts(span + edgeSpan / 8));
-  runParts(fillParts, [&](unsigned int part) {
-    const auto range = shareOf(part, fillParts, span);
-    std::fill(degree.begin() + static_cast<std::ptrdiff_t>(range.first),
-              degree.begin() + static_cast<std::ptrdiff_t>(range.second), NOT_IN_VIEW);
-    const auto words = shareOf(part, fillParts, edgeBits.size());
-    std::fill(edgeBits.begin() + static_cast<std::ptrdiff_t>(words.first),
-              edgeBits.begin() + static_cast<std::ptrdiff_t>(words.second), 0);
-  });
   std::vector<node> list;
   reserveWithHugePages(list, chosen.size());
   for (node n : chosen) {
@@ -202,10 +295,8 @@ void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vecto
     };
     for (std::size_t k = range.first; k < range.second; ++k) {
       const node n = list[k];
-      degree[n.id] = source.walkInducedBlock(n, nullptr, isMember, [&](edge e, node) {
-        inner.push_back(e);
-        __atomic_fetch_or(&edgeBits[e.id / 64], std::uint64_t(1) << (e.id % 64), __ATOMIC_RELAXED);
-      });
+      filled[n.id].degree =
+          source.walkInducedBlock(n, nullptr, isMember, [&](edge e, node) { inner.push_back(e); });
     }
   });
   std::vector<edge> innerEdges;
@@ -217,22 +308,31 @@ void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vecto
     innerEdges.insert(innerEdges.end(), inner.begin(), inner.end());
     std::vector<edge>().swap(inner);
   }
-  viewDegree.swap(degree);
-  viewEdges.swap(edgeBits);
-  viewEdgeSpan = edgeSpan;
   viewNodeCount = static_cast<unsigned int>(list.size());
   viewEdgeCount = static_cast<unsigned int>(innerEdges.size());
   nodeList.swap(list);
-  edgeList.swap(innerEdges);
   viewNodesStale = viewEdgesStale = false;
   viewOwnOrder = true;
-  base = &source;
+  install(source, filled, noted, true);
+  if (!fresh) {
+    // The bits of exactly the inner edges: the source may hold others
+    // between two chosen nodes later.
+    decltype(viewEdges) bits;
+    reserveWithHugePages(bits, viewEdgeSpan / 64 + 1);
+    bits.resize(viewEdgeSpan / 64 + 1);
+    fillInParts(bits.data(), bits.size(), std::uint64_t(0));
+    for (edge e : innerEdges)
+      bits[e.id / 64] |= std::uint64_t(1) << (e.id % 64);
+    viewEdges.swap(bits);
+    edgeBitsOn = true;
+  }
+  edgeList.swap(innerEdges);
 }
 
 void IncidenceView::materialize(IncidenceStore& into) const {
   assert(base != nullptr && &into.endsTable() == &base->endsTable() && into.numberOfNodes() == 0 &&
          "an active view fills an empty store reading the same ends table");
-  const std::size_t span = viewDegree.size();
+  const std::size_t span = nodeSpanCount;
   into.joinNodes(nodes(), span);
   into.joinEdges(edges(), span);
 }
@@ -241,7 +341,10 @@ void IncidenceView::dropView() {
   if (base == nullptr)
     return;
   base = nullptr;
-  decltype(viewDegree)().swap(viewDegree);
+  Records().swap(records);
+  nodeSpanCount = 0;
+  blocksNoted = false;
+  edgeBitsOn = false;
   decltype(viewEdges)().swap(viewEdges);
   viewEdgeSpan = 0;
   viewNodeCount = viewEdgeCount = 0;
@@ -270,7 +373,16 @@ const std::vector<node>& IncidenceView::nodes() const {
 const std::vector<edge>& IncidenceView::edges() const {
   if (!viewEdgesStale)
     return edgeList;
-  const auto lacks = [this](edge e) { return !containsEdge(e); };
+  // Every edge listed is one of the source's: held while both ends are (or
+  // its bit is set), which spares containsEdge()'s look-up in the source.
+  const auto lacks = [this](edge e) {
+    if (e.id >= viewEdgeSpan)
+      return true;
+    if (edgeBitsOn)
+      return (viewEdges[e.id / 64] >> (e.id % 64) & 1) == 0;
+    const std::pair<node, node>& p = base->endsOf(e);
+    return !containsNode(p.first) || !containsNode(p.second);
+  };
   if (viewOwnOrder) {
     edgeList.erase(std::remove_if(edgeList.begin(), edgeList.end(), lacks), edgeList.end());
   } else {

@@ -68,11 +68,12 @@ public:
   }
 
   /// Shows every element of `source`'s store (`source` not a view); this
-  /// storage must be empty.
-  void viewOf(const GraphStorage& source);
+  /// storage must be empty. `fresh`: the source never gains an edge it held
+  /// before (see IncidenceView).
+  void viewOf(const GraphStorage& source, bool fresh);
   /// Shows the part of `source`'s store (`source` not a view) induced by
   /// `chosen`; this storage must be empty.
-  void viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen);
+  void viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen, bool fresh);
   /// Turns a view into a store of its own with the same content (nothing
   /// for a store of its own). A failure leaves the view as it was.
   void materialize();
@@ -119,6 +120,16 @@ public:
       view.leaveNode(n);
     else
       own.leaveNode(n);
+  }
+  /// Removes `n`, present, with its incident edges: leaveAllEdges() and then
+  /// leaveNode(), which a view does without touching a bit per edge.
+  void leaveNodeAndEdges(node n) {
+    if (isView()) {
+      view.leaveNodeAndEdges(n);
+    } else {
+      own.leaveAllEdges(n);
+      own.leaveNode(n);
+    }
   }
   /// As IncidenceStore's; nothing for a view, which has no arena.
   void compactIfSparse() {

@@ -16,15 +16,17 @@
 namespace ymr {
 namespace detail {
 
-/// A set of edge ids, one bit each: the form in which a view (IncidenceView)
-/// tells a store's walks which of its edges count. `count` is the number of
-/// ids in the set.
+/// A set of edge ids, one bit each, or with `words` null every id below
+/// `span`: the form in which a view (IncidenceView) tells a store's walks
+/// which of its edges count. `count` is the number of ids in the set.
 struct EdgeBits {
   const std::uint64_t* words = nullptr;
   std::size_t span = 0;
   unsigned int count = 0;
 
-  bool holds(edge e) const { return e.id < span && (words[e.id / 64] >> (e.id % 64) & 1) != 0; }
+  bool holds(edge e) const {
+    return e.id < span && (words == nullptr || (words[e.id / 64] >> (e.id % 64) & 1) != 0);
+  }
 };
 
 /// The element storage of one graph: the list of its nodes and of its edges,
@@ -92,9 +94,9 @@ public:
   };
   /// The `pos` of a dense record whose element is absent.
   static constexpr unsigned int ABSENT = IdTable<NodeSlot>::ABSENT;
-  /// The filter of a walk over every edge of a block (see walkBlock()).
+  /// The filter of a walk over every entry of a block (see walkEntries()).
   struct EveryEdge {
-    bool holds(edge) const { return true; }
+    bool holds(const Incidence&) const { return true; }
     void prefetch(node) const {}
   };
 
@@ -131,12 +133,16 @@ public:
   /// holes.
   std::size_t incidenceEntries() const { return adjacencyEntries; }
   std::size_t arenaSize() const { return adjacency.size(); }
+  /// Changes whenever a block may have moved, grown or shrunk (an edge
+  /// joined or left, the arena was squeezed, the content was replaced), so
+  /// that a view can tell whether the block places it noted still hold.
+  std::uint64_t blockVersion() const { return version; }
 
   /// Calls f(other, e) for every edge e incident to `n`, loops once, without
   /// allocating; nothing for an absent node. `f` must not change the store.
   template <typename F>
   void forEachIncidence(node n, F&& f) const {
-    walkBlock(n, EveryEdge(), f);
+    walkBlock(n, RecordsAhead{nodeSlots.denseRecords()}, f);
   }
   /// New iterators, owned by the caller, over the other ends (the edges) of
   /// the forEachIncidence() walk; empty for an absent node. They must not be
@@ -217,27 +223,28 @@ public:
     return edgeSlots.find(e.id)->tgtPos == index;
   }
   /// Calls f(other, e) for each entry of n's block but a loop's second, and
-  /// only for the edges e with filter.holds(e); nothing for an absent node.
-  /// filter.prefetch(other) is asked for every entry first, for what the
-  /// caller reads about the neighbours next.
+  /// only for the entries with filter.holds(entry); nothing for an absent
+  /// node.
   template <typename Filter, typename F>
   void walkBlock(node n, const Filter& filter, F& f) const {
     const NodeSlot* slot = nodeSlots.find(n.id);
     if (slot == nullptr)
       return;
-    const Incidence* block = adjacency.data() + slot->offset;
-    // A walk goes on to the neighbours next, and each one's record (and a
-    // view's degree of it) is most likely a cache miss: asked for together,
-    // they arrive together.
-    const NodeSlot* records = nodeSlots.denseRecords();
-    for (unsigned int i = 0; i < slot->size; ++i) {
-      if (records != nullptr)
-        __builtin_prefetch(records + block[i].other.id);
+    walkEntries(n, adjacency.data() + slot->offset, slot->size, filter, f);
+  }
+  /// The walk of walkBlock() over `size` entries from `block`, the block of
+  /// `n` in this store. filter.prefetch(other) is asked for every entry
+  /// first, for what the caller reads about the neighbours next.
+  template <typename Filter, typename F>
+  void walkEntries(node n, const Incidence* block, unsigned int size, const Filter& filter,
+                   F& f) const {
+    // A walk goes on to the neighbours next, and each one's record is most
+    // likely a cache miss: asked for together, they arrive together.
+    for (unsigned int i = 0; i < size; ++i)
       filter.prefetch(block[i].other);
-    }
-    for (unsigned int i = 0; i < slot->size; ++i) {
+    for (unsigned int i = 0; i < size; ++i) {
       const Incidence& entry = block[i];
-      if (!filter.holds(entry.e) || (entry.other == n && isSecondLoopEntry(entry.e, i)))
+      if (!filter.holds(entry) || (entry.other == n && isSecondLoopEntry(entry.e, i)))
         continue;
       f(entry.other, entry.e);
     }
@@ -265,6 +272,17 @@ public:
   }
 
 private:
+  // The filter of this store's own walks: every entry, with the record of
+  // each neighbour asked for ahead (dense records only).
+  struct RecordsAhead {
+    const NodeSlot* records;
+    bool holds(const Incidence&) const { return true; }
+    void prefetch(node other) const {
+      if (records != nullptr)
+        __builtin_prefetch(records + other.id);
+    }
+  };
+
   // Squeeze the gaps that leaving elements left in the lists, updating the
   // positions of the elements that move.
   void closeNodeGaps() const;
@@ -300,6 +318,7 @@ private:
   using Arena = std::vector<Incidence, UntouchedAllocator<Incidence>>;
   Arena adjacency;
   std::size_t adjacencyEntries = 0;
+  std::uint64_t version = 0; // see blockVersion()
 };
 
 } // namespace detail

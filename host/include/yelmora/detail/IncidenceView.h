@@ -17,19 +17,34 @@ namespace detail {
 
 /// The elements of a graph that holds a part of its parent's store: it reads
 /// the source store's blocks instead of copying them, and keeps of its own
-/// only which nodes and edges it still holds and their degrees (4 bytes per
-/// node id and one bit per edge id). viewOf() shows every element of the
-/// source, viewOfInduced() an induced part of it, whose lists then keep the
-/// order of IncidenceStore::joinInducedEdges().
+/// one 8-byte record per node id, {where the node's block starts, its degree
+/// in the view or the mark of a node it lacks}. viewOf() shows every element
+/// of the source, viewOfInduced() an induced part of it, whose lists then
+/// keep the order of IncidenceStore::joinInducedEdges().
+///
+/// Which edges it holds: made with `fresh` (its source never gains an edge
+/// it held before the view was made, as a root never does, since edge ids
+/// are not reused), a view holds an edge of its source made before it while
+/// it holds both ends, so that it needs nothing per edge as long as it loses
+/// only nodes with their edges (leaveNodeAndEdges()). Its first loss of an
+/// edge alone, or a view made without `fresh`, keeps one bit per edge id
+/// instead.
+///
+/// Where the blocks are: while the source's blocks lie end to end in id
+/// order (as a bulk addition lays them out) and the source has not changed
+/// since (IncidenceStore::blockVersion()), a node's record gives its block,
+/// which ends where the next id's starts: a walk reads one record and the
+/// block. Otherwise it reads the source's node record as well.
 ///
 /// A view answers every query of a store and loses elements in O(1) per
-/// edge; it never gains any: materialize() makes a store of its own with the
-/// same content, its blocks laid out in edge order. Its source must be a
-/// store that outlives it and that loses an element only after the view
-/// lost it (a graph's sub-graphs lose elements before the graph does). In a
-/// view the incidences follow the source's blocks, so removals elsewhere in
-/// the source may reorder them; nodes() and edges() keep the source's order
-/// (an induced view's own), less the elements that left.
+/// edge (a node with its edges in O(degree in the source)); it never gains
+/// any: materialize() makes a store of its own with the same content, its
+/// blocks laid out in edge order. Its source must be a store that outlives
+/// it and that loses an element only after the view lost it (a graph's
+/// sub-graphs lose elements before the graph does). In a view the
+/// incidences follow the source's blocks, so removals elsewhere in the
+/// source may reorder them; nodes() and edges() keep the source's order (an
+/// induced view's own), less the elements that left.
 ///
 /// An inactive view (source() null) holds nothing.
 class IncidenceView {
@@ -38,19 +53,23 @@ public:
   IncidenceView(const IncidenceView&) = delete;
   IncidenceView& operator=(const IncidenceView&) = delete;
 
+  /// A node's entries in the source's arena, walked in place.
+  struct Block {
+    const IncidenceStore::Incidence* entries;
+    unsigned int size;
+  };
+
   /// The store the view reads; null while inactive.
   const IncidenceStore* source() const { return base; }
 
   bool containsNode(node n) const {
-    return n.id < viewDegree.size() && viewDegree[n.id] != NOT_IN_VIEW;
+    return n.id < nodeSpanCount && records[n.id].degree != NOT_IN_VIEW;
   }
-  bool containsEdge(edge e) const {
-    return e.id < viewEdgeSpan && (viewEdges[e.id / 64] >> (e.id % 64) & 1) != 0;
-  }
+  bool containsEdge(edge e) const;
   unsigned int numberOfNodes() const { return viewNodeCount; }
   unsigned int numberOfEdges() const { return viewEdgeCount; }
   /// Edge ends at `n`: a loop counts twice; 0 for an absent node.
-  unsigned int degreeOf(node n) const { return containsNode(n) ? viewDegree[n.id] : 0; }
+  unsigned int degreeOf(node n) const { return containsNode(n) ? records[n.id].degree : 0; }
   /// The nodes (edges) in the order described above; valid until the next
   /// change. Filtered from the source's lists (or their own) when stale, so
   /// that these two accessors, although const, may write.
@@ -59,16 +78,46 @@ public:
   /// Twice the edges: the entries a store with this content would hold.
   std::size_t incidenceEntries() const { return 2 * std::size_t(viewEdgeCount); }
   /// The node ids the view covers: every node it holds is below it.
-  std::size_t nodeSpan() const { return viewDegree.size(); }
-  /// The edges the view holds, for the source's walks.
-  EdgeBits edgeBits() const { return EdgeBits{viewEdges.data(), viewEdgeSpan, viewEdgeCount}; }
+  std::size_t nodeSpan() const { return nodeSpanCount; }
+  /// The edges the view holds among those of the source's blocks, for the
+  /// source's walks (null words: every edge between two of its nodes).
+  EdgeBits edgeBits() const {
+    return EdgeBits{edgeBitsOn ? viewEdges.data() : nullptr, viewEdgeSpan, viewEdgeCount};
+  }
+
+  /// Whether walks read the block places noted in the records (see the
+  /// class), and whether the view keeps a bit per edge id.
+  bool readsNotedBlocks() const { return blocksNoted && base->blockVersion() == notedVersion; }
+  bool keepsEdgeBits() const { return edgeBitsOn; }
+
+  /// The source's block of `n`, present in the view; its entries count
+  /// where holds() answers true.
+  Block blockOf(node n) const {
+    if (readsNotedBlocks())
+      return Block{base->arena() + records[n.id].offset,
+                   records[n.id + 1].offset - records[n.id].offset};
+    const IncidenceStore::NodeSlot* slot = base->nodeSlot(n);
+    return Block{base->arena() + slot->offset, slot->size};
+  }
+  /// Whether the view holds the edge of `entry`, an entry of the block of
+  /// a node it holds.
+  bool holds(const IncidenceStore::Incidence& entry) const {
+    if (edgeBitsOn)
+      return entry.e.id < viewEdgeSpan &&
+             (viewEdges[entry.e.id / 64] >> (entry.e.id % 64) & 1) != 0;
+    return entry.e.id < viewEdgeSpan && records[entry.other.id].degree != NOT_IN_VIEW;
+  }
+  /// Asks for the record of `n`, which a walk reads next.
+  void prefetchRecord(node n) const { __builtin_prefetch(records.data() + n.id); }
 
   /// Calls f(other, e) for every edge e incident to `n` that the view holds,
   /// loops once, without allocating; nothing for an absent node.
   template <typename F>
   void forEachIncidence(node n, F&& f) const {
-    if (containsNode(n))
-      base->walkBlock(n, Filter{this}, f);
+    if (!containsNode(n))
+      return;
+    const Block block = blockOf(n);
+    base->walkEntries(n, block.entries, block.size, Filter{this}, f);
   }
   /// As IncidenceStore's, over the forEachIncidence() walk.
   Iterator<node>* newNeighbourIterator(node n) const;
@@ -79,15 +128,15 @@ public:
   bool lastIncidence(node n, IncidenceStore::Incidence& entry, unsigned int& index) const;
 
   /// Makes this view, which must be inactive, show every element of
-  /// `source`: O(node id span + edge id span / 64), spread over the bulk
-  /// threads.
-  void viewOf(const IncidenceStore& source);
+  /// `source`: O(node id span, + edge id span / 64 without `fresh`), spread
+  /// over the bulk threads. See the class for `fresh`.
+  void viewOf(const IncidenceStore& source, bool fresh);
   /// Makes this view, which must be inactive, show the part of `source`
   /// induced by `chosen`, nodes of `source`: those nodes in that order (a
   /// repeat counts once) and every edge of `source` between two of them,
   /// listed as IncidenceStore::joinInducedEdges() lists them. O(node id span
   /// + the chosen nodes' degrees in `source`), spread over the bulk threads.
-  void viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen);
+  void viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen, bool fresh);
   /// Fills `into`, an empty store reading the source's ends table, with the
   /// view's content, its blocks laid out in edge order; the view stays as it
   /// is.
@@ -106,15 +155,24 @@ public:
   void leaveAllEdges(node n);
   /// Removes `n`, which must be present without incident edges.
   void leaveNode(node n);
+  /// Removes `n`, present, and its edges, as leaveAllEdges() and then
+  /// leaveNode() would, without a bit per edge where the view has none.
+  void leaveNodeAndEdges(node n);
 
 private:
-  // The filter of the source's walks: the edges the view holds; the view's
-  // degree of each neighbour is asked for with the neighbour's record.
+  // The filter of the walks: the edges the view holds; the record of each
+  // neighbour, which the caller reads next, is asked for ahead.
   struct Filter {
     const IncidenceView* view;
-    bool holds(edge e) const { return view->containsEdge(e); }
-    void prefetch(node other) const { __builtin_prefetch(view->viewDegree.data() + other.id); }
+    bool holds(const IncidenceStore::Incidence& entry) const { return view->holds(entry); }
+    void prefetch(node other) const { view->prefetchRecord(other); }
   };
+  // One per node id, and one more whose `offset` ends the last block.
+  struct NodeRecord {
+    unsigned int offset; // where the block starts, while the blocks are noted
+    unsigned int degree; // NOT_IN_VIEW for a node the view lacks
+  };
+  using Records = std::vector<NodeRecord, UntouchedAllocator<NodeRecord>>;
 
   /// The degree of a node the view lacks.
   static constexpr unsigned int NOT_IN_VIEW = 4294967295u;
@@ -122,13 +180,24 @@ private:
   // The id spans of `source`'s nodes and of the ends table, which a view of
   // it covers.
   static std::size_t viewSpan(const IncidenceStore& source);
+  // Fills the records of every id below `span` with their block starts,
+  // when the source's blocks lie end to end in id order, and the degree
+  // NOT_IN_VIEW, in parts over the bulk threads; true when they do.
+  static bool noteBlocks(const IncidenceStore& source, Records& records, std::size_t span);
+  // Takes over `records` and the rest of a new view's state.
+  void install(const IncidenceStore& source, Records& records, bool noted, bool fresh);
+  // Gives the view its bit per edge id, from what it holds now.
+  void keepEdgeBits();
   void dropEdge(edge e) { viewEdges[e.id / 64] &= ~(std::uint64_t(1) << (e.id % 64)); }
 
-  // The source (null while inactive), the degree of each node id the view
-  // holds (NOT_IN_VIEW otherwise), one bit per edge id it holds, and its
-  // counts.
+  // The source (null while inactive), the records, one bit per edge id it
+  // holds once it keeps them (edgeBitsOn), and its counts.
   const IncidenceStore* base = nullptr;
-  std::vector<unsigned int, UntouchedAllocator<unsigned int>> viewDegree;
+  Records records;
+  std::size_t nodeSpanCount = 0;
+  bool blocksNoted = false;
+  std::uint64_t notedVersion = 0;
+  bool edgeBitsOn = false;
   std::vector<std::uint64_t, UntouchedAllocator<std::uint64_t>> viewEdges;
   std::size_t viewEdgeSpan = 0;
   unsigned int viewNodeCount = 0;
