@@ -117,7 +117,28 @@ public:
     if (!containsNode(n))
       return;
     const Block block = blockOf(n);
-    base->walkEntries(n, block.entries, block.size, Filter{this}, f);
+    if (!readsNotedBlocks() || edgeBitsOn) {
+      base->walkEntries(n, block.entries, block.size, Filter{this}, f);
+      return;
+    }
+    // The neighbours' records tell whether each edge is held, and where each
+    // neighbour's block starts: a walk enters one of them next, so its block
+    // is asked for as soon as its record is in.
+    const IncidenceStore::Incidence* arena = base->arena();
+    for (unsigned int i = 0; i < block.size; ++i)
+      prefetchRecord(block.entries[i].other);
+    for (unsigned int i = 0; i < block.size; ++i) {
+      const IncidenceStore::Incidence& entry = block.entries[i];
+      if (entry.e.id >= viewEdgeSpan)
+        continue;
+      const NodeRecord& record = records[entry.other.id];
+      if (record.degree == NOT_IN_VIEW)
+        continue;
+      __builtin_prefetch(arena + record.offset);
+      if (entry.other == n && base->isSecondLoopEntry(entry.e, i))
+        continue;
+      f(entry.other, entry.e);
+    }
   }
   /// As IncidenceStore's, over the forEachIncidence() walk.
   Iterator<node>* newNeighbourIterator(node n) const;
