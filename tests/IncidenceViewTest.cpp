@@ -468,4 +468,34 @@ TEST(IncidenceViewThreads, ViewsAreTheSameForEveryThreadCount) {
   setBulkThreads(0);
 }
 
+// The node list of a view of a store too large for one part, filtered in
+// parts: the same list, in the source's order, at any thread count.
+TEST(IncidenceViewThreads, TheNodeListIsTheSameForEveryThreadCount) {
+  constexpr unsigned int NODES = 300000;
+  IncidenceStore::EndsTable ends;
+  std::vector<node> nodes;
+  for (unsigned int n = 0; n < NODES; ++n)
+    nodes.emplace_back((n * 7919u) % NODES); // out of id order
+  GraphStorage source(ends);
+  source.joinNodes(nodes, NODES);
+  std::vector<node> expected;
+  for (node n : nodes)
+    if (n.id % 3 != 0 && n.id % 1000 != 1)
+      expected.push_back(n);
+  for (unsigned int threads : {1u, 2u, 7u}) {
+    setBulkThreads(threads);
+    GraphStorage view(ends);
+    view.viewOf(source, true);
+    for (node n : nodes)
+      if (n.id % 3 == 0)
+        view.leaveNodeAndEdges(n);
+    EXPECT_EQ(view.nodes().size(), NODES - NODES / 3) << threads << " threads";
+    for (node n : nodes)
+      if (n.id % 1000 == 1 && n.id % 3 != 0)
+        view.leaveNodeAndEdges(n);
+    EXPECT_TRUE(view.nodes() == expected) << threads << " threads";
+  }
+  setBulkThreads(0);
+}
+
 } // namespace

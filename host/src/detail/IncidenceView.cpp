@@ -360,12 +360,35 @@ const std::vector<node>& IncidenceView::nodes() const {
   const auto lacks = [this](node n) { return !containsNode(n); };
   if (viewOwnOrder) {
     nodeList.erase(std::remove_if(nodeList.begin(), nodeList.end(), lacks), nodeList.end());
-  } else {
-    nodeList.clear();
-    nodeList.reserve(viewNodeCount);
-    const std::vector<node>& from = base->nodes();
-    std::remove_copy_if(from.begin(), from.end(), std::back_inserter(nodeList), lacks);
+    viewNodesStale = false;
+    return nodeList;
   }
+  // The source's list filtered in parts over the bulk threads: each part
+  // counts the nodes of its share that the view holds, then writes them
+  // where the parts before it end, which is the one-part order.
+  const std::vector<node>& from = base->nodes();
+  const unsigned int parts = std::max(1u, bulkParts(from.size()));
+  std::vector<std::size_t> starts(parts + 1, 0);
+  if (parts > 1)
+    runParts(parts, [&](unsigned int part) {
+      const auto range = shareOf(part, parts, from.size());
+      starts[part + 1] = static_cast<std::size_t>(
+          std::count_if(from.begin() + static_cast<std::ptrdiff_t>(range.first),
+                        from.begin() + static_cast<std::ptrdiff_t>(range.second),
+                        [this](node n) { return containsNode(n); }));
+    });
+  else
+    starts[1] = viewNodeCount;
+  for (unsigned int part = 0; part < parts; ++part)
+    starts[part + 1] += starts[part];
+  nodeList.clear();
+  nodeList.resize(starts[parts]);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, from.size());
+    std::remove_copy_if(from.begin() + static_cast<std::ptrdiff_t>(range.first),
+                        from.begin() + static_cast<std::ptrdiff_t>(range.second),
+                        nodeList.begin() + static_cast<std::ptrdiff_t>(starts[part]), lacks);
+  });
   viewNodesStale = false;
   return nodeList;
 }
