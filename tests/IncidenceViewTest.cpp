@@ -468,16 +468,31 @@ TEST(IncidenceViewThreads, ViewsAreTheSameForEveryThreadCount) {
   setBulkThreads(0);
 }
 
-// The node list of a view of a store too large for one part, filtered in
-// parts: the same list, in the source's order, at any thread count.
+// The node lists of a view and an induced view of a store too large for
+// one part, filtered or marked in parts: the same lists, in their order,
+// and the same induced part, at any thread count.
 TEST(IncidenceViewThreads, TheNodeListIsTheSameForEveryThreadCount) {
-  constexpr unsigned int NODES = 300000;
+  constexpr unsigned int NODES = 400000;
   IncidenceStore::EndsTable ends;
   std::vector<node> nodes;
   for (unsigned int n = 0; n < NODES; ++n)
     nodes.emplace_back((n * 7919u) % NODES); // out of id order
+  std::vector<edge> edges;
+  for (unsigned int n = 1; n < NODES; ++n) {
+    ends.emplace_back(node(n), node((n * 7919u + 13) % NODES));
+    edges.emplace_back(n - 1);
+  }
   GraphStorage source(ends);
   source.joinNodes(nodes, NODES);
+  source.joinEdges(edges, NODES);
+  std::vector<node> ascending; // as a sorted set gives them
+  for (unsigned int n = 0; n < NODES; ++n)
+    if (n % 5 != 0)
+      ascending.emplace_back(n);
+  setBulkThreads(1);
+  GraphStorage filled(ends);
+  filled.joinNodes(ascending, NODES);
+  filled.joinInducedEdges(source, NODES);
   std::vector<node> expected;
   for (node n : nodes)
     if (n.id % 3 != 0 && n.id % 1000 != 1)
@@ -489,11 +504,17 @@ TEST(IncidenceViewThreads, TheNodeListIsTheSameForEveryThreadCount) {
     for (node n : nodes)
       if (n.id % 3 == 0)
         view.leaveNodeAndEdges(n);
-    EXPECT_EQ(view.nodes().size(), NODES - NODES / 3) << threads << " threads";
+    EXPECT_EQ(view.nodes().size(), NODES - (NODES + 2) / 3) << threads << " threads";
     for (node n : nodes)
       if (n.id % 1000 == 1 && n.id % 3 != 0)
         view.leaveNodeAndEdges(n);
     EXPECT_TRUE(view.nodes() == expected) << threads << " threads";
+    GraphStorage induced(ends);
+    induced.viewOfInduced(source, ascending, true);
+    EXPECT_TRUE(induced.nodes() == ascending) << threads << " threads";
+    EXPECT_TRUE(induced.edges() == filled.edges()) << threads << " threads";
+    for (node n : ascending)
+      ASSERT_EQ(induced.degreeOf(n), filled.degreeOf(n)) << threads << " threads, node " << n.id;
   }
   setBulkThreads(0);
 }

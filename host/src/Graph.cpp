@@ -50,6 +50,24 @@ std::size_t firstForeignEnds(const Graph& graph, unsigned int bound,
   return *std::min_element(firstInPart.begin(), firstInPart.end());
 }
 
+// The index of the first of `nodes` that `graph` lacks, or nodes.size(),
+// asked in parts over the bulk threads: membership tests only read (the
+// caller's node list is not asked for meanwhile).
+std::size_t firstForeignNode(const Graph& graph, const std::vector<node>& nodes) {
+  const std::size_t count = nodes.size();
+  const unsigned int parts = bulkParts(count);
+  std::vector<std::size_t> firstInPart(parts, count);
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, count);
+    for (std::size_t i = begin; i < end; ++i)
+      if (!graph.containsNode(nodes[i])) {
+        firstInPart[part] = i;
+        return;
+      }
+  });
+  return *std::min_element(firstInPart.begin(), firstInPart.end());
+}
+
 } // namespace
 
 Graph* newGraph() {
@@ -155,12 +173,10 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
             << " is not in the hierarchy of graph " << id << std::endl;
     return nullptr;
   }
-  for (node n : nodes) {
-    if (!containsNode(n)) {
-      error() << "Graph::inducedSubGraph: node " << n.id << " is not an element of graph " << id
-              << std::endl;
-      return nullptr;
-    }
+  if (const std::size_t foreign = firstForeignNode(*this, nodes); foreign < nodes.size()) {
+    error() << "Graph::inducedSubGraph: node " << nodes[foreign].id
+            << " is not an element of graph " << id << std::endl;
+    return nullptr;
   }
   Graph* sg = new Graph(parent, sgName);
   // Should anything below throw, no half-filled sub-graph stays behind (it

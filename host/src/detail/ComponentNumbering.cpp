@@ -4,6 +4,7 @@
 #include "ComponentNumbering.h"
 
 #include <yelmora/BulkThreads.h>
+#include <yelmora/detail/HugePages.h>
 
 #include <algorithm>
 #include <utility>
@@ -114,7 +115,9 @@ unsigned int numberByUnion(const std::vector<node>& list, std::vector<unsigned i
   // root's first position.
   const std::size_t count = list.size();
   frontier.resize(count);
-  std::vector<unsigned int> byId(span);
+  // Every entry is written by the parts below, which also share the first
+  // touch of its pages.
+  std::vector<unsigned int, UntouchedAllocator<unsigned int>> byId(span);
   unsigned int* parent = byId.data();
   component.resize(count);
   std::vector<unsigned int>& rootOf = frontier;

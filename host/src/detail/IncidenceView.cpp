@@ -273,13 +273,36 @@ void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vecto
   std::vector<std::uint64_t> members(span / 64 + 1);
   std::vector<node> list;
   reserveWithHugePages(list, chosen.size());
-  for (node n : chosen) {
-    assert(source.containsNode(n) && "an induced view holds nodes of its source");
-    std::uint64_t& word = members[n.id / 64];
-    const std::uint64_t bit = std::uint64_t(1) << (n.id % 64);
-    if ((word & bit) == 0) {
-      word |= bit;
-      list.push_back(n);
+  // Nodes in ascending id order (as a sorted set gives them) have no
+  // repeat: they are taken as they are, and marked in parts.
+  const unsigned int markParts = std::max(1u, bulkParts(chosen.size()));
+  std::vector<char> ascending(markParts, 1);
+  if (markParts > 1)
+    runParts(markParts, [&](unsigned int part) {
+      const auto range = shareOf(part, markParts, chosen.size());
+      for (std::size_t i = std::max<std::size_t>(range.first, 1); i < range.second; ++i)
+        if (!(chosen[i - 1] < chosen[i])) {
+          ascending[part] = 0;
+          return;
+        }
+    });
+  if (markParts > 1 && std::all_of(ascending.begin(), ascending.end(), [](char a) { return a; })) {
+    list.assign(chosen.begin(), chosen.end());
+    runParts(markParts, [&](unsigned int part) {
+      const auto range = shareOf(part, markParts, chosen.size());
+      for (std::size_t i = range.first; i < range.second; ++i)
+        __atomic_fetch_or(&members[chosen[i].id / 64], std::uint64_t(1) << (chosen[i].id % 64),
+                          __ATOMIC_RELAXED);
+    });
+  } else {
+    for (node n : chosen) {
+      assert(source.containsNode(n) && "an induced view holds nodes of its source");
+      std::uint64_t& word = members[n.id / 64];
+      const std::uint64_t bit = std::uint64_t(1) << (n.id % 64);
+      if ((word & bit) == 0) {
+        word |= bit;
+        list.push_back(n);
+      }
     }
   }
   // Each chosen node takes from its block the edges it is the source of (a
