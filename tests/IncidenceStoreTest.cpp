@@ -453,4 +453,72 @@ TEST(IncidenceStoreThreads, BulkNodeJoinsAreTheSameForEveryThreadCount) {
   setBulkThreads(0);
 }
 
+// The edge list held as a count while edges join in ascending id order
+// from 0 and none leaves: joins one by one and in bulk (in parts at 7
+// threads) keep it a count; a join out of order, a leave or a look at the
+// list writes it out, after which it is the list a store that always
+// wrote it holds; a copy keeps the count.
+TEST(IncidenceStoreThreads, AnEdgeListInIdOrderIsACountUntilItIsNot) {
+  constexpr unsigned int NODES = 1000;
+  constexpr unsigned int BULK = 300000;
+  IncidenceStore::EndsTable ends;
+  for (unsigned int i = 0; i < BULK + 20; ++i)
+    ends.emplace_back(node(i % NODES), node((i * 7 + 3) % NODES));
+  std::vector<node> nodes;
+  for (unsigned int n = 0; n < NODES; ++n)
+    nodes.emplace_back(n);
+  std::vector<edge> bulk;
+  for (unsigned int e = 10; e < 10 + BULK; ++e)
+    bulk.emplace_back(e);
+  struct Case {
+    const char* name;
+    unsigned int threads;
+    unsigned int leave; // an edge that leaves at the end, or none (0)
+    bool outOfOrder;    // the last join skips an id
+  };
+  const Case cases[] = {
+      {"in order, one thread", 1, 0, false},
+      {"in order, in parts", 7, 0, false},
+      {"an edge leaves", 7, 12345, false},
+      {"a join out of order", 7, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setBulkThreads(c.threads);
+    IncidenceStore store(ends);
+    store.joinNodes(nodes, NODES);
+    std::vector<edge> expected;
+    for (unsigned int e = 0; e < 10; ++e) {
+      store.joinEdge(edge(e));
+      expected.emplace_back(e);
+    }
+    store.joinEdges(bulk, NODES);
+    expected.insert(expected.end(), bulk.begin(), bulk.end());
+    EXPECT_TRUE(store.listsEdgesById());
+    const edge last(c.outOfOrder ? BULK + 15 : BULK + 10);
+    store.joinEdge(last);
+    expected.push_back(last);
+    EXPECT_EQ(store.listsEdgesById(), !c.outOfOrder);
+    if (c.leave != 0) {
+      ASSERT_TRUE(store.leaveEdge(edge(c.leave)));
+      expected.erase(std::find(expected.begin(), expected.end(), edge(c.leave)));
+      EXPECT_FALSE(store.listsEdgesById());
+    }
+    IncidenceStore copy(ends);
+    copy.copyFrom(store);
+    EXPECT_EQ(copy.listsEdgesById(), store.listsEdgesById());
+    EXPECT_EQ(store.numberOfEdges(), expected.size());
+    EXPECT_TRUE(store.edges() == expected);
+    EXPECT_FALSE(store.listsEdgesById()) << "asked for, the list is written out";
+    EXPECT_TRUE(copy.edges() == expected);
+    for (edge e : expected)
+      ASSERT_TRUE(store.containsEdge(e)) << e.id;
+    // Leaving after the list is written out keeps the order.
+    store.leaveEdge(edge(3));
+    expected.erase(std::find(expected.begin(), expected.end(), edge(3)));
+    EXPECT_TRUE(store.edges() == expected);
+  }
+  setBulkThreads(0);
+}
+
 } // namespace

@@ -129,8 +129,10 @@ private:
 ///
 /// Memory, with dense tables: each graph 20 bytes per node (list entry and
 /// record) and 32 per edge (list entry, record, and one 8-byte incidence
-/// entry, edge and other end, at each end); the root 8 more per edge for the
-/// ends. A full or induced sub-graph that reads its super-graph's
+/// entry, edge and other end, at each end), 4 less per edge while its edges
+/// joined in id order from 0 and none left (the list is then a count until
+/// edges()/allEdges() asks for it); the root 8 more per edge for the ends.
+/// A full or induced sub-graph that reads its super-graph's
 /// incidences holds 8 bytes per node id (where its block starts, and its
 /// degree), one bit per edge id once it has lost an edge alone or when its
 /// super-graph is not the root, and 4 bytes per node (per edge) while its

@@ -148,10 +148,47 @@ void IncidenceStore::joinEdge(edge e) {
   unsigned int srcPos = appendIncidence(p.first, e, p.second);
   unsigned int tgtPos = appendIncidence(p.second, e, p.first);
   EdgeSlot& slot = edgeSlots.insert(e.id);
-  slot.pos = static_cast<unsigned int>(edgeList.size());
   slot.srcPos = srcPos;
   slot.tgtPos = tgtPos;
+  if (edgesById && e.id == edgesByIdCount) {
+    slot.pos = e.id;
+    ++edgesByIdCount;
+    return;
+  }
+  spellOutEdges();
+  slot.pos = static_cast<unsigned int>(edgeList.size());
   edgeList.push_back(e);
+}
+
+bool IncidenceStore::continuesById(const std::vector<edge>& fresh) const {
+  if (!edgesById)
+    return false;
+  const unsigned int parts = bulkParts(fresh.size());
+  std::vector<char> inOrder(parts, 1);
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, fresh.size());
+    for (std::size_t i = begin; i < end; ++i)
+      if (fresh[i].id != edgesByIdCount + i) {
+        inOrder[part] = 0;
+        return;
+      }
+  });
+  return std::all_of(inOrder.begin(), inOrder.end(), [](char c) { return c != 0; });
+}
+
+void IncidenceStore::writeEdgeList() const {
+  edgeList.clear();
+  reserveWithHugePages(edgeList, edgesByIdCount);
+  edgeList.resize(edgesByIdCount);
+  edge* list = edgeList.data();
+  const unsigned int parts = bulkParts(edgesByIdCount);
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, edgesByIdCount);
+    for (std::size_t i = begin; i < end; ++i)
+      list[i] = edge(static_cast<unsigned int>(i));
+  });
+  edgesById = false;
+  edgesByIdCount = 0;
 }
 
 void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpan) {
@@ -159,7 +196,10 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
     return;
   ++version;
   edgeSlots.reserve(edgeSlots.size() + fresh.size(), ends->size());
-  reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
+  if (!continuesById(fresh)) {
+    spellOutEdges();
+    reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
+  }
   // Grow each touched block once, to its exact new size, so that a bulk
   // addition lays the blocks out end to end without holes.
   std::size_t appended = 0;
@@ -233,7 +273,18 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
       edgeSlots.denseSize() < ends->size())
     return false;
   EdgeSlot* edgeRecords = edgeSlots.denseRecords();
-  appendInParts(edgeList, fresh, [&](edge e, unsigned int pos) { edgeRecords[e.id].pos = pos; });
+  if (edgesById) {
+    // The list stays a count: each record's position is its id.
+    const unsigned int listParts = bulkParts(fresh.size());
+    runParts(listParts, [&](unsigned int part) {
+      const auto [begin, end] = shareOf(part, listParts, fresh.size());
+      for (std::size_t i = begin; i < end; ++i)
+        edgeRecords[fresh[i].id].pos = fresh[i].id;
+    });
+    edgesByIdCount += fresh.size();
+  } else {
+    appendInParts(edgeList, fresh, [&](edge e, unsigned int pos) { edgeRecords[e.id].pos = pos; });
+  }
   edgeSlots.countDenseInserts(fresh.size());
   Incidence* arena = adjacency.data();
   const EndsTable& table = *ends;
@@ -285,6 +336,8 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
   nodes(); // no gaps in the walks below
   edgeList.clear();
   edgeGaps = 0;
+  edgesById = false;
+  edgesByIdCount = 0;
   // Every edge of `source` joining two nodes of this store, taken once from
   // its source's block, in node order: the order in which they join. While
   // collecting, each node's `capacity` counts its own entries (a loop has two
@@ -450,6 +503,7 @@ bool IncidenceStore::leaveEdge(edge e, node end, node other, unsigned int index)
 }
 
 void IncidenceStore::dropEdgeRecord(edge e, const EdgeSlot& slot) {
+  spellOutEdges();
   // The list entry is left as it is: without a record pointing back at its
   // position it is a gap, which spares a removal one write at a random place.
   if (slot.pos + 1 == edgeList.size()) {
@@ -563,12 +617,16 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
   assert(ends == source.ends && "both stores read the same ends table");
   ++version;
   source.nodes();
-  source.edges();
+  if (!source.listsEdgesById())
+    source.edges(); // closes its gaps
   nodeGaps = edgeGaps = 0;
   // The copies are laid out for huge pages: a full sub-graph of a large
   // graph is walked at random as much as its source.
   reserveWithHugePages(nodeList, source.nodeList.size());
   nodeList.assign(source.nodeList.begin(), source.nodeList.end());
+  edgesById = source.edgesById;
+  edgesByIdCount = source.edgesByIdCount;
+  std::vector<edge>().swap(edgeList);
   reserveWithHugePages(edgeList, source.edgeList.size());
   edgeList.assign(source.edgeList.begin(), source.edgeList.end());
   // Blocks are copied entry for entry, so the edge records, positions in the
@@ -629,6 +687,8 @@ void IncidenceStore::swap(IncidenceStore& other) noexcept {
   std::swap(ends, other.ends);
   nodeList.swap(other.nodeList);
   edgeList.swap(other.edgeList);
+  std::swap(edgesById, other.edgesById);
+  std::swap(edgesByIdCount, other.edgesByIdCount);
   std::swap(nodeGaps, other.nodeGaps);
   std::swap(edgeGaps, other.edgeGaps);
   std::swap(firstNodeGap, other.firstNodeGap);

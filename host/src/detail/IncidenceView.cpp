@@ -72,12 +72,20 @@ void IncidenceView::keepEdgeBits() {
   reserveWithHugePages(bits, viewEdgeSpan / 64 + 1);
   bits.resize(viewEdgeSpan / 64 + 1);
   fillInParts(bits.data(), bits.size(), std::uint64_t(0));
-  for (edge e : base->edges())
+  const auto keep = [&](edge e) {
     if (e.id < viewEdgeSpan) {
       const std::pair<node, node>& p = base->endsOf(e);
       if (containsNode(p.first) && containsNode(p.second))
         bits[e.id / 64] |= std::uint64_t(1) << (e.id % 64);
     }
+  };
+  // A source whose edge list is a count is asked for no list.
+  if (base->listsEdgesById())
+    for (unsigned int id = 0; id < base->numberOfEdges(); ++id)
+      keep(edge(id));
+  else
+    for (edge e : base->edges())
+      keep(e);
   viewEdges.swap(bits);
   edgeBitsOn = true;
 }
@@ -233,7 +241,8 @@ void IncidenceView::install(const IncidenceStore& source, Records& filled, bool 
 void IncidenceView::viewOf(const IncidenceStore& source, bool fresh) {
   assert(base == nullptr && "a view starts inactive");
   const std::vector<node>& sourceNodes = source.nodes();
-  source.edges();
+  if (!source.listsEdgesById())
+    source.edges(); // closes its gaps
   const std::size_t span = viewSpan(source);
   dropView();
   Records filled;

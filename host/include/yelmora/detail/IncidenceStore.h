@@ -57,7 +57,8 @@ struct EdgeBits {
 /// O(1) amortised (a block that outgrows its
 /// room moves to the end of the arena, which is squeezed by compactIfSparse()
 /// once holes outweigh entries); a walk is O(degree) and allocates nothing.
-/// Memory, with dense tables: 20 bytes per node and 32 per edge.
+/// Memory, with dense tables: 20 bytes per node and 32 per edge (28 while
+/// the edge list is a count, see listsEdgesById()).
 ///
 /// The records and blocks are published read-only (the block API below), so
 /// that a view of the store (IncidenceView) and the component numbering
@@ -111,7 +112,7 @@ public:
     return static_cast<unsigned int>(nodeList.size() - nodeGaps);
   }
   unsigned int numberOfEdges() const {
-    return static_cast<unsigned int>(edgeList.size() - edgeGaps);
+    return static_cast<unsigned int>(edgesById ? edgesByIdCount : edgeList.size() - edgeGaps);
   }
   /// Edge ends at `n`: a loop counts twice; 0 for an absent node.
   unsigned int degreeOf(node n) const {
@@ -125,10 +126,16 @@ public:
     return nodeList;
   }
   const std::vector<edge>& edges() const {
+    spellOutEdges();
     if (edgeGaps != 0)
       closeEdgeGaps();
     return edgeList;
   }
+  /// Whether the edge list is held as a count alone: while every edge
+  /// joined in ascending id order from 0 and none left (a root built by
+  /// bulk additions), it is the ids below the count, written out only when
+  /// asked for or when that no longer holds.
+  bool listsEdgesById() const { return edgesById; }
   /// Entries held in the arena (a loop has two), and its length including
   /// holes.
   std::size_t incidenceEntries() const { return adjacencyEntries; }
@@ -283,6 +290,16 @@ private:
     }
   };
 
+  // Writes the edge list out while it is held as a count (see
+  // listsEdgesById()), in parts over the bulk threads.
+  void spellOutEdges() const {
+    if (edgesById)
+      writeEdgeList();
+  }
+  void writeEdgeList() const;
+  // Whether `fresh` continues the ids of an edge list held as a count.
+  bool continuesById(const std::vector<edge>& fresh) const;
+
   // Squeeze the gaps that leaving elements left in the lists, updating the
   // positions of the elements that move.
   void closeNodeGaps() const;
@@ -306,6 +323,10 @@ private:
   // names its position. Mutable for the closing of the gaps, see the class.
   mutable std::vector<node> nodeList;
   mutable std::vector<edge> edgeList;
+  // While true, edgeList is empty and stands for the ids 0 to
+  // edgesByIdCount - 1, each record's `pos` its id.
+  mutable bool edgesById = true;
+  mutable std::size_t edgesByIdCount = 0;
   mutable std::size_t nodeGaps = 0;
   mutable std::size_t edgeGaps = 0;
   mutable std::size_t firstNodeGap = 0;
