@@ -304,7 +304,7 @@ TEST_P(IncidenceViewModel, AViewOfABulkStoreLosingNodesMatchesItsReference) {
     span = nodeCount;
     source.store->joinNodes(fresh, span);
     std::vector<edge> added;
-    for (unsigned int i = 0, count = pick(4 * nodeCount); i < count; ++i) {
+    for (unsigned int i = 0, count = pick(std::size_t(4) * nodeCount); i < count; ++i) {
       added.push_back(newEdge(source.ref));
       noteJoin(source.ref, added.back(), ends[added.back().id]);
       if (chance(5)) { // a parallel edge
