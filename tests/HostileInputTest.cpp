@@ -220,15 +220,16 @@ TEST_F(HostileInputTest, GuardLeavesABusErrorElsewhereACrash) {
   // A mapping of a file that no input buffer holds: the guard must not hide
   // its bus error.
   const fs::path file = dir / "work" / "other.bin";
-  writeFile(file, std::string(3 * 4096, 'x'));
+  constexpr std::size_t SIZE = std::size_t{3} * 4096;
+  writeFile(file, std::string(SIZE, 'x'));
   EXPECT_DEATH(
       {
         const ymr::io::MappedInputGuard guard;
         const int fd = ::open(file.c_str(), O_RDONLY);
-        void* const mapped = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+        void* const mapped = ::mmap(nullptr, SIZE, PROT_READ, MAP_PRIVATE, fd, 0);
         if (fd < 0 || mapped == MAP_FAILED || ::truncate(file.c_str(), 0) != 0)
           std::_Exit(0);
-        volatile char last = static_cast<const char*>(mapped)[3 * 4096 - 1];
+        volatile char last = static_cast<const char*>(mapped)[SIZE - 1];
         (void)last;
         std::_Exit(0);
       },
