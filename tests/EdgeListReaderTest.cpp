@@ -662,7 +662,8 @@ RandomEdgeList randomEdgeList(std::mt19937& random) {
       pool.push_back("0" + std::to_string(random() % 50)); // a leading zero is text
       break;
     case 4:
-      pool.push_back("n" + std::to_string(random() % 200));
+      // Now and then with a NUL byte, which every read refuses alike.
+      pool.push_back((chance(2) ? std::string("n\0", 2) : "n") + std::to_string(random() % 200));
       break;
     default:
       pool.push_back(commas ? "q \"" + std::to_string(random() % 30) + "\", r"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <string>
 #include <string_view>
@@ -53,6 +55,39 @@ TEST(LabelList, MatchesAVectorOfStrings) {
   ASSERT_EQ(list.size(), reference.size());
   for (std::size_t i = 0; i < reference.size(); ++i)
     ASSERT_EQ(list[i], reference[i]) << i;
+}
+
+// Filled in place, as a reader fills it from several threads: each label's
+// text at its offset, then its end; then grown on as usual.
+TEST(LabelList, FilledInPlaceReadsAsPushedBack) {
+  std::mt19937 random(5);
+  std::vector<std::string> reference;
+  std::size_t bytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(random() % 9, 'a');
+    for (char& c : text)
+      c = static_cast<char>('0' + random() % 10);
+    bytes += text.size();
+    reference.push_back(text);
+  }
+  LabelList list{"dropped", "too"};
+  list.resizeUnwritten(reference.size(), bytes);
+  ASSERT_EQ(list.size(), reference.size());
+  // Back to front, so that no label relies on its predecessor's being written.
+  std::uint64_t end = bytes;
+  for (std::size_t i = reference.size(); i-- > 0;) {
+    end -= reference[i].size();
+    std::copy(reference[i].begin(), reference[i].end(), list.textAt(end));
+    list.setEnd(i, end + reference[i].size());
+  }
+  ASSERT_EQ(end, 0u);
+  list.push_back("after");
+  reference.push_back("after");
+  ASSERT_EQ(list.size(), reference.size());
+  for (std::size_t i = 0; i < reference.size(); ++i)
+    ASSERT_EQ(list[i], reference[i]) << i;
+  list.resizeUnwritten(0, 0);
+  EXPECT_TRUE(list.empty());
 }
 
 } // namespace

@@ -39,8 +39,11 @@ GraphInput buildGraph(ParsedGraph&& parsed, const ReadOptions& options) {
   GraphInput result;
   // The labels take a block of their own first, so that the reader's views
   // and the text they point into go before the graph is built.
-  const std::size_t nodeCount = parsed.ids.size();
-  if (useNames(parsed, options)) {
+  const std::size_t nodeCount = parsed.ids.empty() ? parsed.labels.size() : parsed.ids.size();
+  if (parsed.ids.empty()) {
+    assert(parsed.names.empty() && "names come with their ids");
+    result.labels = std::move(parsed.labels);
+  } else if (useNames(parsed, options)) {
     for (std::size_t i = 0; i < parsed.names.size(); ++i)
       if (parsed.names[i].empty())
         parsed.names[i] = parsed.ids[i];

@@ -221,6 +221,46 @@ inline void lowerTo(std::uint32_t* slot, std::uint32_t value) {
   }
 }
 
+// The slot updates of one part, held back a few labels each: every slot is
+// asked for as its label is parsed and lowered only some labels later, so
+// that the cache misses of a random label order overlap instead of stalling
+// the parse one by one. Lowering is a minimum, so its order does not matter;
+// nothing reads the slots before every part has drained its updates.
+class SlotUpdates {
+public:
+  explicit SlotUpdates(std::uint32_t* slots) : slots(slots) {}
+  SlotUpdates(const SlotUpdates&) = delete;
+  SlotUpdates& operator=(const SlotUpdates&) = delete;
+  ~SlotUpdates() { drain(); }
+
+  void lower(std::uint32_t number, std::uint32_t value) {
+    Pending& entry = pending[next];
+    if (entry.slot != nullptr)
+      lowerTo(entry.slot, entry.value);
+    entry.slot = slots + number;
+    entry.value = value;
+    __builtin_prefetch(entry.slot, 1);
+    next = (next + 1) % DEPTH;
+  }
+  void drain() {
+    for (Pending& entry : pending)
+      if (entry.slot != nullptr) {
+        lowerTo(entry.slot, entry.value);
+        entry.slot = nullptr;
+      }
+  }
+
+private:
+  static constexpr unsigned int DEPTH = 16;
+  struct Pending {
+    std::uint32_t* slot = nullptr;
+    std::uint32_t value = 0;
+  };
+  std::uint32_t* slots;
+  Pending pending[DEPTH];
+  unsigned int next = 0;
+};
+
 inline std::size_t digitsOf(std::uint32_t value) {
   std::size_t digits = 1;
   for (; value >= 10; value /= 10)
@@ -248,6 +288,7 @@ struct Part {
   std::size_t edges = 0;
   std::size_t firstNode = 0, firstEdge = 0, labelBytes = 0, firstByte = 0;
   bool failed = false;
+  bool nulInLabel = false; ///< a label of the part holds a NUL byte
 };
 
 // Cuts the rows of `text` into parts.size() parts at line starts and counts
@@ -306,10 +347,11 @@ bool readParts(std::vector<Part>& parts, std::string_view whole, std::string_vie
       part.rows.reserve(part.lines + 1);
     } catch (const std::bad_alloc&) {
     }
+    SlotUpdates updates(slot);
     auto labelOf = [&](std::string_view label, std::uint32_t key) -> std::uint32_t {
       const std::int64_t number = LabelTable::canonicalNumber(label);
       if (number >= 0 && static_cast<std::uint64_t>(number) < bound) {
-        lowerTo(slot + number, key + 1);
+        updates.lower(static_cast<std::uint32_t>(number), key + 1);
         return static_cast<std::uint32_t>(number);
       }
       const auto next = static_cast<std::uint32_t>(part.texts.size());
@@ -409,6 +451,34 @@ std::vector<std::uint32_t> numberTexts(std::vector<Part>& parts) {
   return textFirstKey;
 }
 
+// Gives `edges` room for `count` pairs, and has the bulk threads touch its
+// pages first, so that its growth to `count` by the calling thread finds
+// them in place rather than faulting them in one by one.
+void prefaultInParts(std::vector<std::pair<node, node>>& edges, std::size_t count) {
+  edges.reserve(count);
+  auto* const bytes = reinterpret_cast<unsigned char*>(edges.data());
+  const std::size_t size = count * sizeof(edges[0]);
+  constexpr std::size_t PAGE = 4096;
+  const unsigned int parts = ymr::bulkParts(size / 64);
+  ymr::runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = ymr::shareOf(part, parts, size / PAGE);
+    for (std::size_t page = begin; page < end; ++page)
+      bytes[page * PAGE] = 0;
+  });
+}
+
+// Rows between a slot's prefetch and its read, when a part walks its rows
+// reading the slots of their numbers (a random order of slots, one miss
+// each).
+constexpr std::size_t PREFETCH_ROWS = 16;
+
+void prefetchSlots(const std::uint32_t* slot, const std::pair<std::uint32_t, std::uint32_t>& row) {
+  if ((row.first & TEXT) == 0)
+    __builtin_prefetch(slot + row.first);
+  if (row.second != NO_END && (row.second & TEXT) == 0)
+    __builtin_prefetch(slot + row.second);
+}
+
 // Each part's new labels, in its order: those whose appearance has the least
 // key of their label.
 void findFresh(std::vector<Part>& parts, const std::uint32_t* slot,
@@ -422,7 +492,11 @@ void findFresh(std::vector<Part>& parts, const std::uint32_t* slot,
       return textFirstKey[part.textGlobal[label & ~TEXT]] == key;
     };
     std::uint32_t key = k << PART_KEY_BITS;
-    for (const auto& [u, v] : part.rows) {
+    const auto& rows = part.rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r + PREFETCH_ROWS < rows.size())
+        prefetchSlots(slot, rows[r + PREFETCH_ROWS]);
+      const auto [u, v] = rows[r];
       if (isFirst(u, key))
         part.fresh.push_back(u);
       if (v != NO_END) {
@@ -464,23 +538,31 @@ void fillParsed(std::vector<Part>& parts, std::uint32_t* slot,
     labelBytes += part.labelBytes;
   }
 
-  // The edges and the labels, each part into its own stretch of both.
-  auto arena = std::make_shared<std::vector<char>>(labelBytes);
+  // The edges and the labels, each part into its own stretch of both. The
+  // labels go straight into their list, in node order; its memory is first
+  // touched by the parts that fill it.
+  prefaultInParts(parsed.edges, edges);
   parsed.edges.resize(edges);
-  parsed.ids.resize(nodes);
+  parsed.labels.resizeUnwritten(nodes, labelBytes);
   ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     auto nodeOf = [&](std::uint32_t label) {
       return node((label & TEXT) == 0 ? slot[label] : textNode[part.textGlobal[label & ~TEXT]]);
     };
     std::pair<node, node>* edge = parsed.edges.data() + part.firstEdge;
-    for (const auto& [u, v] : part.rows)
+    const auto& rows = part.rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r + PREFETCH_ROWS < rows.size())
+        prefetchSlots(slot, rows[r + PREFETCH_ROWS]);
+      const auto [u, v] = rows[r];
       if (v != NO_END)
         *edge++ = {nodeOf(u), nodeOf(v)};
+    }
     std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(part.rows);
-    char* next = arena->data() + part.firstByte;
-    std::string_view* id = parsed.ids.data() + part.firstNode;
+    std::uint64_t end = part.firstByte;
+    std::size_t id = part.firstNode;
     for (const std::uint32_t label : part.fresh) {
+      char* next = parsed.labels.textAt(end);
       std::size_t size = 0;
       if ((label & TEXT) == 0) {
         size = digitsOf(label);
@@ -491,12 +573,12 @@ void fillParsed(std::vector<Part>& parts, std::uint32_t* slot,
         const std::string_view text = part.texts[label & ~TEXT];
         size = text.size();
         std::memcpy(next, text.data(), size);
+        part.nulInLabel = part.nulInLabel || std::memchr(next, 0, size) != nullptr;
       }
-      *id++ = std::string_view(next, size);
-      next += size;
+      end += size;
+      parsed.labels.setEnd(id++, end);
     }
   });
-  parsed.storage = std::move(arena);
 }
 
 // The rows in parts on the bulk threads, into `parsed`, numbering the nodes
@@ -539,6 +621,9 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   if (nodes > options.maxElements || edges > options.maxElements)
     return false;
   fillParsed(parts, slot, textFirstKey, nodes, edges, parsed);
+  for (const Part& part : parts)
+    if (part.nulInLabel)
+      detail::refuseNulInLabel(text, name);
   if (options.progress)
     options.progress(whole.size(), whole.size());
   return true;

@@ -106,12 +106,15 @@ std::string_view readableText(std::string_view bytes, const std::string& name,
 void refuseNulInLabels(const std::vector<std::string_view>& labels, std::string_view text,
                        const std::string& name) {
   for (const std::string_view label : labels)
-    if (label.find('\0') != std::string_view::npos) {
-      const std::size_t at = std::min(text.find('\0'), text.size());
-      const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
-      throw InputError(name + ":" + std::to_string(line) +
-                       ": a NUL byte in a label; a text file holds none (binary data?)");
-    }
+    if (label.find('\0') != std::string_view::npos)
+      refuseNulInLabel(text, name);
+}
+
+void refuseNulInLabel(std::string_view text, const std::string& name) {
+  const std::size_t at = std::min(text.find('\0'), text.size());
+  const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+  throw InputError(name + ":" + std::to_string(line) +
+                   ": a NUL byte in a label; a text file holds none (binary data?)");
 }
 
 } // namespace ymr::io::detail

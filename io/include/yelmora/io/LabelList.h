@@ -7,10 +7,39 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ymr::io {
+
+namespace detail {
+
+/// std::allocator, except that elements made without a value are left
+/// unwritten: a vector grown by resize() then costs no pass of its own over
+/// the new memory, and its pages are first touched by whoever fills them.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnwrittenAllocator<U>;
+  };
+  UnwrittenAllocator() = default;
+  template <typename U>
+  UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+} // namespace detail
 
 /// Node labels in node order, their texts end to end in one block of their
 /// own with the end of each: 4 bytes per label besides its text while the
@@ -91,7 +120,7 @@ public:
     }
     if (wide.empty()) // the first end past 4 GiB: every end widens once
       wide.assign(narrow.begin(), narrow.end());
-    std::vector<std::uint32_t>().swap(narrow);
+    Ends<std::uint32_t>().swap(narrow);
     wide.push_back(end);
   }
   /// Room for `count` more labels of `bytes` more text in all.
@@ -103,9 +132,32 @@ public:
       wide.reserve(wide.size() + count);
   }
   void clear() {
-    std::vector<char>().swap(text);
-    std::vector<std::uint32_t>().swap(narrow);
-    std::vector<std::uint64_t>().swap(wide);
+    Bytes().swap(text);
+    Ends<std::uint32_t>().swap(narrow);
+    Ends<std::uint64_t>().swap(wide);
+  }
+
+  /// Replaces the list by `count` labels of `bytes` bytes of text in all,
+  /// left unwritten: the caller writes each label's text at textAt() and its
+  /// end with setEnd(), from several threads at once when each writes labels
+  /// and bytes of its own, and reads nothing before every end is set. Label
+  /// i's text is [end of i - 1, end of i), the first beginning at 0.
+  void resizeUnwritten(std::size_t count, std::size_t bytes) {
+    clear();
+    text.resize(bytes);
+    if (bytes <= UINT32_MAX)
+      narrow.resize(count);
+    else
+      wide.resize(count);
+  }
+  /// The text block from `offset` on, for resizeUnwritten()'s caller.
+  char* textAt(std::uint64_t offset) { return text.data() + offset; }
+  /// Sets where label i's text ends, for resizeUnwritten()'s caller.
+  void setEnd(std::size_t i, std::uint64_t end) {
+    if (narrow.empty())
+      wide[i] = end;
+    else
+      narrow[i] = static_cast<std::uint32_t>(end);
   }
 
   friend bool operator==(const LabelList& a, const LabelList& b) {
@@ -131,11 +183,15 @@ private:
   }
   std::uint64_t endOf(std::size_t i) const { return narrow.empty() ? wide[i] : narrow[i]; }
 
-  std::vector<char> text;
+  using Bytes = std::vector<char, detail::UnwrittenAllocator<char>>;
+  template <typename End>
+  using Ends = std::vector<End, detail::UnwrittenAllocator<End>>;
+
+  Bytes text;
   // The end of each label in `text`: in `narrow` while every end fits in 32
   // bits, then all in `wide`; at most one of them is in use.
-  std::vector<std::uint32_t> narrow;
-  std::vector<std::uint64_t> wide;
+  Ends<std::uint32_t> narrow;
+  Ends<std::uint64_t> wide;
 };
 
 } // namespace ymr::io

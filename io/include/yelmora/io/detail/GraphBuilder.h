@@ -19,6 +19,9 @@ struct ParsedGraph {
   std::string_view source;
   /// Node ids in order of first appearance, each once.
   std::vector<std::string_view> ids;
+  /// The same ids as a label list of their own, where the reader made one
+  /// (`ids` and `names` are empty then).
+  LabelList labels;
   /// Each node's label attribute where the file gives one (an empty view
   /// where a node has none); left empty when no node has one.
   std::vector<std::string_view> names;

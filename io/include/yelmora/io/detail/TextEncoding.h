@@ -33,6 +33,8 @@ std::string_view readableText(std::string_view bytes, const std::string& name,
 /// The same rule for every line reader, wherever in the file the NUL is.
 void refuseNulInLabels(const std::vector<std::string_view>& labels, std::string_view text,
                        const std::string& name);
+/// The same refusal, for a reader that found such a label itself.
+[[noreturn]] void refuseNulInLabel(std::string_view text, const std::string& name);
 
 } // namespace ymr::io::detail
 
