@@ -599,6 +599,49 @@ TYPED_TEST(MutableContainerRandom, AgreesWithMapModelThroughBothForms) {
   }
 }
 
+// A large sparse form that turns dense, as a result property's does: a few
+// values scattered over the whole id range, then ascending runs of values
+// with gaps and resets, so that the map has grown many times over when it
+// gives way; checked against the model at every change of form and at the
+// end.
+TYPED_TEST(MutableContainerRandom, AgreesWithMapModelWhenALargeMapTurnsDense) {
+  using T = TypeParam;
+  constexpr unsigned int SPAN = 20000;
+  for (unsigned int seed : {3u, 99u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    MutableContainer<T> c;
+    std::map<unsigned int, T> model;
+    const T def = T();
+    std::vector<unsigned int> probes;
+    auto set = [&](unsigned int id, const T& value) {
+      const bool wasDense = Access<T>::isDense(c);
+      c.set(id, value);
+      if (StoredType<T>::equal(value, def))
+        model.erase(id);
+      else
+        model[id] = value;
+      probes.push_back(id + 1);
+      if (wasDense != Access<T>::isDense(c)) {
+        ASSERT_EQ(differences(c, model, def, probes, RandomValues<T>::probe(rng, def)), "")
+            << "after id " << id;
+      }
+    };
+    int conversions = 0;
+    for (int k = 0; k < 20; ++k)
+      set(static_cast<unsigned int>(rng() % SPAN), RandomValues<T>::nonDefault(rng, def));
+    for (unsigned int id = static_cast<unsigned int>(rng() % 50); id < SPAN;
+         id += 1 + static_cast<unsigned int>(rng() % 3)) {
+      const bool wasDense = Access<T>::isDense(c);
+      set(id, rng() % 10 == 0 ? def : RandomValues<T>::nonDefault(rng, def));
+      conversions += wasDense != Access<T>::isDense(c);
+    }
+    EXPECT_TRUE(Access<T>::isDense(c));
+    EXPECT_GE(conversions, 1) << "the runs never turned the map dense";
+    ASSERT_EQ(differences(c, model, def, probes, RandomValues<T>::probe(rng, def)), "");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Value search.
 

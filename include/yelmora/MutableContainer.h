@@ -193,6 +193,12 @@ public:
     slots = nullptr;
     head = count = capacity = 0;
   }
+  /// Room for `n` more slots after the last one, allocated but not yet
+  /// written, so that growBack() up to them allocates nothing.
+  void reserveBack(std::size_t n) {
+    if (head + count + n > capacity)
+      reallocate(n, false);
+  }
   /// Appends `n` copies of `fill` after the last slot.
   void growBack(std::size_t n, const Value& fill) {
     if (head + count + n > capacity)

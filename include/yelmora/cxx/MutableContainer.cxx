@@ -357,6 +357,26 @@ void MutableContainer<TYPE>::hashtovect() {
   unsigned int count = 0;
   if (newMinIndex == INVALID_ID) {
     newMaxIndex = INVALID_ID;
+  } else if constexpr (std::is_trivially_copyable<Value>::value &&
+                       StoredType<TYPE>::isPointer == 0) {
+    // Values whose copies cannot fail: the map gives way to a packed copy of
+    // its entries before the dense slots are written, so that the two forms
+    // are never held whole at once (the map, at a load between 1/8 and 1/2,
+    // takes 2 to 8 times the bytes of its entries). The allocations come
+    // first; once they succeeded nothing can fail.
+    const std::size_t span = static_cast<std::size_t>(newMaxIndex - newMinIndex) + 1;
+    fresh->reserveBack(span);
+    std::unique_ptr<typename Sparse::Entry[]> packed(new typename Sparse::Entry[hData->size()]);
+    std::size_t held = 0;
+    for (const auto& entry : *hData)
+      if (!isDefault(StoredType<TYPE>::get(entry.second)))
+        packed[held++] = entry;
+    delete hData;
+    hData = nullptr;
+    fresh->growBack(span, defaultValue);
+    for (std::size_t k = 0; k < held; ++k)
+      (*fresh)[packed[k].first - newMinIndex] = packed[k].second;
+    count = static_cast<unsigned int>(held);
   } else {
     fresh->growBack(static_cast<std::size_t>(newMaxIndex - newMinIndex) + 1, defaultValue);
     for (const auto& entry : *hData) {
