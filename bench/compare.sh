@@ -2,7 +2,7 @@
 # One table of the "Connected Tree Component" measure beside the practical
 # limit and two peers, on the test graph families at several sizes:
 #   limit     the yardstick's bare single-threaded implementation (compute_s,
-#             and load_s + compute_s as the yardstick for the whole command)
+#             and load_s + compute_s)
 #   boost     bench/peers/BoostGraphPeer.cpp (Boost.Graph), compute only
 #   igraph    bench/peers/IgraphPeer.cpp (igraph C), compute only
 #   floor     the yardstick's `floor`: the plug-in's own stripping in its own
@@ -13,12 +13,14 @@
 #   plug-in   applyPropertyAlgorithm on a root graph (bench/peers/MeasureRun.cpp),
 #             with the library's bulk threads at all cores
 #   command   `yelmora run` end to end (read, run, write TSV) at 1 thread and
-#             at all cores, wall time and peak RSS from /usr/bin/time -v
+#             at all cores, wall time and peak RSS from /usr/bin/time -v; its
+#             yardstick is the limit's load_s plus the floor's compute_s (l+f):
+#             reading as the limit reads, then the measure's own algorithm
 # Every cell is the median of three runs made in the same pass, alternating
 # between the programs. Each program's per-node values are checked against
 # the limit's as a partition (the yardstick's `check`). Ratios are to the
-# limit's compute_s (to load_s + compute_s for the command), the plug-in's
-# (xf) to the floor's compute_s.
+# limit's compute_s, the plug-in's (xf) to the floor's compute_s, the
+# command's to l+f, all from the same round.
 #
 # Usage: bench/compare.sh [SIZES] [FAMILIES]
 #   SIZES     node counts (default "100000 1000000 10000000")
@@ -26,7 +28,9 @@
 # Environment: BUILD_DIR (default build/release), YARDSTICK (the folder of the
 # built yardstick programs, default ../shared/yardstick/bin beside the
 # checkout), WORK_DIR for the graphs and outputs (default a temporary folder,
-# removed at the end; graphs already there are reused), ROUNDS (default 3).
+# removed at the end; graphs already there are reused), ROUNDS (default 3),
+# PEERS (default yes; no leaves Boost.Graph and igraph out, for a quicker
+# table of the rest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +39,7 @@ families="${2:-mixed path gnm}"
 build="${BUILD_DIR:-build/release}"
 yard="${YARDSTICK:-../shared/yardstick/bin}"
 rounds="${ROUNDS:-3}"
+peers="${PEERS:-yes}"
 for tool in gen limit floor check; do
   [ -x "$yard/$tool" ] || { echo "compare.sh: $yard/$tool missing (see YARDSTICK)" >&2; exit 2; }
 done
@@ -99,8 +104,8 @@ check_same() {
 
 printf "machine: %s, %s cores, load average %s; medians of %s, alternating\n" "$(uname -m)" \
   "$cores" "$(cut -d' ' -f1-3 /proc/loadavg)" "$rounds"
-header="%-6s %9s | %8s %8s | %15s %15s | %15s %8s | %15s |"
-printf "$header" family nodes "limit s" "l+c s" "boost s (x)" "igraph s (x)" "floor s (x)" "strip s" \
+header="%-6s %9s | %8s %8s %8s | %15s %15s | %15s %8s | %15s |"
+printf "$header" family nodes "limit s" "l+c s" "l+f s" "boost s (x)" "igraph s (x)" "floor s (x)" "strip s" \
   "plug-in T=$cores (xf)"
 for t in $threadCounts; do printf " %17s %6s" "command T=$t (x)" "B/elt"; done
 printf "\n"
@@ -109,18 +114,22 @@ for family in $families; do
     graph="$work/$family-$n.txt"
     [ -f "$graph" ] || "$yard/gen" "$family" "$n" 1 "$graph" >/dev/null 2>&1
     elements=$(head -1 "$graph" | awk '{ print $3 + $5 }')
-    lim_c="" lim_lc="" boost="" igraph="" floor="" strip="" plugin="" core=0 forest=0
+    lim_c="" lim_lc="" lim_lf="" boost="" igraph="" floor="" strip="" plugin="" core=0 forest=0
     declare -A cmd_s=() cmd_kb=()
     for ((r = 0; r < rounds; ++r)); do
       out=$("$yard/limit" "$graph" --alg fused --out "$work/limit.val")
       lim_c+=" $(field "$out" compute_s)"
       lim_lc+=" $(awk -v a="$(field "$out" load_s)" -v b="$(field "$out" compute_s)" 'BEGIN { print a + b }')"
-      out=$("$bin/boost-graph-peer" "$graph" "$work/boost.val")
-      boost+=" $(field "$out" compute_s)"
-      out=$("$bin/igraph-peer" "$graph" "$work/igraph.val")
-      igraph+=" $(field "$out" compute_s)"
+      load=$(field "$out" load_s)
+      if [ "$peers" != no ]; then
+        out=$("$bin/boost-graph-peer" "$graph" "$work/boost.val")
+        boost+=" $(field "$out" compute_s)"
+        out=$("$bin/igraph-peer" "$graph" "$work/igraph.val")
+        igraph+=" $(field "$out" compute_s)"
+      fi
       out=$("$yard/floor" "$graph" --out "$work/floor.val")
       floor+=" $(field "$out" compute_s)" strip+=" $(field "$out" strip_s)"
+      lim_lf+=" $(awk -v a="$load" -v b="$(field "$out" compute_s)" 'BEGIN { print a + b }')"
       out=$("$bin/measure-run" "$graph" "$work/plugin.val" 1 "$cores")
       plugin+=" $(field "$out" compute_s)"
       core=$(field "$out" core_comps) forest=$(field "$out" forest_comps)
@@ -129,20 +138,27 @@ for family in $families; do
         cmd_s[$t]+=" $s" cmd_kb[$t]+=" $kb"
       done
     done
-    for v in boost igraph floor plugin; do check_same "$work/limit.val" "$work/$v.val"; done
+    checked="floor plugin"
+    [ "$peers" = no ] || checked="boost igraph $checked"
+    for v in $checked; do check_same "$work/limit.val" "$work/$v.val"; done
     for t in $threadCounts; do
       tsv_to_values "$work/command-$t.tsv" "$work/command.val" "$(head -1 "$graph" | awk '{ print $3 }')" \
         "$core" "$forest"
       check_same "$work/limit.val" "$work/command.val"
     done
-    lc=$(median <<<"$lim_c") llc=$(median <<<"$lim_lc") fc=$(median <<<"$floor")
-    cell() { awk -v s="$1" -v l="$2" 'BEGIN { printf "%7.3f (%5.1fx)", s, s / l }'; }
-    printf "$header" "$family" "$n" "$(printf %.3f "$lc")" "$(printf %.3f "$llc")" \
+    lc=$(median <<<"$lim_c") llc=$(median <<<"$lim_lc") llf=$(median <<<"$lim_lf")
+    fc=$(median <<<"$floor")
+    cell() {
+      if [ -z "$1" ]; then printf "%15s" -; else
+        awk -v s="$1" -v l="$2" 'BEGIN { printf "%7.3f (%5.1fx)", s, s / l }'
+      fi
+    }
+    printf "$header" "$family" "$n" "$(printf %.3f "$lc")" "$(printf %.3f "$llc")" "$(printf %.3f "$llf")" \
       "$(cell "$(median <<<"$boost")" "$lc")" "$(cell "$(median <<<"$igraph")" "$lc")" \
       "$(cell "$fc" "$lc")" "$(printf %.3f "$(median <<<"$strip")")" "$(cell "$(median <<<"$plugin")" "$fc")"
     for t in $threadCounts; do
       kb=$(median <<<"${cmd_kb[$t]}")
-      printf " %17s %6.1f" "$(cell "$(median <<<"${cmd_s[$t]}")" "$llc")" \
+      printf " %17s %6.1f" "$(cell "$(median <<<"${cmd_s[$t]}")" "$llf")" \
         "$(awk -v kb="$kb" -v e="$elements" 'BEGIN { print kb * 1024 / e }')"
     done
     printf "\n"
