@@ -268,13 +268,64 @@ inline std::size_t digitsOf(std::uint32_t value) {
   return digits;
 }
 
+// A growing array of plain values in pages of its own, asked for as huge
+// pages: the parts fill theirs at once, and page faults of many threads in
+// one process wait for each other (on some kernels for one lock), so that
+// a fault per 4 KiB costs the parts more than their parsing does.
+template <typename T>
+class PagedArray {
+public:
+  PagedArray() = default;
+  PagedArray(const PagedArray&) = delete;
+  PagedArray& operator=(const PagedArray&) = delete;
+  ~PagedArray() { release(); }
+
+  std::size_t size() const { return count; }
+  const T& operator[](std::size_t i) const { return data[i]; }
+  void reserve(std::size_t n) {
+    if (n > capacity)
+      grow(n);
+  }
+  void push_back(const T& value) {
+    if (count == capacity)
+      grow(std::max<std::size_t>(2 * capacity, 4096 / sizeof(T)));
+    data[count++] = value;
+  }
+  /// Gives the pages back.
+  void release() {
+    if (data != nullptr)
+      ::munmap(data, capacity * sizeof(T));
+    data = nullptr;
+    count = capacity = 0;
+  }
+
+private:
+  void grow(std::size_t n) {
+    void* map = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED)
+      throw std::bad_alloc();
+    ::madvise(map, n * sizeof(T), MADV_HUGEPAGE);
+    if (count != 0)
+      std::memcpy(map, data, count * sizeof(T));
+    if (data != nullptr)
+      ::munmap(data, capacity * sizeof(T));
+    data = static_cast<T*>(map);
+    capacity = n;
+  }
+
+  T* data = nullptr;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+};
+
 // What one thread reads of its byte range, and what the merge makes of it.
 struct Part {
   std::size_t from = 0, to = 0;
   std::uint64_t lineBefore = 0; ///< the number of the line before `from`
   std::uint64_t lines = 0;      ///< line ends in the range
   /// Both ends of each row as labels; NO_END second for a node alone.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+  PagedArray<std::pair<std::uint32_t, std::uint32_t>> rows;
   /// The part's other labels, in the order of their first appearance in it,
   /// with the key of that appearance.
   TextIndex textIndex;
@@ -370,7 +421,7 @@ bool readParts(std::vector<Part>& parts, std::string_view whole, std::string_vie
                      const char* next) {
       const std::uint32_t u = labelOf(first, key);
       const std::uint32_t v = second.empty() ? NO_END : labelOf(second, key + 1);
-      part.rows.emplace_back(u, v);
+      part.rows.push_back({u, v});
       key += 2;
       if (static_cast<std::size_t>(next - reported) >= share) {
         readBytes += static_cast<std::size_t>(next - reported);
@@ -451,14 +502,20 @@ std::vector<std::uint32_t> numberTexts(std::vector<Part>& parts) {
   return textFirstKey;
 }
 
-// Gives `edges` room for `count` pairs, and has the bulk threads touch its
-// pages first, so that its growth to `count` by the calling thread finds
-// them in place rather than faulting them in one by one.
+// Gives `edges` room for `count` pairs, asked for as huge pages (see
+// PagedArray), and has the bulk threads touch its pages first, so that its
+// growth to `count` by the calling thread finds them in place rather than
+// faulting them in one by one.
 void prefaultInParts(std::vector<std::pair<node, node>>& edges, std::size_t count) {
   edges.reserve(count);
   auto* const bytes = reinterpret_cast<unsigned char*>(edges.data());
   const std::size_t size = count * sizeof(edges[0]);
   constexpr std::size_t PAGE = 4096;
+  // The whole pages inside the block, which is the vector's own.
+  const auto first = (reinterpret_cast<std::uintptr_t>(bytes) + PAGE - 1) / PAGE * PAGE;
+  const auto last = (reinterpret_cast<std::uintptr_t>(bytes) + size) / PAGE * PAGE;
+  if (last > first)
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   const unsigned int parts = ymr::bulkParts(size / 64);
   ymr::runParts(parts, [&](unsigned int part) {
     const auto [begin, end] = ymr::shareOf(part, parts, size / PAGE);
@@ -558,7 +615,7 @@ void fillParsed(std::vector<Part>& parts, std::uint32_t* slot,
       if (v != NO_END)
         *edge++ = {nodeOf(u), nodeOf(v)};
     }
-    std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(part.rows);
+    part.rows.release();
     std::uint64_t end = part.firstByte;
     std::size_t id = part.firstNode;
     for (const std::uint32_t label : part.fresh) {

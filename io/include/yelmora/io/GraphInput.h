@@ -39,7 +39,7 @@ struct ReadOptions {
   /// Readers that split their input over the bulk threads give each thread
   /// at least this many bytes, and read a smaller input on one; lowered by
   /// tests. The result is the same for every value.
-  std::size_t partBytes = std::size_t{4} << 20;
+  std::size_t partBytes = std::size_t{1} << 20;
   /// Called with a one-line notice about how the input was read (a first row
   /// taken as a header); may be empty. The text has no "yelmora:" prefix.
   std::function<void(const std::string& text)> notice;
