@@ -218,6 +218,18 @@ void AtomicOutputFile::write(std::string_view bytes) {
     p += done;
     left -= static_cast<std::size_t>(done);
   }
+  written += bytes.size();
+#ifdef __linux__
+  // A temporary file is synced before it replaces the target; its pages are
+  // sent on their way as they come, so that the sync waits only for the
+  // last ones. A hint: its failure is the sync's to report.
+  constexpr std::uint64_t WRITEBACK_STEP = std::uint64_t{8} << 20;
+  if (!tempPath.empty() && written - sentBack >= WRITEBACK_STEP) {
+    ::sync_file_range(fd, static_cast<off_t>(sentBack), static_cast<off_t>(written - sentBack),
+                      SYNC_FILE_RANGE_WRITE);
+    sentBack = written;
+  }
+#endif
 }
 
 void AtomicOutputFile::commit() {

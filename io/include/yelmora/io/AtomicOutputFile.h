@@ -4,6 +4,7 @@
 
 #include <yelmora/io/OutputSink.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,9 @@ private:
   std::string shownName;
   std::string tempPath;
   int fd = -1;
+  /// Bytes written, and how many of them were handed to writeback.
+  std::uint64_t written = 0;
+  std::uint64_t sentBack = 0;
   bool ownsDescriptor = false;
   bool committed = false;
 };
