@@ -188,6 +188,15 @@ TEST(MeasureValues, CollectsByNodeAndBuildsTheFailureText) {
   // Told before the failure is thrown, so that a front end can throw its own.
   EXPECT_THAT(heard, ElementsAre("failed"));
   EXPECT_THAT(values, ElementsAre(0, 0, 1));
+
+  // Into values of its own: one per id up to the largest, here of a
+  // sub-graph that lacks node 1 (ids it lacks keep 0), with the same steps.
+  heard.clear();
+  Graph* part = graph->inducedSubGraph(std::vector<node>{nodes[2], nodes[0]});
+  EXPECT_THAT(run::applyMeasure("Connected Component", *part, "the part", steps),
+              ElementsAre(1, 0, 0));
+  EXPECT_THAT(heard, ElementsAre("computed", "0/2", "2/2"));
+  EXPECT_THROW(run::applyMeasure("Refusing Measure", *graph, "the graph"), run::MeasureFailure);
 }
 
 class Search : public ::testing::Test {

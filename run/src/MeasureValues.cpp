@@ -8,9 +8,11 @@
 
 namespace ymr::run {
 
-void applyMeasure(const std::string& name, Graph& graph, double* values, const std::string& source,
-                  const MeasureSteps& steps) {
-  DoubleProperty result(&graph);
+namespace {
+
+// Runs the measure into `result`; throws MeasureFailure when it fails.
+void runInto(const std::string& name, Graph& graph, DoubleProperty& result,
+             const std::string& source, const MeasureSteps& steps) {
   std::string message;
   const bool succeeded = graph.applyPropertyAlgorithm(name, &result, message, steps.progress);
   if (steps.computed)
@@ -18,6 +20,11 @@ void applyMeasure(const std::string& name, Graph& graph, double* values, const s
   if (!succeeded)
     throw MeasureFailure("\"" + name + "\" failed on " + source +
                          (message.empty() ? std::string() : ": " + message));
+}
+
+// values[n.id] = the value of n, for every node n of `graph`.
+void collect(const Graph& graph, const DoubleProperty& result, double* values,
+             const MeasureSteps& steps) {
   const std::vector<node>& nodes = graph.nodes();
   // In steps of a million nodes, so that a progress bar moves on large graphs.
   constexpr std::size_t STEP = std::size_t{1} << 20;
@@ -32,6 +39,27 @@ void applyMeasure(const std::string& name, Graph& graph, double* values, const s
   }
   if (steps.collecting)
     steps.collecting(nodes.size(), nodes.size());
+}
+
+} // namespace
+
+void applyMeasure(const std::string& name, Graph& graph, double* values, const std::string& source,
+                  const MeasureSteps& steps) {
+  DoubleProperty result(&graph);
+  runInto(name, graph, result, source, steps);
+  collect(graph, result, values, steps);
+}
+
+std::vector<double> applyMeasure(const std::string& name, Graph& graph, const std::string& source,
+                                 const MeasureSteps& steps) {
+  DoubleProperty result(&graph);
+  runInto(name, graph, result, source, steps);
+  std::size_t ids = 0;
+  for (const node n : graph.nodes())
+    ids = std::max<std::size_t>(ids, std::size_t{n.id} + 1);
+  std::vector<double> values(ids);
+  collect(graph, result, values.data(), steps);
+  return values;
 }
 
 } // namespace ymr::run

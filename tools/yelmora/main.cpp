@@ -255,14 +255,13 @@ Computed compute(const std::string& algorithm, const RunOptions& options,
 
   progress.phase("computing " + algorithm);
   currentWork = "computing " + quoted(algorithm) + " on " + options.graphPath;
-  computed.values.resize(computed.graph.labels.size());
   const FatalSignalActivity running("running measure " + quoted(algorithm) + " on " +
                                     options.graphPath);
   const ExitDuringWork exiting("measure " + quoted(algorithm) +
                                " ended the process during its run");
   MeasureSteps steps;
   steps.progress = &progress;
-  applyMeasure(algorithm, *computed.graph.graph, computed.values.data(), options.graphPath, steps);
+  computed.values = applyMeasure(algorithm, *computed.graph.graph, options.graphPath, steps);
   return computed;
 }
 

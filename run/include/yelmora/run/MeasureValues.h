@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ymr {
 class PluginProgress;
@@ -44,6 +45,12 @@ struct MeasureSteps {
 /// top of the measure.
 void applyMeasure(const std::string& name, Graph& graph, double* values, const std::string& source,
                   const MeasureSteps& steps = {});
+
+/// The same into values of its own, one per node id up to the largest,
+/// made once the measure returned: while it runs, which is when a run holds
+/// the most memory, they take none.
+std::vector<double> applyMeasure(const std::string& name, Graph& graph, const std::string& source,
+                                 const MeasureSteps& steps = {});
 
 } // namespace ymr::run
 
