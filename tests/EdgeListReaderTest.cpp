@@ -12,6 +12,7 @@
 
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -617,8 +618,10 @@ Outcome readWith(const std::string& text, unsigned threads, std::size_t partByte
   options.partBytes = partBytes;
   options.notice = [&outcome](const std::string& notice) { outcome.notices.push_back(notice); };
   try {
-    const GraphInput g = readEdgeList(
+    GraphInput read = readEdgeList(
         std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.txt")), options);
+    read.labels.spell();
+    const GraphInput& g = read;
     for (const std::string_view label : g.labels)
       outcome.labels.emplace_back(label);
     for (const edge e : g.graph->edges()) {
@@ -753,6 +756,47 @@ TEST(EdgeListParts, EveryThreadCountReadsWhatOnePassReads) {
   // The generator reaches both outcomes, and the parts are really split.
   EXPECT_GT(refused, 20u);
   EXPECT_GT(parallel, 500u);
+}
+
+// Labels that are all numbers, held as numbers while asked to: the same
+// labels once spelled as a read that holds texts, and the list refuses to be
+// read before; with one label that is not a number, texts as usual.
+TEST(EdgeListParts, NumbersHeldAsNumbersSpellAsTheirTexts) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const int rows = 2000 + static_cast<int>(random() % 2000);
+    const bool oneText = round % 4 == 3;
+    for (int row = 0; row < rows; ++row) {
+      text += std::to_string(random() % 5000);
+      if (random() % 10 != 0)
+        text += " " + std::to_string(random() % (round % 2 == 0 ? 5000 : 50));
+      text += "\n";
+    }
+    if (oneText)
+      text += "7 x" + std::to_string(round) + "\n";
+    ReadOptions options;
+    const Outcome expected = readWith(text, 1, 1, options);
+    ASSERT_TRUE(expected.error.empty()) << expected.error;
+    options.numericLabels = true;
+    EXPECT_EQ(readWith(text, 7, 1 + random() % 4000, options), expected) << "round " << round;
+
+    setBulkThreads(7);
+    options.partBytes = 4096;
+    GraphInput g = readEdgeList(
+        std::make_shared<const InputBuffer>(InputBuffer::fromString(text, "g.txt")), options);
+    setBulkThreads(0);
+    EXPECT_EQ(g.labels.holdsNumbers(), !oneText) << "round " << round;
+    EXPECT_EQ(g.labels.size(), expected.labels.size());
+    if (g.labels.holdsNumbers()) {
+      EXPECT_THROW(g.labels[0], std::logic_error);
+    }
+    g.labels.spell();
+    EXPECT_FALSE(g.labels.holdsNumbers());
+    ASSERT_EQ(g.labels.size(), expected.labels.size());
+    for (std::size_t i = 0; i < expected.labels.size(); ++i)
+      ASSERT_EQ(g.labels[i], expected.labels[i]) << "round " << round << ", label " << i;
+  }
 }
 
 // Progress from parts: on the calling thread, never back, never past the

@@ -1,11 +1,15 @@
 // LabelList: texts kept end to end, read back by index, in order.
 #include <yelmora/io/LabelList.h>
 
+#include <yelmora/Graph.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +92,35 @@ TEST(LabelList, FilledInPlaceReadsAsPushedBack) {
     ASSERT_EQ(list[i], reference[i]) << i;
   list.resizeUnwritten(0, 0);
   EXPECT_TRUE(list.empty());
+}
+
+// Numbers held as numbers spell as their decimal texts, over any thread
+// count; nothing reads or adds a label before.
+TEST(LabelList, NumbersSpellAsTheirDecimalTexts) {
+  std::mt19937 random(9);
+  for (const unsigned threads : {1u, 7u}) {
+    ymr::setBulkThreads(threads);
+    const std::size_t count = 300000 + random() % 1000; // enough to be cut into parts
+    LabelList list;
+    list.resizeNumbers(count);
+    std::vector<std::uint32_t> values(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      values[i] = i % 5 == 0 ? UINT32_MAX - static_cast<std::uint32_t>(i) : random() % 100000;
+      list.setNumber(i, values[i]);
+    }
+    EXPECT_TRUE(list.holdsNumbers());
+    EXPECT_EQ(list.size(), count);
+    EXPECT_THROW(list[0], std::logic_error);
+    EXPECT_THROW(list.push_back("x"), std::logic_error);
+    list.spell();
+    EXPECT_FALSE(list.holdsNumbers());
+    ASSERT_EQ(list.size(), count);
+    for (std::size_t i = 0; i < count; ++i)
+      ASSERT_EQ(list[i], std::to_string(values[i])) << i;
+    list.spell(); // texts stay as they are
+    EXPECT_EQ(list.back(), std::to_string(values.back()));
+  }
+  ymr::setBulkThreads(0);
 }
 
 } // namespace

@@ -231,6 +231,8 @@ Computed compute(const std::string& algorithm, const RunOptions& options,
     readOptions.warning = warn;
   }
   readOptions.labelAttribute = options.labelAttribute;
+  // Spelled below, once the measure ran.
+  readOptions.numericLabels = true;
   readOptions.header = options.header     ? HeaderRow::YES
                        : options.noHeader ? HeaderRow::NO
                                           : HeaderRow::AUTO;
@@ -262,6 +264,9 @@ Computed compute(const std::string& algorithm, const RunOptions& options,
   MeasureSteps steps;
   steps.progress = &progress;
   computed.values = applyMeasure(algorithm, *computed.graph.graph, options.graphPath, steps);
+  // Labels held as numbers take 4 bytes a node while the measure runs; the
+  // writers read texts.
+  computed.graph.labels.spell();
   return computed;
 }
 

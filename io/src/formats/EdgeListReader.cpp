@@ -570,7 +570,9 @@ void findFresh(std::vector<Part>& parts, const std::uint32_t* slot,
 // of numbers are reused for their nodes.
 void fillParsed(std::vector<Part>& parts, std::uint32_t* slot,
                 const std::vector<std::uint32_t>& textFirstKey, std::size_t nodes,
-                std::size_t edges, ParsedGraph& parsed) {
+                std::size_t edges, bool numericLabels, ParsedGraph& parsed) {
+  // With no label but numbers, the labels may stay numbers.
+  const bool asNumbers = numericLabels && textFirstKey.empty() && nodes != 0;
   const auto count = static_cast<unsigned int>(parts.size());
   // The node of each label; a slot's key is no longer needed once its
   // label's part is known.
@@ -600,7 +602,10 @@ void fillParsed(std::vector<Part>& parts, std::uint32_t* slot,
   // touched by the parts that fill it.
   prefaultInParts(parsed.edges, edges);
   parsed.edges.resize(edges);
-  parsed.labels.resizeUnwritten(nodes, labelBytes);
+  if (asNumbers)
+    parsed.labels.resizeNumbers(nodes);
+  else
+    parsed.labels.resizeUnwritten(nodes, labelBytes);
   ymr::runParts(count, [&](unsigned int k) {
     Part& part = parts[k];
     auto nodeOf = [&](std::uint32_t label) {
@@ -618,6 +623,11 @@ void fillParsed(std::vector<Part>& parts, std::uint32_t* slot,
     part.rows.release();
     std::uint64_t end = part.firstByte;
     std::size_t id = part.firstNode;
+    if (asNumbers) {
+      for (const std::uint32_t label : part.fresh)
+        parsed.labels.setNumber(id++, label);
+      return;
+    }
     for (const std::uint32_t label : part.fresh) {
       char* next = parsed.labels.textAt(end);
       std::size_t size = 0;
@@ -677,7 +687,7 @@ bool readInParts(std::string_view whole, std::string_view text, const EdgeListSh
   }
   if (nodes > options.maxElements || edges > options.maxElements)
     return false;
-  fillParsed(parts, slot, textFirstKey, nodes, edges, parsed);
+  fillParsed(parts, slot, textFirstKey, nodes, edges, options.numericLabels, parsed);
   for (const Part& part : parts)
     if (part.nulInLabel)
       detail::refuseNulInLabel(text, name);

@@ -40,6 +40,10 @@ struct ReadOptions {
   /// at least this many bytes, and read a smaller input on one; lowered by
   /// tests. The result is the same for every value.
   std::size_t partBytes = std::size_t{1} << 20;
+  /// Edge lists whose labels are all numbers may hold them as numbers (4
+  /// bytes per node instead of the text and its end) until the caller calls
+  /// LabelList::spell(), which it must before it reads a label.
+  bool numericLabels = false;
   /// Called with a one-line notice about how the input was read (a first row
   /// taken as a header); may be empty. The text has no "yelmora:" prefix.
   std::function<void(const std::string& text)> notice;

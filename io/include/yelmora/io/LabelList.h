@@ -47,6 +47,12 @@ struct UnwrittenAllocator : std::allocator<T> {
 /// texts it views must be kept elsewhere). Labels are read as views into the
 /// block, valid until the list changes. Indexing is O(1); push_back is O(size
 /// of the label) amortised.
+///
+/// Labels that are all numbers may be held as numbers instead, 4 bytes each
+/// (resizeNumbers()), by a reader asked to, for a caller that holds the
+/// graph through a long run before it writes a label: such a list knows its
+/// size, and spell() turns the numbers into their decimal texts, which is
+/// needed before any label is read.
 class LabelList {
 public:
   class const_iterator {
@@ -91,11 +97,17 @@ public:
     return *this;
   }
 
-  std::size_t size() const { return narrow.empty() ? wide.size() : narrow.size(); }
+  std::size_t size() const {
+    if (!numbers.empty())
+      return numbers.size();
+    return narrow.empty() ? wide.size() : narrow.size();
+  }
   bool empty() const { return size() == 0; }
   // Const, so that assigning to a label, which could only change a copy,
   // does not compile.
   const std::string_view operator[](std::size_t i) const {
+    if (!numbers.empty())
+      unspelled();
     const std::uint64_t begin = i == 0 ? 0 : endOf(i - 1);
     return std::string_view(text.data() + begin, endOf(i) - begin);
   }
@@ -112,6 +124,8 @@ public:
   const_iterator end() const { return const_iterator(this, size()); }
 
   void push_back(std::string_view label) {
+    if (!numbers.empty())
+      unspelled();
     text.insert(text.end(), label.begin(), label.end());
     const std::uint64_t end = text.size();
     if (wide.empty() && end <= UINT32_MAX) {
@@ -135,7 +149,23 @@ public:
     Bytes().swap(text);
     Ends<std::uint32_t>().swap(narrow);
     Ends<std::uint64_t>().swap(wide);
+    Ends<std::uint32_t>().swap(numbers);
   }
+
+  /// Replaces the list by `count` labels held as numbers, left unwritten:
+  /// the caller sets each with setNumber(), from several threads at once
+  /// when each sets labels of its own, then spell()s them before reading.
+  void resizeNumbers(std::size_t count) {
+    clear();
+    numbers.resize(count);
+  }
+  /// Sets label i to the decimal text of `value`, for resizeNumbers()'s caller.
+  void setNumber(std::size_t i, std::uint32_t value) { numbers[i] = value; }
+  /// Whether the labels are held as numbers, not yet spelled.
+  bool holdsNumbers() const { return !numbers.empty(); }
+  /// Turns labels held as numbers into their texts, over the bulk threads;
+  /// nothing for a list of texts.
+  void spell();
 
   /// Replaces the list by `count` labels of `bytes` bytes of text in all,
   /// left unwritten: the caller writes each label's text at textAt() and its
@@ -181,6 +211,8 @@ private:
     for (std::string_view label : labels)
       push_back(label);
   }
+  // A label read, or one added, before the numbers were spelled.
+  [[noreturn]] static void unspelled();
   std::uint64_t endOf(std::size_t i) const { return narrow.empty() ? wide[i] : narrow[i]; }
 
   using Bytes = std::vector<char, detail::UnwrittenAllocator<char>>;
@@ -192,6 +224,9 @@ private:
   // bits, then all in `wide`; at most one of them is in use.
   Ends<std::uint32_t> narrow;
   Ends<std::uint64_t> wide;
+  // The labels as numbers, while they are held so (then the three above are
+  // empty).
+  Ends<std::uint32_t> numbers;
 };
 
 } // namespace ymr::io
