@@ -17,9 +17,11 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -274,6 +276,8 @@ inline std::size_t digitsOf(std::uint32_t value) {
 // a fault per 4 KiB costs the parts more than their parsing does.
 template <typename T>
 class PagedArray {
+  static_assert(std::is_trivially_destructible<T>::value, "pages are given back unvisited");
+
 public:
   PagedArray() = default;
   PagedArray(const PagedArray&) = delete;
@@ -289,7 +293,8 @@ public:
   void push_back(const T& value) {
     if (count == capacity)
       grow(std::max<std::size_t>(2 * capacity, 4096 / sizeof(T)));
-    data[count++] = value;
+    ::new (static_cast<void*>(data + count)) T(value);
+    ++count;
   }
   /// Gives the pages back.
   void release() {
@@ -306,8 +311,7 @@ private:
     if (map == MAP_FAILED)
       throw std::bad_alloc();
     ::madvise(map, n * sizeof(T), MADV_HUGEPAGE);
-    if (count != 0)
-      std::memcpy(map, data, count * sizeof(T));
+    std::uninitialized_copy(data, data + count, static_cast<T*>(map));
     if (data != nullptr)
       ::munmap(data, capacity * sizeof(T));
     data = static_cast<T*>(map);
