@@ -78,7 +78,7 @@ def test_progress_sees_the_phases_in_order_and_counts_up_to_their_totals(yelmora
     assert ("collecting", 1001, 1001) in seen
 
 
-def test_progress_counts_what_each_phase_says_with_steps_in_between(yelmora, tmp_path):
+def test_progress_counts_what_each_phase_says(yelmora, tmp_path):
     # A file: "reading" in bytes, "building" in edges, "collecting" in nodes.
     path = tmp_path / "graph.txt"
     write_edge_list(path, 200, [(i, (i + 1) % 150) for i in range(199)])
@@ -91,11 +91,11 @@ def test_progress_counts_what_each_phase_says_with_steps_in_between(yelmora, tmp
     assert by_phase["building"][-1] == (199, 199)
     assert by_phase["computing"][-1] == (1, 1)
     assert by_phase["collecting"][-1] == (200, 200)
-    # Collecting moves in steps of a million nodes.
+    # Collecting, over the threads, tells its start and its end.
     seen.clear()
     yelmora.run(MEASURE, [(0, 1)], n=2_500_000, progress=lambda *report: seen.append(report))
-    assert [done for phase, done, _ in seen if phase == "collecting"] == [
-        0, 1 << 20, 2 << 20, 2_500_000]
+    assert [(done, total) for phase, done, total in seen if phase == "collecting"] == [
+        (0, 2_500_000), (2_500_000, 2_500_000)]
     # An edge array: "reading" in edges.
     seen.clear()
     yelmora.run(MEASURE, [(0, 1), (1, 2)], progress=lambda *report: seen.append(report))
