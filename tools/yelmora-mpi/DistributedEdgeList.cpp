@@ -577,6 +577,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   const std::string_view range = shareRange(exchange, text, oneReader, *storage, place);
   RangeSink sink;
   readRangeRows(exchange, range, place, shape, name, textSize, *storage, sink);
+  exchange.memory().end("parse");
 
   const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
   const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
@@ -585,7 +586,9 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   graph.rank = static_cast<std::size_t>(exchange.rank());
   const std::vector<std::uint64_t> globalOfLocal =
       numberLabels(exchange, sink, owned, occurrenceBase, occurrenceStarts, graph);
+  exchange.memory().end("labels");
   collectNeighbours(exchange, sink, globalOfLocal, graph);
+  exchange.memory().end("edges");
   graph.storage = storage;
   return graph;
 }

@@ -3,6 +3,8 @@
 #ifndef YELMORA_MPI_EXCHANGE_H
 #define YELMORA_MPI_EXCHANGE_H
 
+#include "PhaseMemory.h"
+
 #include <mpi.h>
 
 #include <cstddef>
@@ -123,6 +125,11 @@ public:
     MPI_Allreduce(&value, &total, 1, MPI_UINT64_T, MPI_SUM, comm);
     return total;
   }
+  std::uint64_t max(std::uint64_t value) {
+    std::uint64_t largest = 0;
+    MPI_Allreduce(&value, &largest, 1, MPI_UINT64_T, MPI_MAX, comm);
+    return largest;
+  }
   bool any(bool value) { return sum(value ? 1 : 0) != 0; }
   /// `value` of every rank, by rank.
   std::vector<std::uint64_t> gather(std::uint64_t value) {
@@ -165,6 +172,8 @@ public:
   std::uint64_t rounds() const { return roundCount; }
   /// Bytes this rank has sent to the others so far.
   std::uint64_t bytesSent() const { return bytesCount; }
+  /// The peak memory of this rank's phases, for the cost report.
+  PhaseMemory& memory() { return phaseMemory; }
 
 private:
   MPI_Comm comm;
@@ -172,6 +181,7 @@ private:
   int ranks = 1;
   std::uint64_t roundCount = 0;
   std::uint64_t bytesCount = 0;
+  PhaseMemory phaseMemory;
 };
 
 } // namespace ymr::mpi

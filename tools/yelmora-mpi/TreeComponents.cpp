@@ -392,6 +392,7 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedG
   };
   SlotGraph slots(exchange, graph);
   lap(cost.setupSeconds);
+  exchange.memory().end("set-up");
   const std::uint64_t count = graph.count();
   const std::uint64_t first = graph.first();
   std::vector<std::uint8_t> alive(slots.slots(), 1);
@@ -454,6 +455,7 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedG
   }
 
   lap(cost.peelSeconds);
+  exchange.memory().end("peel");
   // Components of the core (group 1) and of the forest (group 2) at once:
   // no edge joins the two groups.
   std::vector<std::uint8_t> group(slots.slots());
@@ -461,6 +463,7 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedG
     group[s] = alive[s] != 0 ? 1 : 2;
   const std::vector<std::uint64_t> component = slots.components(group, cost.hookingRounds);
   lap(cost.searchSeconds);
+  exchange.memory().end("search");
 
   // A component's least id is its root; roots are owned in id order, so a
   // prefix sum over the ranks numbers them by first appearance.

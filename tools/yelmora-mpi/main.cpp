@@ -170,12 +170,6 @@ void writeStandardOutput(Exchange& exchange, const std::string& slice) {
   std::fflush(stdout);
 }
 
-std::uint64_t peakMemoryBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-}
-
 // User and system CPU time of this process, in microseconds.
 std::uint64_t cpuMicroseconds() {
   rusage usage{};
@@ -204,6 +198,7 @@ int run(Exchange& exchange, const Options& options) {
   TreeComponentsCost cost;
   const std::vector<std::uint64_t> values =
       toLabelOrder(exchange, graph, treeComponents(exchange, graph, cost));
+  exchange.memory().end("numbers");
   const auto computeDone = Clock::now();
   const std::string slice = tableSlice(exchange, graph, values);
   if (options.outputPath == "-")
@@ -211,19 +206,25 @@ int run(Exchange& exchange, const Options& options) {
   else
     writeFile(exchange, options.outputPath, slice);
   const auto end = Clock::now();
+  exchange.memory().end("write");
   if (options.cost) {
     const std::vector<std::uint64_t> bytes = exchange.gather(exchange.bytesSent());
-    const std::vector<std::uint64_t> memory = exchange.gather(peakMemoryBytes());
+    const std::vector<std::uint64_t> memory = exchange.gather(exchange.memory().peakBytes());
     const std::vector<std::uint64_t> cpu = exchange.gather(cpuMicroseconds());
     const std::uint64_t edgeEnds = exchange.sum(graph.neighbours.size());
+    // Per phase, the largest peak of a rank.
+    std::vector<std::uint64_t> phasePeaks;
+    for (const PhaseMemory::Phase& phase : exchange.memory().phases())
+      phasePeaks.push_back(exchange.max(phase.peakBytes));
     if (exchange.rank() == 0) {
       auto seconds = [](auto from, auto to) {
         return std::chrono::duration<double>(to - from).count();
       };
-      std::uint64_t totalBytes = 0, peak = 0, busiest = 0;
+      std::uint64_t totalBytes = 0, peak = 0, busiest = 0, allPeaks = 0;
       for (std::size_t r = 0; r < bytes.size(); ++r) {
         totalBytes += bytes[r];
         peak = std::max(peak, memory[r]);
+        allPeaks += memory[r];
         busiest = std::max(busiest, cpu[r]);
       }
       std::fprintf(stderr,
@@ -244,6 +245,18 @@ int run(Exchange& exchange, const Options& options) {
                    static_cast<unsigned long long>(totalBytes),
                    static_cast<double>(peak) / (1024.0 * 1024.0),
                    static_cast<double>(busiest) / 1e6);
+      constexpr double MIB = 1024.0 * 1024.0;
+      std::string phases;
+      const std::vector<PhaseMemory::Phase>& names = exchange.memory().phases();
+      for (std::size_t i = 0; i < names.size(); ++i)
+        phases += (i == 0 ? "" : ", ") + names[i].name + " " +
+                  std::to_string(static_cast<unsigned long long>(phasePeaks[i] / (1 << 20)));
+      const double elements = static_cast<double>(graph.nodes() + edgeEnds / 2);
+      std::fprintf(stderr,
+                   "yelmora-mpi: peak memory per rank by phase, MiB, largest rank: %s; all ranks' "
+                   "peaks %.1f MiB, %.1f bytes per node+edge\n",
+                   phases.c_str(), static_cast<double>(allPeaks) / MIB,
+                   elements > 0 ? static_cast<double>(allPeaks) / elements : 0.0);
     }
   }
   return 0;
