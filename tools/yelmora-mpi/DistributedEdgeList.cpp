@@ -146,11 +146,6 @@ struct LabelRecord {
   std::uint32_t length;
 };
 
-// An edge end on its way to the owner of `from`.
-struct EdgeEnd {
-  std::uint64_t from, to;
-};
-
 // What keeps the labels alive: the mapped file, or this rank's range of an
 // input that one rank read, and the unquoted copies.
 struct Storage {
@@ -486,40 +481,69 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
   return globalOfLocal;
 }
 
+// An edge end at the owner of the node it leaves: that node's place in the
+// owner's share, and the node at the other end. 12 bytes, not 16.
+struct EdgeEnd {
+  std::uint32_t at;
+  std::uint32_t low, high;
+};
+
 // Round 4: every edge end to the owner of the node it leaves, which keeps
-// them as the adjacency of `graph`.
+// them as the adjacency of `graph`. In rounds of bounded size, twice: the
+// owners count their nodes' ends first, so that the ends go straight to
+// their places.
 void collectNeighbours(Exchange& exchange, RangeSink& sink,
                        const std::vector<std::uint64_t>& globalOfLocal, DistributedGraph& graph) {
-  const int ranks = exchange.size();
-  Outbox<EdgeEnd> ends(ranks);
-  for (const auto& [a, b] : sink.edges) {
-    ends.count(graph.ownerOf(globalOfLocal[a]));
-    ends.count(graph.ownerOf(globalOfLocal[b]));
-  }
-  ends.allocate();
-  for (const auto& [a, b] : sink.edges) {
-    const std::uint64_t u = globalOfLocal[a], v = globalOfLocal[b];
-    ends.put(graph.ownerOf(u), {u, v});
-    ends.put(graph.ownerOf(v), {v, u});
-  }
-  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(sink.edges);
-  const auto incoming = exchange.trade(ends, nullptr);
-  ends = Outbox<EdgeEnd>(ranks);
+  const auto& edges = sink.edges;
   const std::uint64_t count = graph.count();
-  const std::uint64_t firstOwned = graph.first();
   graph.offsets.assign(count + 1, 0);
-  for (const auto& [u, v] : incoming) {
-    static_cast<void>(v);
-    ++graph.offsets[u - firstOwned + 1];
-  }
+  exchange.tradeInRounds<std::uint32_t>(
+      edges.size(), 2,
+      [&](std::size_t from, std::size_t to, Outbox<std::uint32_t>& out) {
+        for (std::size_t i = from; i < to; ++i) {
+          out.count(graph.ownerOf(globalOfLocal[edges[i].first]));
+          out.count(graph.ownerOf(globalOfLocal[edges[i].second]));
+        }
+        out.allocate();
+        for (std::size_t i = from; i < to; ++i)
+          for (const std::uint64_t u :
+               {globalOfLocal[edges[i].first], globalOfLocal[edges[i].second]}) {
+            const int owner = graph.ownerOf(u);
+            out.put(owner,
+                    static_cast<std::uint32_t>(u - graph.starts[static_cast<std::size_t>(owner)]));
+          }
+      },
+      [&](const std::vector<std::uint32_t>& in, const std::vector<std::size_t>&) {
+        for (const std::uint32_t at : in)
+          ++graph.offsets[at + 1];
+      });
   for (std::uint64_t i = 0; i < count; ++i)
     graph.offsets[i + 1] += graph.offsets[i];
-  graph.neighbours.resize(incoming.size());
-  {
-    std::vector<std::uint64_t> next(graph.offsets.begin(), graph.offsets.end() - 1);
-    for (const auto& [u, v] : incoming)
-      graph.neighbours[next[u - firstOwned]++] = v;
-  }
+  graph.neighbours.resize(graph.offsets[count]);
+  std::vector<std::uint64_t> next(graph.offsets.begin(), graph.offsets.end() - 1);
+  exchange.tradeInRounds<EdgeEnd>(
+      edges.size(), 2,
+      [&](std::size_t from, std::size_t to, Outbox<EdgeEnd>& out) {
+        for (std::size_t i = from; i < to; ++i) {
+          out.count(graph.ownerOf(globalOfLocal[edges[i].first]));
+          out.count(graph.ownerOf(globalOfLocal[edges[i].second]));
+        }
+        out.allocate();
+        for (std::size_t i = from; i < to; ++i) {
+          const std::uint64_t u = globalOfLocal[edges[i].first], v = globalOfLocal[edges[i].second];
+          for (const auto& [a, b] : {std::pair(u, v), std::pair(v, u)}) {
+            const int owner = graph.ownerOf(a);
+            out.put(owner,
+                    {static_cast<std::uint32_t>(a - graph.starts[static_cast<std::size_t>(owner)]),
+                     static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32)});
+          }
+        }
+      },
+      [&](const std::vector<EdgeEnd>& in, const std::vector<std::size_t>&) {
+        for (const EdgeEnd& end : in)
+          graph.neighbours[next[end.at]++] = std::uint64_t{end.high} << 32 | end.low;
+      });
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(sink.edges);
 }
 
 } // namespace
@@ -586,6 +610,9 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   graph.rank = static_cast<std::size_t>(exchange.rank());
   const std::vector<std::uint64_t> globalOfLocal =
       numberLabels(exchange, sink, owned, occurrenceBase, occurrenceStarts, graph);
+  // The labels are numbered: their tables go before the edges come in.
+  sink.table = io::LabelTable();
+  std::vector<std::uint64_t>().swap(sink.firstOccurrence);
   exchange.memory().end("labels");
   collectNeighbours(exchange, sink, globalOfLocal, graph);
   exchange.memory().end("edges");

@@ -7,8 +7,10 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -64,6 +66,13 @@ public:
   explicit Exchange(MPI_Comm comm) : comm(comm) {
     MPI_Comm_rank(comm, &me);
     MPI_Comm_size(comm, &ranks);
+    // A test can force rounds of a few bytes, so that small graphs take
+    // many chunks; rank 0's value holds for all.
+    const char* bound = std::getenv("YELMORA_MPI_ROUND_BYTES");
+    std::uint64_t bytes = bound != nullptr ? std::strtoull(bound, nullptr, 10) : 0;
+    MPI_Bcast(&bytes, 1, MPI_UINT64_T, 0, comm);
+    if (bytes != 0)
+      roundBytes = bytes;
   }
 
   int rank() const { return me; }
@@ -112,6 +121,31 @@ public:
     // What leaves this rank; messages to itself are local copies.
     bytesCount += (sent - out.counts[static_cast<std::size_t>(me)]) * sizeof(T);
     return in;
+  }
+
+  /// A trade of `items` items of this rank, each giving up to `perItem`
+  /// messages, in as many rounds as keep what a rank sends in a round near
+  /// roundBytes / P (so that what it receives stays near roundBytes):
+  /// `fill(from, to, outbox)` puts the messages of items [from, to) into a
+  /// fresh outbox, `take(received, fromCounts)` gets each round's messages.
+  /// Collective; every rank makes the rounds of the rank with the most.
+  template <class T, class Fill, class Take>
+  void tradeInRounds(std::size_t items, std::size_t perItem, Fill&& fill, Take&& take) {
+    const std::uint64_t perRound =
+        std::max<std::uint64_t>(1, roundBytes / static_cast<std::uint64_t>(ranks) /
+                                       (sizeof(T) * std::max<std::size_t>(perItem, 1)));
+    const std::uint64_t mine = (items + perRound - 1) / perRound;
+    const std::uint64_t count = max(mine);
+    std::vector<std::size_t> fromCounts;
+    for (std::uint64_t round = 0; round < count; ++round) {
+      const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(items, round * perRound));
+      const auto to = static_cast<std::size_t>(std::min<std::uint64_t>(items, from + perRound));
+      Outbox<T> out(ranks);
+      fill(from, to, out);
+      const std::vector<T> in = trade(out, &fromCounts);
+      out = Outbox<T>(ranks);
+      take(in, fromCounts);
+    }
   }
 
   /// The sum over all ranks of `value` before this one.
@@ -181,6 +215,7 @@ private:
   int ranks = 1;
   std::uint64_t roundCount = 0;
   std::uint64_t bytesCount = 0;
+  std::uint64_t roundBytes = std::uint64_t{64} << 20;
   PhaseMemory phaseMemory;
 };
 
