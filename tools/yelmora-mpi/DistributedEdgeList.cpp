@@ -15,6 +15,7 @@
 #include <memory>
 #include <utility>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace ymr::mpi {
@@ -615,6 +616,13 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   std::vector<std::uint64_t>().swap(sink.firstOccurrence);
   exchange.memory().end("labels");
   collectNeighbours(exchange, sink, globalOfLocal, graph);
+  // The text's pages go until the labels are written: a mapped file's pages
+  // come back from the file (the page cache) when they are read again.
+  if (storage->input) {
+    const io::InputBuffer::MappedRange mapped = io::InputBuffer::mappingAt(text.data());
+    if (mapped.begin != nullptr)
+      ::madvise(const_cast<char*>(mapped.begin), mapped.length, MADV_DONTNEED);
+  }
   exchange.memory().end("edges");
   graph.storage = storage;
   return graph;

@@ -48,12 +48,12 @@ public:
     }
     for (std::size_t r = 0; r + 1 < groupStart.size(); ++r)
       groupStart[r + 1] += groupStart[r];
-    std::vector<std::uint64_t> byOwner(groupStart.back());
+    std::vector<std::uint32_t> byOwner(groupStart.back());
     {
       std::vector<std::size_t> next(groupStart.begin(), groupStart.end() - 1);
       for (std::size_t k = 0; k < ends.size(); ++k)
         if (ends[k] < first || ends[k] >= last)
-          byOwner[next[ownerOfEnd[k]]++] = k;
+          byOwner[next[ownerOfEnd[k]]++] = static_cast<std::uint32_t>(k);
     }
     std::vector<std::uint32_t>().swap(ownerOfEnd);
     ghostStart.assign(groupStart.size(), 0);
@@ -62,7 +62,7 @@ public:
       const std::uint64_t base = graph.starts[r];
       ++epoch;
       for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
-        const std::uint64_t k = byOwner[j];
+        const std::uint32_t k = byOwner[j];
         const std::uint64_t local = ends[k] - base;
         if (seen[local].epoch != epoch) {
           seen[local] = {epoch, static_cast<std::uint32_t>(count + ghosts.size())};
@@ -73,6 +73,7 @@ public:
       ghostStart[r + 1] = ghosts.size();
       requests.counts[r] = ghostStart[r + 1] - ghostStart[r];
     }
+    std::vector<std::uint32_t>().swap(byOwner);
     // Which owned nodes each ghost neighbours.
     ghostUserStart.assign(ghosts.size() + 1, 0);
     for (const std::uint32_t slot : adjacency)
@@ -82,7 +83,7 @@ public:
       ghostUserStart[g + 1] += ghostUserStart[g];
     ghostUsers.resize(ghostUserStart.back());
     {
-      std::vector<std::uint64_t> next(ghostUserStart.begin(), ghostUserStart.end() - 1);
+      std::vector<std::uint32_t> next(ghostUserStart.begin(), ghostUserStart.end() - 1);
       for (std::uint64_t u = 0; u < count; ++u)
         for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k)
           if (adjacency[k] >= count)
@@ -90,10 +91,13 @@ public:
     }
     // Ghosts are grouped by owner in rank order: the order replies come in.
     requests.items = ghosts;
-    const std::vector<std::uint64_t> asked = exchange.trade(requests, &askedFrom);
-    wanted.resize(asked.size());
-    for (std::size_t k = 0; k < asked.size(); ++k)
-      wanted[k] = static_cast<std::uint32_t>(asked[k] - first);
+    {
+      const std::vector<std::uint64_t> asked = exchange.trade(requests, &askedFrom);
+      requests = Outbox<std::uint64_t>(exchange.size());
+      wanted.resize(asked.size());
+      for (std::size_t k = 0; k < asked.size(); ++k)
+        wanted[k] = static_cast<std::uint32_t>(asked[k] - first);
+    }
     // Where each owned node is copied: its places in `wanted`, and their ranks.
     askedStart.assign(askedFrom.size() + 1, 0);
     for (std::size_t r = 0; r < askedFrom.size(); ++r)
@@ -106,11 +110,11 @@ public:
     copies.resize(wanted.size());
     copyRank.resize(wanted.size());
     {
-      std::vector<std::uint64_t> next(copiesStart.begin(), copiesStart.end() - 1);
+      std::vector<std::uint32_t> next(copiesStart.begin(), copiesStart.end() - 1);
       for (std::size_t r = 0; r < askedFrom.size(); ++r)
         for (std::uint64_t k = askedStart[r]; k < askedStart[r + 1]; ++k) {
-          const std::uint64_t c = next[wanted[k]]++;
-          copies[c] = k;
+          const std::uint32_t c = next[wanted[k]]++;
+          copies[c] = static_cast<std::uint32_t>(k);
           copyRank[c] = static_cast<std::uint32_t>(r);
         }
     }
@@ -204,12 +208,12 @@ public:
     }
     for (std::size_t r = 0; r < ranks; ++r)
       groupStart[r + 1] += groupStart[r];
-    std::vector<std::size_t> byOwner(groupStart.back());
+    std::vector<std::uint32_t> byOwner(groupStart.back());
     {
       std::vector<std::size_t> next(groupStart.begin(), groupStart.end() - 1);
       for (std::size_t i = 0; i < targets.size(); ++i)
         if (targets[i] < first || targets[i] >= first + count)
-          byOwner[next[ownerOfTarget[i]]++] = i;
+          byOwner[next[ownerOfTarget[i]]++] = static_cast<std::uint32_t>(i);
     }
     std::vector<std::uint32_t>().swap(ownerOfTarget);
     // Requests in owner order, each id once, in the order of first asking.
@@ -364,10 +368,10 @@ public:
   std::vector<std::uint32_t> wanted;         ///< owned nodes that other ranks copy, by rank
   std::vector<std::size_t> ghostStart;       ///< per rank: its first ghost
   std::vector<std::uint64_t> askedStart;     ///< per rank: its first entry of `wanted`
-  std::vector<std::uint64_t> copiesStart;    ///< CSR: owned node u's copies from here
-  std::vector<std::uint64_t> copies;         ///< places in `wanted`, by owned node
+  std::vector<std::uint32_t> copiesStart;    ///< CSR: owned node u's copies from here
+  std::vector<std::uint32_t> copies;         ///< places in `wanted`, by owned node
   std::vector<std::uint32_t> copyRank;       ///< the rank of each of `copies`
-  std::vector<std::uint64_t> ghostUserStart; ///< CSR: ghost g's owned neighbours from here
+  std::vector<std::uint32_t> ghostUserStart; ///< CSR: ghost g's owned neighbours from here
   std::vector<std::uint32_t> ghostUsers;     ///< owned nodes next to a ghost, by ghost
   // Scratch for telling ids of one owner apart: an entry's `place` is set
   // when its `epoch` is the current one. Sized by the widest share; the two
@@ -381,7 +385,7 @@ public:
 
 } // namespace
 
-std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedGraph& graph,
+std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& graph,
                                           TreeComponentsCost& cost) {
   using Clock = std::chrono::steady_clock;
   auto mark = Clock::now();
@@ -391,6 +395,8 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedG
     mark = now;
   };
   SlotGraph slots(exchange, graph);
+  // The ends are slots now; their ids are not read again.
+  std::vector<std::uint64_t>().swap(graph.neighbours);
   lap(cost.setupSeconds);
   exchange.memory().end("set-up");
   const std::uint64_t count = graph.count();

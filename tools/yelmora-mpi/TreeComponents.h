@@ -29,8 +29,8 @@ struct TreeComponentsCost {
 /// index. Collective. Rounds: O(log n) searches of O(log n) rounds each on
 /// the graphs this was measured on (see docs/mpi.md); memory: 8 bytes per
 /// edge end and about 40 bytes per owned node and per distinct remote
-/// neighbour.
-std::vector<std::uint64_t> treeComponents(Exchange& exchange, const DistributedGraph& graph,
+/// neighbour. Frees `graph.neighbours` once it has made them slots.
+std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& graph,
                                           TreeComponentsCost& cost);
 
 } // namespace ymr::mpi

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -192,7 +193,7 @@ int run(Exchange& exchange, const Options& options) {
     read.notice = [](const std::string& text) {
       std::cerr << "yelmora: " << io::safeLine(text) << '\n';
     };
-  const DistributedGraph graph = readDistributedEdgeList(exchange, options.graphPath, read);
+  DistributedGraph graph = readDistributedEdgeList(exchange, options.graphPath, read);
   const auto readDone = Clock::now();
   const std::uint64_t readRounds = exchange.rounds();
   TreeComponentsCost cost;
@@ -211,7 +212,7 @@ int run(Exchange& exchange, const Options& options) {
     const std::vector<std::uint64_t> bytes = exchange.gather(exchange.bytesSent());
     const std::vector<std::uint64_t> memory = exchange.gather(exchange.memory().peakBytes());
     const std::vector<std::uint64_t> cpu = exchange.gather(cpuMicroseconds());
-    const std::uint64_t edgeEnds = exchange.sum(graph.neighbours.size());
+    const std::uint64_t edgeEnds = exchange.sum(graph.offsets.back());
     // Per phase, the largest peak of a rank.
     std::vector<std::uint64_t> phasePeaks;
     for (const PhaseMemory::Phase& phase : exchange.memory().phases())
@@ -378,6 +379,10 @@ int start(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // Large buffers of one phase go back to the system when freed, before the
+  // next phase allocates its own: without a fixed threshold, the allocator
+  // raises it after the first large free and keeps later buffers in its heap.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   MPI_Init(&argc, &argv);
   try {
     return start(argc, argv);
