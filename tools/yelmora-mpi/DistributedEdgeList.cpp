@@ -136,16 +136,15 @@ struct RangeSink final : io::EdgeListRowSink {
   }
 };
 
+// A number's owner is its value mod P, so that each owner's numbers are
+// dense in value / P and its table's array covers 1/P of the values; other
+// labels go by their hash.
 int hashOwner(std::string_view label, int ranks) {
+  const std::int64_t number = io::LabelTable::canonicalNumber(label);
+  if (number >= 0)
+    return static_cast<int>(static_cast<std::uint64_t>(number) % static_cast<std::uint64_t>(ranks));
   return static_cast<int>(std::hash<std::string_view>{}(label) % static_cast<std::size_t>(ranks));
 }
-
-// A label on its way to its owner: where its text is in the bytes sent with it.
-struct LabelRecord {
-  std::uint64_t position;
-  std::uint32_t offset;
-  std::uint32_t length;
-};
 
 // What keeps the labels alive: the mapped file, or this rank's range of an
 // input that one rank read, and the unquoted copies.
@@ -309,65 +308,91 @@ struct OwnedLabels {
   std::vector<std::uint64_t> leastPosition;
 };
 
+// A label on its way to its owner, in a stream of bytes: its first
+// position (8 bytes), its length (4) and its text.
+constexpr std::size_t LABEL_HEAD = 12;
+
 // Round 1: each distinct label of the range, with its first position, to its
-// hash owner, which keeps each label's least position.
+// hash owner, which keeps each label's least position. In rounds of bounded
+// size; the owner keeps a copy of the text of the labels other than numbers
+// (numbers it tells apart by value).
 OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occurrenceBase,
                          std::uint64_t textSize) {
   const int ranks = exchange.size();
-  std::vector<std::string_view>& localLabels = sink.table.views();
+  const std::vector<std::string_view>& localLabels = sink.table.views();
   const std::size_t localCount = localLabels.size();
   OwnedLabels result;
   std::vector<int>& ownerOfLocal = result.ownerOfLocal;
-  std::vector<std::size_t>& recordsFrom = result.recordsFrom;
-  Outbox<LabelRecord> records(ranks);
-  Outbox<char> bytes(ranks);
   ownerOfLocal.resize(localCount);
+  std::uint64_t textBytes = 0;
   for (std::size_t i = 0; i < localCount; ++i) {
     ownerOfLocal[i] = hashOwner(localLabels[i], ranks);
-    records.count(ownerOfLocal[i]);
-    bytes.counts[static_cast<std::size_t>(ownerOfLocal[i])] += localLabels[i].size();
+    textBytes += localLabels[i].size();
   }
-  records.allocate();
-  bytes.allocate();
-  std::vector<std::size_t> byteBegin = bytes.next;
-  for (std::size_t i = 0; i < localCount; ++i) {
-    const int owner = ownerOfLocal[i];
-    const auto o = static_cast<std::size_t>(owner);
-    records.put(owner, {occurrenceBase + sink.firstOccurrence[i],
-                        static_cast<std::uint32_t>(bytes.next[o] - byteBegin[o]),
-                        static_cast<std::uint32_t>(localLabels[i].size())});
-    std::memcpy(bytes.items.data() + bytes.next[o], localLabels[i].data(), localLabels[i].size());
-    bytes.next[o] += localLabels[i].size();
-  }
-  std::vector<std::size_t> bytesFrom;
-  const std::vector<LabelRecord> received = exchange.trade(records, &recordsFrom);
-  const std::vector<char> receivedBytes = exchange.trade(bytes, &bytesFrom);
-  records = Outbox<LabelRecord>(ranks);
-  bytes = Outbox<char>(ranks);
+  const std::size_t perLabel =
+      LABEL_HEAD + static_cast<std::size_t>(textBytes / std::max<std::size_t>(localCount, 1)) + 1;
 
   io::LabelTable owned;
-  owned.setInputSize(textSize);
+  owned.setInputSize(textSize / static_cast<std::uint64_t>(ranks));
+  std::deque<std::string> texts;
+  std::vector<std::vector<std::uint32_t>> distinctFrom(static_cast<std::size_t>(ranks));
   std::vector<std::uint64_t>& leastPosition = result.leastPosition;
-  std::vector<std::uint32_t>& distinctOf = result.distinctOf;
-  distinctOf.resize(received.size());
-  {
-    std::size_t record = 0, byteBase = 0;
-    for (std::size_t source = 0; source < recordsFrom.size(); ++source) {
-      for (std::size_t k = 0; k < recordsFrom[source]; ++k, ++record) {
-        const LabelRecord& r = received[record];
-        const std::string_view label(receivedBytes.data() + byteBase + r.offset, r.length);
-        bool isNew = false;
-        const std::uint32_t d = owned.intern(label, isNew);
-        if (isNew)
-          leastPosition.push_back(r.position);
-        else
-          leastPosition[d] = std::min(leastPosition[d], r.position);
-        distinctOf[record] = d;
-      }
-      byteBase += bytesFrom[source];
-    }
+  exchange.tradeInRounds<char>(
+      localCount, perLabel,
+      [&](std::size_t from, std::size_t to, Outbox<char>& out) {
+        for (std::size_t i = from; i < to; ++i)
+          out.counts[static_cast<std::size_t>(ownerOfLocal[i])] +=
+              LABEL_HEAD + localLabels[i].size();
+        out.allocate();
+        for (std::size_t i = from; i < to; ++i) {
+          char* at = out.items.data() + out.next[static_cast<std::size_t>(ownerOfLocal[i])];
+          const std::uint64_t position = occurrenceBase + sink.firstOccurrence[i];
+          const auto length = static_cast<std::uint32_t>(localLabels[i].size());
+          std::memcpy(at, &position, 8);
+          std::memcpy(at + 8, &length, 4);
+          std::memcpy(at + LABEL_HEAD, localLabels[i].data(), length);
+          out.next[static_cast<std::size_t>(ownerOfLocal[i])] += LABEL_HEAD + length;
+        }
+      },
+      [&](const std::vector<char>& in, const std::vector<std::size_t>& fromCounts) {
+        const char* at = in.data();
+        for (std::size_t source = 0; source < fromCounts.size(); ++source) {
+          const char* const end = at + fromCounts[source];
+          while (at < end) {
+            std::uint64_t position = 0;
+            std::uint32_t length = 0;
+            std::memcpy(&position, at, 8);
+            std::memcpy(&length, at + 8, 4);
+            const std::string_view label(at + LABEL_HEAD, length);
+            at += LABEL_HEAD + length;
+            const std::int64_t number = io::LabelTable::canonicalNumber(label);
+            bool isNew = false;
+            std::uint32_t d = 0;
+            if (number >= 0) {
+              d = owned.intern(std::string_view(), number / ranks, isNew);
+            } else {
+              d = owned.find(label);
+              if (d == io::LabelTable::NONE)
+                d = owned.intern(texts.emplace_back(label), -1, isNew);
+            }
+            if (isNew)
+              leastPosition.push_back(position);
+            else
+              leastPosition[d] = std::min(leastPosition[d], position);
+            distinctFrom[source].push_back(d);
+          }
+        }
+      });
+  // By source, in the order each sent its labels: the order of the replies.
+  std::size_t received = 0;
+  for (const auto& labels : distinctFrom)
+    received += labels.size();
+  result.distinctOf.reserve(received);
+  for (auto& labels : distinctFrom) {
+    result.recordsFrom.push_back(labels.size());
+    result.distinctOf.insert(result.distinctOf.end(), labels.begin(), labels.end());
+    std::vector<std::uint32_t>().swap(labels);
   }
-
   return result;
 }
 
@@ -404,7 +429,7 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
     positions.put(holder, leastPosition[d]);
   }
   std::vector<std::size_t> positionsFrom;
-  const std::vector<std::uint64_t> firstPositions = exchange.trade(positions, &positionsFrom);
+  std::vector<std::uint64_t> firstPositions = exchange.trade(positions, &positionsFrom);
   positions = Outbox<std::uint64_t>(ranks);
 
   // The holder numbers the labels first seen in its range, in range order.
@@ -418,10 +443,11 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
     localOfFirst[k] = static_cast<std::uint32_t>(at);
     isFirst[static_cast<std::size_t>(at)] = 1;
   }
-  std::vector<std::uint64_t> idOfLocal(localCount, 0);
+  std::vector<std::uint64_t>().swap(firstPositions);
+  std::vector<std::uint32_t> idOfLocal(localCount, 0);
   for (std::size_t i = 0; i < localCount; ++i)
     if (isFirst[i] != 0) {
-      idOfLocal[i] = graph.labels.size();
+      idOfLocal[i] = static_cast<std::uint32_t>(graph.labels.size());
       graph.labels.push_back(localLabels[i]);
     }
   const std::uint64_t firstId = exchange.exclusiveSum(graph.labels.size());
@@ -446,11 +472,17 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
       for (std::size_t j = 0; j < positionsFrom[source]; ++j, ++k)
         ids.put(static_cast<int>(source), firstId + idOfLocal[localOfFirst[k]]);
   }
-  const std::vector<std::uint64_t> idsOfSent = exchange.trade(ids, nullptr);
+  std::vector<std::uint8_t>().swap(isFirst);
+  std::vector<std::uint32_t>().swap(localOfFirst);
+  std::vector<std::uint32_t>().swap(idOfLocal);
   std::vector<std::uint64_t> idOfDistinct(leastPosition.size());
-  for (std::size_t k = 0; k < idsOfSent.size(); ++k)
-    idOfDistinct[sentDistinct[k]] = idsOfSent[k];
-  ids = Outbox<std::uint64_t>(ranks);
+  {
+    const std::vector<std::uint64_t> idsOfSent = exchange.trade(ids, nullptr);
+    ids = Outbox<std::uint64_t>(ranks);
+    for (std::size_t k = 0; k < idsOfSent.size(); ++k)
+      idOfDistinct[sentDistinct[k]] = idsOfSent[k];
+  }
+  std::vector<std::uint32_t>().swap(sentDistinct);
   ids.counts = recordsFrom;
   ids.allocate();
   {
@@ -459,7 +491,9 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
       for (std::size_t j = 0; j < recordsFrom[source]; ++j, ++k)
         ids.put(static_cast<int>(source), idOfDistinct[distinctOf[k]]);
   }
+  std::vector<std::uint64_t>().swap(idOfDistinct);
   const std::vector<std::uint64_t> idsBack = exchange.trade(ids, nullptr);
+  ids = Outbox<std::uint64_t>(ranks);
   // Labels went out grouped by owner, in range order within a group.
   std::vector<std::uint64_t> globalOfLocal(localCount);
   {
@@ -614,8 +648,6 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   // The labels are numbered: their tables go before the edges come in.
   sink.table = io::LabelTable();
   std::vector<std::uint64_t>().swap(sink.firstOccurrence);
-  exchange.memory().end("labels");
-  collectNeighbours(exchange, sink, globalOfLocal, graph);
   // The text's pages go until the labels are written: a mapped file's pages
   // come back from the file (the page cache) when they are read again.
   if (storage->input) {
@@ -623,6 +655,8 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     if (mapped.begin != nullptr)
       ::madvise(const_cast<char*>(mapped.begin), mapped.length, MADV_DONTNEED);
   }
+  exchange.memory().end("labels");
+  collectNeighbours(exchange, sink, globalOfLocal, graph);
   exchange.memory().end("edges");
   graph.storage = storage;
   return graph;
