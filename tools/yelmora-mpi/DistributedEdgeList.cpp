@@ -401,17 +401,16 @@ OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occu
 // to the owners and on to every rank that sent the label. Fills the labels
 // and the shares of `graph`; returns the global id of each label of the
 // range.
-std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
-                                        const OwnedLabels& owned, std::uint64_t occurrenceBase,
+std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink, OwnedLabels& owned,
+                                        std::uint64_t occurrenceBase,
                                         const std::vector<std::uint64_t>& occurrenceStarts,
                                         DistributedGraph& graph) {
   const int ranks = exchange.size();
   std::vector<std::string_view>& localLabels = sink.table.views();
   const std::size_t localCount = localLabels.size();
-  const std::vector<std::uint64_t>& leastPosition = owned.leastPosition;
+  std::vector<std::uint64_t>& leastPosition = owned.leastPosition;
   const std::vector<std::size_t>& recordsFrom = owned.recordsFrom;
   const std::vector<std::uint32_t>& distinctOf = owned.distinctOf;
-  const std::vector<int>& ownerOfLocal = owned.ownerOfLocal;
   auto holderOf = [&](std::uint64_t position) {
     return static_cast<int>(
                std::upper_bound(occurrenceStarts.begin() + 1, occurrenceStarts.end(), position) -
@@ -428,6 +427,8 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
     sentDistinct[positions.next[static_cast<std::size_t>(holder)]] = static_cast<std::uint32_t>(d);
     positions.put(holder, leastPosition[d]);
   }
+  const std::size_t distinctCount = leastPosition.size();
+  std::vector<std::uint64_t>().swap(leastPosition);
   std::vector<std::size_t> positionsFrom;
   std::vector<std::uint64_t> firstPositions = exchange.trade(positions, &positionsFrom);
   positions = Outbox<std::uint64_t>(ranks);
@@ -450,6 +451,9 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
       idOfLocal[i] = static_cast<std::uint32_t>(graph.labels.size());
       graph.labels.push_back(localLabels[i]);
     }
+  // The range's table has done its work: it goes before the ids come back.
+  sink.table = io::LabelTable();
+  std::vector<std::uint64_t>().swap(sink.firstOccurrence);
   const std::uint64_t firstId = exchange.exclusiveSum(graph.labels.size());
   graph.labelStarts = exchange.gather(firstId);
   const std::uint64_t nodes = exchange.sum(graph.labels.size());
@@ -475,7 +479,7 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
   std::vector<std::uint8_t>().swap(isFirst);
   std::vector<std::uint32_t>().swap(localOfFirst);
   std::vector<std::uint32_t>().swap(idOfLocal);
-  std::vector<std::uint64_t> idOfDistinct(leastPosition.size());
+  std::vector<std::uint64_t> idOfDistinct(distinctCount);
   {
     const std::vector<std::uint64_t> idsOfSent = exchange.trade(ids, nullptr);
     ids = Outbox<std::uint64_t>(ranks);
@@ -483,36 +487,52 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink,
       idOfDistinct[sentDistinct[k]] = idsOfSent[k];
   }
   std::vector<std::uint32_t>().swap(sentDistinct);
-  ids.counts = recordsFrom;
-  ids.allocate();
-  {
-    std::size_t k = 0;
-    for (std::size_t source = 0; source < recordsFrom.size(); ++source)
-      for (std::size_t j = 0; j < recordsFrom[source]; ++j, ++k)
-        ids.put(static_cast<int>(source), idOfDistinct[distinctOf[k]]);
-  }
-  std::vector<std::uint64_t>().swap(idOfDistinct);
-  const std::vector<std::uint64_t> idsBack = exchange.trade(ids, nullptr);
-  ids = Outbox<std::uint64_t>(ranks);
-  // Labels went out grouped by owner, in range order within a group.
+  // The ids to every rank that sent the label, in bounded rounds. Labels
+  // went out grouped by owner, in range order within a group: each owner's
+  // ids come back in that order.
+  std::vector<std::uint32_t> byOwner(localCount);
+  std::vector<std::size_t> nextOfOwner(static_cast<std::size_t>(ranks) + 1, 0);
+  for (std::size_t i = 0; i < localCount; ++i)
+    ++nextOfOwner[static_cast<std::size_t>(owned.ownerOfLocal[i]) + 1];
+  for (std::size_t r = 0; r < static_cast<std::size_t>(ranks); ++r)
+    nextOfOwner[r + 1] += nextOfOwner[r];
+  for (std::size_t i = 0; i < localCount; ++i)
+    byOwner[nextOfOwner[static_cast<std::size_t>(owned.ownerOfLocal[i])]++] =
+        static_cast<std::uint32_t>(i);
+  std::vector<int>().swap(owned.ownerOfLocal);
+  std::rotate(nextOfOwner.begin(), nextOfOwner.end() - 1, nextOfOwner.end());
+  nextOfOwner[0] = 0;
+  std::vector<std::size_t> sourceStart(recordsFrom.size() + 1, 0);
+  for (std::size_t r = 0; r < recordsFrom.size(); ++r)
+    sourceStart[r + 1] = sourceStart[r] + recordsFrom[r];
   std::vector<std::uint64_t> globalOfLocal(localCount);
-  {
-    std::vector<std::size_t> next(static_cast<std::size_t>(ranks), 0);
-    std::vector<std::size_t> groupStart(static_cast<std::size_t>(ranks));
-    std::vector<std::size_t> perOwner(static_cast<std::size_t>(ranks), 0);
-    for (std::size_t i = 0; i < localCount; ++i)
-      ++perOwner[static_cast<std::size_t>(ownerOfLocal[i])];
-    std::size_t total = 0;
-    for (std::size_t r = 0; r < perOwner.size(); ++r) {
-      groupStart[r] = total;
-      total += perOwner[r];
-    }
-    for (std::size_t i = 0; i < localCount; ++i) {
-      const auto o = static_cast<std::size_t>(ownerOfLocal[i]);
-      globalOfLocal[i] = idsBack[groupStart[o] + next[o]++];
-    }
-  }
-
+  exchange.tradeInRounds<std::uint64_t>(
+      distinctOf.size(), 1,
+      [&](std::size_t from, std::size_t to, Outbox<std::uint64_t>& out) {
+        std::size_t source = static_cast<std::size_t>(
+            std::upper_bound(sourceStart.begin(), sourceStart.end(), from) - sourceStart.begin() -
+            1);
+        for (std::size_t k = from; k < to; ++k) {
+          while (k >= sourceStart[source + 1])
+            ++source;
+          out.count(static_cast<int>(source));
+        }
+        out.allocate();
+        source = static_cast<std::size_t>(
+            std::upper_bound(sourceStart.begin(), sourceStart.end(), from) - sourceStart.begin() -
+            1);
+        for (std::size_t k = from; k < to; ++k) {
+          while (k >= sourceStart[source + 1])
+            ++source;
+          out.put(static_cast<int>(source), idOfDistinct[distinctOf[k]]);
+        }
+      },
+      [&](const std::vector<std::uint64_t>& in, const std::vector<std::size_t>& fromCounts) {
+        std::size_t k = 0;
+        for (std::size_t owner = 0; owner < fromCounts.size(); ++owner)
+          for (std::size_t j = 0; j < fromCounts[owner]; ++j, ++k)
+            globalOfLocal[byOwner[nextOfOwner[owner]++]] = in[k];
+      });
   return globalOfLocal;
 }
 
@@ -640,7 +660,8 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
 
   const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
   const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
-  const OwnedLabels owned = sendToOwners(exchange, sink, occurrenceBase, textSize);
+  OwnedLabels owned = sendToOwners(exchange, sink, occurrenceBase, textSize);
+  exchange.memory().end("labels");
   DistributedGraph graph;
   graph.rank = static_cast<std::size_t>(exchange.rank());
   const std::vector<std::uint64_t> globalOfLocal =
@@ -655,7 +676,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     if (mapped.begin != nullptr)
       ::madvise(const_cast<char*>(mapped.begin), mapped.length, MADV_DONTNEED);
   }
-  exchange.memory().end("labels");
+  exchange.memory().end("ids");
   collectNeighbours(exchange, sink, globalOfLocal, graph);
   exchange.memory().end("edges");
   graph.storage = storage;
