@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include <sys/mman.h>
@@ -91,7 +92,7 @@ std::size_t rangeStart(std::string_view text, int r, int ranks) {
 // row order, which keeps first appearance.
 struct RangeSink final : io::EdgeListRowSink {
   io::LabelTable table;
-  std::vector<std::uint64_t> firstOccurrence; // per label: its first occurrence in the range
+  std::vector<std::uint32_t> firstOccurrence; // per label: its first occurrence in the range
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   std::uint64_t occurrences = 0;
 
@@ -106,8 +107,11 @@ struct RangeSink final : io::EdgeListRowSink {
   std::uint32_t intern(std::string_view label, std::int64_t number) {
     bool isNew = false;
     const std::uint32_t index = table.intern(label, number, isNew);
-    if (isNew)
-      firstOccurrence.push_back(occurrences);
+    if (isNew) {
+      if (occurrences > UINT32_MAX)
+        throw std::length_error("a rank's range holds 2^32 label occurrences or more");
+      firstOccurrence.push_back(static_cast<std::uint32_t>(occurrences));
+    }
     ++occurrences;
     return index;
   }
@@ -286,6 +290,11 @@ void readRangeRows(Exchange& exchange, std::string_view range, const RangePlace&
     // Numbered labels of a range spread over the whole file's values: sized
     // by its range, the array would send most of them to the slower hash.
     sink.table.setInputSize(textSize);
+    // Room for the most the lines can hold: untouched room takes no memory,
+    // and growing by copies would hold two arrays at once.
+    sink.table.reserve(static_cast<std::size_t>(2 * lines + 2));
+    sink.firstOccurrence.reserve(static_cast<std::size_t>(2 * lines + 2));
+    sink.edges.reserve(static_cast<std::size_t>(lines + 1));
     io::readEdgeListRows(range, 0, range.size(), firstLine, rangeShape, name, storage.unquoted,
                          sink);
     sink.flush();
@@ -453,7 +462,7 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink, Own
     }
   // The range's table has done its work: it goes before the ids come back.
   sink.table = io::LabelTable();
-  std::vector<std::uint64_t>().swap(sink.firstOccurrence);
+  std::vector<std::uint32_t>().swap(sink.firstOccurrence);
   const std::uint64_t firstId = exchange.exclusiveSum(graph.labels.size());
   graph.labelStarts = exchange.gather(firstId);
   const std::uint64_t nodes = exchange.sum(graph.labels.size());
@@ -668,7 +677,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
       numberLabels(exchange, sink, owned, occurrenceBase, occurrenceStarts, graph);
   // The labels are numbered: their tables go before the edges come in.
   sink.table = io::LabelTable();
-  std::vector<std::uint64_t>().swap(sink.firstOccurrence);
+  std::vector<std::uint32_t>().swap(sink.firstOccurrence);
   // The text's pages go until the labels are written: a mapped file's pages
   // come back from the file (the page cache) when they are read again.
   if (storage->input) {

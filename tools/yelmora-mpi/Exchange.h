@@ -125,7 +125,7 @@ public:
 
   /// A trade of `items` items of this rank, each giving up to `perItem`
   /// messages, in as many rounds as keep what a rank sends in a round near
-  /// roundBytes / P (32 MiB / P by default) (so that what it receives stays near roundBytes):
+  /// roundBytes / P (16 MiB / P by default) (so that what it receives stays near roundBytes):
   /// `fill(from, to, outbox)` puts the messages of items [from, to) into a
   /// fresh outbox, `take(received, fromCounts)` gets each round's messages.
   /// Collective; every rank makes the rounds of the rank with the most.
@@ -215,7 +215,7 @@ private:
   int ranks = 1;
   std::uint64_t roundCount = 0;
   std::uint64_t bytesCount = 0;
-  std::uint64_t roundBytes = std::uint64_t{32} << 20;
+  std::uint64_t roundBytes = std::uint64_t{16} << 20;
   PhaseMemory phaseMemory;
 };
 

@@ -402,9 +402,11 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
   const std::uint64_t count = graph.count();
   const std::uint64_t first = graph.first();
   std::vector<std::uint8_t> alive(slots.slots(), 1);
-  std::vector<std::uint64_t> degree(count);
+  // Degrees above 2 are all alike here: 3 stands for them.
+  std::vector<std::uint8_t> degree(count);
   for (std::uint64_t u = 0; u < count; ++u)
-    degree[u] = graph.offsets[u + 1] - graph.offsets[u];
+    degree[u] = static_cast<std::uint8_t>(
+        std::min<std::uint64_t>(graph.offsets[u + 1] - graph.offsets[u], 3));
 
   // What a round needs of each node: 0 peeled, 1 kept for now, 2 of degree
   // 2 (a link of a path), 3 of degree at most 1 (a leaf).
@@ -456,7 +458,7 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
       std::uint64_t d = 0;
       for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k)
         d += alive[slots.adjacency[k]];
-      degree[u] = d;
+      degree[u] = static_cast<std::uint8_t>(std::min<std::uint64_t>(d, 3));
     }
   }
 
