@@ -670,6 +670,13 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
   const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
   OwnedLabels owned = sendToOwners(exchange, sink, occurrenceBase, textSize);
+  // Once sent, the text's pages go until the labels are written: a mapped file's pages
+  // come back from the file (the page cache) when they are read again.
+  if (storage->input) {
+    const io::InputBuffer::MappedRange mapped = io::InputBuffer::mappingAt(text.data());
+    if (mapped.begin != nullptr)
+      ::madvise(const_cast<char*>(mapped.begin), mapped.length, MADV_DONTNEED);
+  }
   exchange.memory().end("labels");
   DistributedGraph graph;
   graph.rank = static_cast<std::size_t>(exchange.rank());
@@ -678,13 +685,6 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   // The labels are numbered: their tables go before the edges come in.
   sink.table = io::LabelTable();
   std::vector<std::uint32_t>().swap(sink.firstOccurrence);
-  // The text's pages go until the labels are written: a mapped file's pages
-  // come back from the file (the page cache) when they are read again.
-  if (storage->input) {
-    const io::InputBuffer::MappedRange mapped = io::InputBuffer::mappingAt(text.data());
-    if (mapped.begin != nullptr)
-      ::madvise(const_cast<char*>(mapped.begin), mapped.length, MADV_DONTNEED);
-  }
   exchange.memory().end("ids");
   collectNeighbours(exchange, sink, globalOfLocal, graph);
   exchange.memory().end("edges");

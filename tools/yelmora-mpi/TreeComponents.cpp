@@ -57,7 +57,7 @@ public:
     }
     std::vector<std::uint32_t>().swap(ownerOfEnd);
     ghostStart.assign(groupStart.size(), 0);
-    Outbox<std::uint64_t> requests(exchange.size());
+    Outbox<std::uint32_t> requests(exchange.size());
     for (std::size_t r = 0; r + 1 < groupStart.size(); ++r) {
       const std::uint64_t base = graph.starts[r];
       ++epoch;
@@ -66,7 +66,7 @@ public:
         const std::uint64_t local = ends[k] - base;
         if (seen[local].epoch != epoch) {
           seen[local] = {epoch, static_cast<std::uint32_t>(count + ghosts.size())};
-          ghosts.push_back(ends[k]);
+          ghosts.push_back(static_cast<std::uint32_t>(local));
         }
         adjacency[k] = seen[local].place;
       }
@@ -91,13 +91,7 @@ public:
     }
     // Ghosts are grouped by owner in rank order: the order replies come in.
     requests.items = ghosts;
-    {
-      const std::vector<std::uint64_t> asked = exchange.trade(requests, &askedFrom);
-      requests = Outbox<std::uint64_t>(exchange.size());
-      wanted.resize(asked.size());
-      for (std::size_t k = 0; k < asked.size(); ++k)
-        wanted[k] = static_cast<std::uint32_t>(asked[k] - first);
-    }
+    wanted = exchange.trade(requests, &askedFrom);
     // Where each owned node is copied: its places in `wanted`, and their ranks.
     askedStart.assign(askedFrom.size() + 1, 0);
     for (std::size_t r = 0; r < askedFrom.size(); ++r)
@@ -122,7 +116,12 @@ public:
 
   std::size_t slots() const { return count + ghosts.size(); }
   std::uint64_t idOf(std::size_t slot) const {
-    return slot < count ? first + slot : ghosts[slot - count];
+    if (slot < count)
+      return first + slot;
+    const std::size_t g = slot - count;
+    const auto owner = static_cast<std::size_t>(
+        std::upper_bound(ghostStart.begin(), ghostStart.end(), g) - ghostStart.begin() - 1);
+    return graph.starts[owner] + ghosts[g];
   }
 
   /// Copies the owned values of `values` into the ghost slots of the ranks
@@ -362,7 +361,8 @@ public:
   const DistributedGraph& graph;
   const std::uint64_t count;
   const std::uint64_t first;
-  std::vector<std::uint64_t> ghosts;         ///< remote neighbours' ids, grouped by owner
+  std::vector<std::uint32_t>
+      ghosts; ///< remote neighbours, grouped by owner, as places in its share
   std::vector<std::uint32_t> adjacency;      ///< graph.neighbours as slots
   std::vector<std::size_t> askedFrom;        ///< per rank: how many of `wanted` it asked for
   std::vector<std::uint32_t> wanted;         ///< owned nodes that other ranks copy, by rank
