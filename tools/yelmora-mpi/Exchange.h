@@ -123,29 +123,38 @@ public:
     return in;
   }
 
+  /// Calls `round(from, to)` for consecutive parts [from, to) of this
+  /// rank's `items` items, each part as large as keeps a round's bytes near
+  /// roundBytes / P (16 MiB / P by default) when an item sends
+  /// `bytesPerItem` bytes, so that what a rank receives in a round stays
+  /// near roundBytes. Collective: every rank makes as many calls as the rank
+  /// with the most parts (the last ones with from == to), and each call
+  /// must make the same collective calls on every rank.
+  template <class Round>
+  void inRounds(std::size_t items, std::size_t bytesPerItem, Round&& round) {
+    const std::uint64_t perRound = std::max<std::uint64_t>(
+        1, roundBytes / static_cast<std::uint64_t>(ranks) / std::max<std::size_t>(bytesPerItem, 1));
+    const std::uint64_t count = max((items + perRound - 1) / perRound);
+    for (std::uint64_t part = 0; part < count; ++part) {
+      const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(items, part * perRound));
+      round(from, static_cast<std::size_t>(std::min<std::uint64_t>(items, from + perRound)));
+    }
+  }
+
   /// A trade of `items` items of this rank, each giving up to `perItem`
-  /// messages, in as many rounds as keep what a rank sends in a round near
-  /// roundBytes / P (16 MiB / P by default) (so that what it receives stays near roundBytes):
-  /// `fill(from, to, outbox)` puts the messages of items [from, to) into a
-  /// fresh outbox, `take(received, fromCounts)` gets each round's messages.
-  /// Collective; every rank makes the rounds of the rank with the most.
+  /// messages of type T, in rounds as inRounds makes them: `fill(from, to,
+  /// outbox)` puts the messages of items [from, to) into a fresh outbox,
+  /// `take(received, fromCounts)` gets each round's messages.
   template <class T, class Fill, class Take>
   void tradeInRounds(std::size_t items, std::size_t perItem, Fill&& fill, Take&& take) {
-    const std::uint64_t perRound =
-        std::max<std::uint64_t>(1, roundBytes / static_cast<std::uint64_t>(ranks) /
-                                       (sizeof(T) * std::max<std::size_t>(perItem, 1)));
-    const std::uint64_t mine = (items + perRound - 1) / perRound;
-    const std::uint64_t count = max(mine);
     std::vector<std::size_t> fromCounts;
-    for (std::uint64_t round = 0; round < count; ++round) {
-      const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(items, round * perRound));
-      const auto to = static_cast<std::size_t>(std::min<std::uint64_t>(items, from + perRound));
+    inRounds(items, sizeof(T) * perItem, [&](std::size_t from, std::size_t to) {
       Outbox<T> out(ranks);
       fill(from, to, out);
       const std::vector<T> in = trade(out, &fromCounts);
       out = Outbox<T>(ranks);
       take(in, fromCounts);
-    }
+    });
   }
 
   /// The sum over all ranks of `value` before this one.
