@@ -468,7 +468,7 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink, Own
   const std::uint64_t nodes = exchange.sum(graph.labels.size());
   graph.labelStarts.push_back(nodes);
   // The nodes first seen early in the file are many more than those first
-  // seen late: the computation takes even shares instead.
+  // seen late: the computation takes other shares (even ones, first).
   graph.starts.resize(static_cast<std::size_t>(ranks) + 1);
   for (std::size_t r = 0; r < graph.starts.size(); ++r)
     graph.starts[r] = static_cast<std::uint64_t>(nodes / static_cast<std::uint64_t>(ranks) * r +
@@ -552,15 +552,12 @@ struct EdgeEnd {
   std::uint32_t low, high;
 };
 
-// Round 4: every edge end to the owner of the node it leaves, which keeps
-// them as the adjacency of `graph`. In rounds of bounded size, twice: the
-// owners count their nodes' ends first, so that the ends go straight to
-// their places.
-void collectNeighbours(Exchange& exchange, RangeSink& sink,
-                       const std::vector<std::uint64_t>& globalOfLocal, DistributedGraph& graph) {
+// The number of edge ends of each owned node, at offsets[i + 1] (offsets
+// sized count + 1, zero). Bounded rounds of 4 bytes an end.
+void countEnds(Exchange& exchange, const RangeSink& sink,
+               const std::vector<std::uint64_t>& globalOfLocal, DistributedGraph& graph) {
   const auto& edges = sink.edges;
-  const std::uint64_t count = graph.count();
-  graph.offsets.assign(count + 1, 0);
+  graph.offsets.assign(graph.count() + 1, 0);
   exchange.tradeInRounds<std::uint32_t>(
       edges.size(), 2,
       [&](std::size_t from, std::size_t to, Outbox<std::uint32_t>& out) {
@@ -581,6 +578,58 @@ void collectNeighbours(Exchange& exchange, RangeSink& sink,
         for (const std::uint32_t at : in)
           ++graph.offsets[at + 1];
       });
+}
+
+// Shares of the ids of about the same work: a node weighs its edge ends
+// plus 2, from the ends counted in `graph.offsets` under the even shares.
+// The nodes first seen early in a file have far more ends than those first
+// seen late (a node is first seen at its first end), so even shares of the
+// ids give the first ranks most of the edges.
+std::vector<std::uint64_t> balancedStarts(Exchange& exchange, const DistributedGraph& graph) {
+  const std::uint64_t count = graph.count();
+  std::uint64_t mine = 0;
+  for (std::uint64_t i = 0; i < count; ++i)
+    mine += graph.offsets[i + 1] + 2;
+  const std::uint64_t before = exchange.exclusiveSum(mine);
+  const std::uint64_t total = exchange.sum(mine);
+  const auto ranks = static_cast<std::uint64_t>(exchange.size());
+  // Share r starts at the first node whose weight before it reaches r/P of
+  // the total; each boundary falls in the ids of one rank.
+  std::vector<std::uint64_t> found(ranks + 1, UINT64_MAX);
+  std::uint64_t reached = before;
+  std::uint64_t r = 1;
+  auto target = [&](std::uint64_t k) { return total / ranks * k + total % ranks * k / ranks; };
+  while (r < ranks && target(r) <= reached)
+    ++r;
+  for (std::uint64_t i = 0; i < count && r < ranks; ++i) {
+    reached += graph.offsets[i + 1] + 2;
+    while (r < ranks && target(r) <= reached) {
+      found[r] = graph.first() + i + 1;
+      ++r;
+    }
+  }
+  std::vector<std::uint64_t> starts(ranks + 1);
+  MPI_Allreduce(found.data(), starts.data(), static_cast<int>(ranks + 1), MPI_UINT64_T, MPI_MIN,
+                exchange.communicator());
+  starts[0] = 0;
+  starts[ranks] = graph.nodes();
+  for (std::uint64_t k = 1; k < ranks; ++k)
+    starts[k] = std::max(starts[k - 1], std::min(starts[k], graph.nodes()));
+  return starts;
+}
+
+// Round 4: every edge end to the owner of the node it leaves, which keeps
+// them as the adjacency of `graph`. In rounds of bounded size, three times:
+// the ends are counted under even shares, which then become shares of about
+// the same weight; the new owners count their nodes' ends, so that the ends
+// go straight to their places.
+void collectNeighbours(Exchange& exchange, RangeSink& sink,
+                       const std::vector<std::uint64_t>& globalOfLocal, DistributedGraph& graph) {
+  const auto& edges = sink.edges;
+  countEnds(exchange, sink, globalOfLocal, graph);
+  graph.starts = balancedStarts(exchange, graph);
+  countEnds(exchange, sink, globalOfLocal, graph);
+  const std::uint64_t count = graph.count();
   for (std::uint64_t i = 0; i < count; ++i)
     graph.offsets[i + 1] += graph.offsets[i];
   graph.neighbours.resize(graph.offsets[count]);
@@ -613,17 +662,8 @@ void collectNeighbours(Exchange& exchange, RangeSink& sink,
 } // namespace
 
 int DistributedGraph::ownerOf(std::uint64_t id) const {
-  // The shares are even: the quotient finds the rank, give or take one.
-  const std::size_t ranks = starts.size() - 1;
-  auto r = static_cast<std::size_t>(static_cast<double>(id) /
-                                    static_cast<double>(std::max<std::uint64_t>(starts.back(), 1)) *
-                                    static_cast<double>(ranks));
-  r = std::min(r, ranks - 1);
-  while (r > 0 && starts[r] > id)
-    --r;
-  while (r + 1 < ranks && starts[r + 1] <= id)
-    ++r;
-  return static_cast<int>(r);
+  return static_cast<int>(std::upper_bound(starts.begin() + 1, starts.end() - 1, id) -
+                          (starts.begin() + 1));
 }
 
 std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,

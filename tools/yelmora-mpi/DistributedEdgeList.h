@@ -17,7 +17,8 @@ namespace ymr::mpi {
 
 /// This rank's share of a graph. Node ids are global, 0.. in order of first
 /// appearance in the file. For the computation, rank r owns the ids from
-/// `starts[r]` to `starts[r + 1]`, an even share. Its `labels` are those of
+/// `starts[r]` to `starts[r + 1]`, shares of about the same number of nodes
+/// plus edge ends (a share may be empty). Its `labels` are those of
 /// the ids from `labelStarts[r]` to `labelStarts[r + 1]`, the nodes first
 /// seen in its byte range, so that writing the ranks' label slices in rank
 /// order gives the file's node order.
@@ -32,7 +33,8 @@ struct DistributedGraph {
   std::uint64_t first() const { return starts[rank]; }
   std::uint64_t count() const { return starts[rank + 1] - starts[rank]; }
   std::uint64_t nodes() const { return starts.back(); }
-  /// The rank owning node `id`; O(1) for even shares.
+  /// The rank owning node `id` (the last of the ranks whose share starts at
+  /// or before it); O(log P).
   int ownerOf(std::uint64_t id) const;
 
   std::size_t rank = 0;
