@@ -153,31 +153,17 @@ public:
     }
     if (2 * exchange.sum(changes) > exchange.sum(wanted.size())) {
       dirty.clear();
-      // In bounded rounds: each owner's values come in the order of its
-      // share of the ghosts.
-      std::vector<std::size_t> next(ghostStart.begin(), ghostStart.end() - 1);
-      exchange.tradeInRounds<std::uint64_t>(
-          wanted.size(), 1,
-          [&](std::size_t from, std::size_t to, Outbox<std::uint64_t>& out) {
-            for (std::size_t r = 0; r < out.counts.size(); ++r)
-              out.counts[r] =
-                  std::min<std::size_t>(to, std::max<std::size_t>(from, askedStart[r + 1])) -
-                  std::min<std::size_t>(to, std::max<std::size_t>(from, askedStart[r]));
-            out.items.resize(to - from);
-            for (std::size_t k = from; k < to; ++k)
-              out.items[k - from] = values[wanted[k]];
-          },
-          [&](const std::vector<std::uint64_t>& in, const std::vector<std::size_t>& fromCounts) {
-            std::size_t k = 0;
-            for (std::size_t r = 0; r < fromCounts.size(); ++r)
-              for (std::size_t j = 0; j < fromCounts[r]; ++j, ++k) {
-                const std::size_t slot = count + next[r]++;
-                if (in[k] < values[slot]) {
-                  values[slot] = in[k];
-                  fell(slot);
-                }
-              }
-          });
+      Outbox<std::uint64_t> out(exchange.size());
+      out.counts = askedFrom;
+      out.items.resize(wanted.size());
+      for (std::size_t k = 0; k < wanted.size(); ++k)
+        out.items[k] = values[wanted[k]];
+      const std::vector<std::uint64_t> in = exchange.trade(out, nullptr);
+      for (std::size_t g = 0; g < in.size(); ++g)
+        if (in[g] < values[count + g]) {
+          values[count + g] = in[g];
+          fell(count + g);
+        }
       return;
     }
     Outbox<Hook> out(exchange.size());
@@ -202,8 +188,7 @@ public:
   }
 
   /// For every i, the value that `values` (owned values, anywhere) has for
-  /// id `targets[i]`. Two rounds, or two per bounded part of the requests;
-  /// each remote id is asked once however many
+  /// id `targets[i]`. Two rounds; each remote id is asked once however many
   /// targets name it (most name a few roots once labels settle).
   template <class T>
   std::vector<T> fetch(const std::vector<std::uint64_t>& targets, const std::vector<T>& values) {
@@ -230,45 +215,32 @@ public:
           byOwner[next[ownerOfTarget[i]]++] = static_cast<std::uint32_t>(i);
     }
     std::vector<std::uint32_t>().swap(ownerOfTarget);
-    // Requests in owner order, each id once, in the order of first asking,
-    // as places in the owner's share.
-    std::vector<std::uint32_t> requests;
-    std::vector<std::size_t> requestStart(ranks + 1, 0);
+    // Requests in owner order, each id once, in the order of first asking.
+    Outbox<std::uint64_t> requests(exchange.size());
     std::vector<std::uint32_t> request(byOwner.size());
     for (std::size_t r = 0; r < ranks; ++r) {
       const std::uint64_t base = graph.starts[r];
+      const std::size_t before = requests.items.size();
       ++epoch;
       for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
-        const std::uint64_t local = targets[byOwner[j]] - base;
+        const std::uint64_t t = targets[byOwner[j]];
+        const std::uint64_t local = t - base;
         if (seen[local].epoch != epoch) {
-          seen[local] = {epoch, static_cast<std::uint32_t>(requests.size())};
-          requests.push_back(static_cast<std::uint32_t>(local));
+          seen[local] = {epoch, static_cast<std::uint32_t>(requests.items.size())};
+          requests.items.push_back(t);
         }
         request[j] = seen[local].place;
       }
-      requestStart[r + 1] = requests.size();
+      requests.counts[r] = requests.items.size() - before;
     }
-    // In bounded rounds: the answers to the requests [from, to) come back
-    // grouped by owner, in the order asked, which is the requests' order.
-    std::vector<T> answers(requests.size());
-    exchange.inRounds(
-        requests.size(), sizeof(std::uint32_t) + sizeof(T), [&](std::size_t from, std::size_t to) {
-          Outbox<std::uint32_t> asking(exchange.size());
-          for (std::size_t r = 0; r < ranks; ++r)
-            asking.counts[r] = std::min(to, std::max(from, requestStart[r + 1])) -
-                               std::min(to, std::max(from, requestStart[r]));
-          asking.items.assign(requests.begin() + static_cast<std::ptrdiff_t>(from),
-                              requests.begin() + static_cast<std::ptrdiff_t>(to));
-          std::vector<std::size_t> fromCounts;
-          const std::vector<std::uint32_t> asked = exchange.trade(asking, &fromCounts);
-          Outbox<T> replies(exchange.size());
-          replies.counts = fromCounts;
-          replies.items.resize(asked.size());
-          for (std::size_t k = 0; k < asked.size(); ++k)
-            replies.items[k] = values[asked[k]];
-          const std::vector<T> got = exchange.trade(replies, nullptr);
-          std::copy(got.begin(), got.end(), answers.begin() + static_cast<std::ptrdiff_t>(from));
-        });
+    std::vector<std::size_t> from;
+    const std::vector<std::uint64_t> asked = exchange.trade(requests, &from);
+    Outbox<T> replies(exchange.size());
+    replies.counts = from;
+    replies.items.resize(asked.size());
+    for (std::size_t k = 0; k < asked.size(); ++k)
+      replies.items[k] = values[asked[k] - first];
+    const std::vector<T> answers = exchange.trade(replies, nullptr);
     for (std::size_t j = 0; j < byOwner.size(); ++j)
       result[byOwner[j]] = answers[request[j]];
     return result;
