@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # yelmora-mpi against yelmora run: byte-identical TSV for P = 1..4 on every
 # edge-list example and on generated graphs, plain, compressed and on standard
-# input, over shared memory and over TCP on loopback, on files smaller than the
-# rank count or with lines longer than a rank's range, the same error text and
-# exit status for a refused line, and an output
-# left alone by a failed run.
+# input, over shared memory and over TCP on loopback, in rounds of a few
+# bytes, on files smaller than the rank count or with lines longer than a
+# rank's range, the same error text and exit status for a refused line, and
+# an output left alone by a failed run.
 # Usage: MpiTest.sh YELMORA YELMORA_MPI EXAMPLES_DIR
 set -euo pipefail
 yelmora=$1
@@ -206,10 +206,13 @@ write("tab-label.csv", ["a,b", '"x\ty",c'])
 write("tiny.txt", ["a"])
 write("long-line.txt", ["x" * 6000 + " " + "y" * 6000, "y" * 6000 + " z", "z w", "w z"])
 write("empty-ranges.txt", ["a b", "# " + "-" * 20000, "b c", "c a", "c d"])
+# One node with most of the edge ends: shares of the ids balanced by their
+# ends leave whole shares empty.
+write("loops-hub.txt", ["h h"] * 3000 + [f"h {i}" for i in range(200)] + ["1 2", "2 3"])
 PY
 
 for name in mixed mixed-small path path-shuffled star gnm straddle two-lines one-line \
-  comments-only empty crlf tiny long-line empty-ranges; do
+  comments-only empty crlf tiny long-line empty-ranges loops-hub; do
   compare "$name" "$work/$name.txt"
 done
 compare bom-header "$work/bom-header.csv"
@@ -243,6 +246,16 @@ compare mixed.txt.gz -
 for name in bad-two.txt.gz truncated.gz; do
   refused "$name" "$work/$name"
 done
+
+# Rounds of at most 64 bytes a rank receives: the labels, their ids and the
+# edge ends go in many rounds each (numbers, names, quoted names, one rank
+# reading for all), and give the same bytes.
+export YELMORA_MPI_ROUND_BYTES=64
+for name in mixed.txt path-shuffled.txt gnm.txt straddle.txt bom-header.csv loops-hub.txt \
+  mixed.txt.gz; do
+  compare "$name in small rounds" "$work/$name"
+done
+unset YELMORA_MPI_ROUND_BYTES
 
 # Over TCP on loopback, as ranks on different machines talk: the same bytes.
 # Open MPI leaves loopback out of TCP unless told.
