@@ -168,6 +168,10 @@ public:
     MPI_Allreduce(&value, &total, 1, MPI_UINT64_T, MPI_SUM, comm);
     return total;
   }
+  /// Each of `values[0..n)` summed over all ranks, in place: one round.
+  void sum(std::uint64_t* values, int n) {
+    MPI_Allreduce(MPI_IN_PLACE, values, n, MPI_UINT64_T, MPI_SUM, comm);
+  }
   std::uint64_t max(std::uint64_t value) {
     std::uint64_t largest = 0;
     MPI_Allreduce(&value, &largest, 1, MPI_UINT64_T, MPI_MAX, comm);

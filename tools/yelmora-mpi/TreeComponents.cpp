@@ -92,6 +92,7 @@ public:
     // Ghosts are grouped by owner in rank order: the order replies come in.
     requests.items = ghosts;
     wanted = exchange.trade(requests, &askedFrom);
+    copiesEverywhere = exchange.sum(wanted.size());
     // Where each owned node is copied: its places in `wanted`, and their ranks.
     askedStart.assign(askedFrom.size() + 1, 0);
     for (std::size_t r = 0; r < askedFrom.size(); ++r)
@@ -115,6 +116,13 @@ public:
   }
 
   std::size_t slots() const { return count + ghosts.size(); }
+  /// The copies on other ranks of the owned slots in `dirty`.
+  std::uint64_t changedCopies(const std::vector<std::uint32_t>& dirty) const {
+    std::uint64_t changes = 0;
+    for (const std::uint32_t u : dirty)
+      changes += copiesStart[u + 1] - copiesStart[u];
+    return changes;
+  }
   std::uint64_t idOf(std::size_t slot) const {
     if (slot < count)
       return first + slot;
@@ -140,18 +148,16 @@ public:
   /// As refresh, for values that only fall, sending only those of the owned
   /// slots in `dirty` (all that fell since the last call), which it empties;
   /// while more than half of the copies changed, all go, without their
-  /// places: 8 bytes each instead of 16. One round (and a sum); the work is
-  /// that of the changes. `fell(slot)` is called for each ghost slot whose
-  /// value fell.
+  /// places: 8 bytes each instead of 16. `changes` is the number of copies
+  /// of `dirty` summed over all ranks (changedCopies(), summed by the
+  /// caller with what else it sums). One round; the work is that of the
+  /// changes. `fell(slot)` is called for each ghost slot whose value fell.
   template <class Fell>
   void refreshChanges(std::vector<std::uint64_t>& values, std::vector<std::uint32_t>& dirty,
-                      std::vector<std::uint8_t>& isDirty, Fell&& fell) {
-    std::uint64_t changes = 0;
-    for (const std::uint32_t u : dirty) {
-      changes += copiesStart[u + 1] - copiesStart[u];
+                      std::vector<std::uint8_t>& isDirty, std::uint64_t changes, Fell&& fell) {
+    for (const std::uint32_t u : dirty)
       isDirty[u] = 0;
-    }
-    if (2 * exchange.sum(changes) > exchange.sum(wanted.size())) {
+    if (2 * changes > copiesEverywhere) {
       dirty.clear();
       Outbox<std::uint64_t> out(exchange.size());
       out.counts = askedFrom;
@@ -294,10 +300,12 @@ public:
       for (std::uint64_t k = ghostUserStart[g]; k < ghostUserStart[g + 1]; ++k)
         active[ghostUsers[k]] = 1;
     };
+    // Copies of labels that fell, over all ranks: none before the first round.
+    std::uint64_t changes = 0;
     for (bool moved = true; moved;) {
       ++rounds;
       moved = false;
-      refreshChanges(label, dirty, isDirty, ghostFell);
+      refreshChanges(label, dirty, isDirty, changes, ghostFell);
       std::vector<std::vector<Hook>> hooks(static_cast<std::size_t>(ranks));
       // The labels of a member a few ahead are fetched while this one is
       // scanned: the neighbours' labels are cache misses in no order.
@@ -347,7 +355,11 @@ public:
       const std::vector<std::uint64_t> grands = fetch(parents, label);
       for (std::size_t i = 0; i < asking.size(); ++i)
         moved = lower(asking[i], grands[i]) || moved;
-      moved = exchange.any(moved);
+      // One sum tells whether to go on and how many copies changed.
+      std::uint64_t both[2] = {moved ? 1u : 0u, changedCopies(dirty)};
+      exchange.sum(both, 2);
+      moved = both[0] != 0;
+      changes = both[1];
       active.swap(next);
       std::fill(next.begin(), next.end(), 0);
     }
@@ -366,6 +378,7 @@ public:
   std::vector<std::uint32_t> adjacency;      ///< graph.neighbours as slots
   std::vector<std::size_t> askedFrom;        ///< per rank: how many of `wanted` it asked for
   std::vector<std::uint32_t> wanted;         ///< owned nodes that other ranks copy, by rank
+  std::uint64_t copiesEverywhere = 0;        ///< wanted.size() summed over the ranks
   std::vector<std::size_t> ghostStart;       ///< per rank: its first ghost
   std::vector<std::uint64_t> askedStart;     ///< per rank: its first entry of `wanted`
   std::vector<std::uint32_t> copiesStart;    ///< CSR: owned node u's copies from here
