@@ -252,7 +252,8 @@ int run(Exchange& exchange, const Options& options) {
       for (std::size_t i = 0; i < names.size(); ++i)
         phases += (i == 0 ? "" : ", ") + names[i].name + " " +
                   std::to_string(static_cast<unsigned long long>(phasePeaks[i] / (1 << 20)));
-      const double elements = static_cast<double>(graph.nodes() + edgeEnds / 2);
+      const std::uint64_t edges = edgeEnds / 2;
+      const double elements = static_cast<double>(graph.nodes() + edges);
       std::fprintf(stderr,
                    "yelmora-mpi: peak memory per rank by phase, MiB, largest rank: %s; all ranks' "
                    "peaks %.1f MiB, %.1f bytes per node+edge\n",
