@@ -315,11 +315,14 @@ struct OwnedLabels {
   std::vector<std::size_t> recordsFrom;
   std::vector<std::uint32_t> distinctOf;
   std::vector<std::uint64_t> leastPosition;
+  /// Per distinct label: its index in the range that holds its least position.
+  std::vector<std::uint32_t> leastLocal;
 };
 
 // A label on its way to its owner, in a stream of bytes: its first
-// position (8 bytes), its length (4) and its text.
-constexpr std::size_t LABEL_HEAD = 12;
+// position (8 bytes), its index in the sender's range (4), its length (4)
+// and its text.
+constexpr std::size_t LABEL_HEAD = 16;
 
 // Round 1: each distinct label of the range, with its first position, to its
 // hash owner, which keeps each label's least position. In rounds of bounded
@@ -357,8 +360,10 @@ OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occu
           char* at = out.items.data() + out.next[static_cast<std::size_t>(ownerOfLocal[i])];
           const std::uint64_t position = occurrenceBase + sink.firstOccurrence[i];
           const auto length = static_cast<std::uint32_t>(localLabels[i].size());
+          const auto local = static_cast<std::uint32_t>(i);
           std::memcpy(at, &position, 8);
-          std::memcpy(at + 8, &length, 4);
+          std::memcpy(at + 8, &local, 4);
+          std::memcpy(at + 12, &length, 4);
           std::memcpy(at + LABEL_HEAD, localLabels[i].data(), length);
           out.next[static_cast<std::size_t>(ownerOfLocal[i])] += LABEL_HEAD + length;
         }
@@ -369,9 +374,10 @@ OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occu
           const char* const end = at + fromCounts[source];
           while (at < end) {
             std::uint64_t position = 0;
-            std::uint32_t length = 0;
+            std::uint32_t local = 0, length = 0;
             std::memcpy(&position, at, 8);
-            std::memcpy(&length, at + 8, 4);
+            std::memcpy(&local, at + 8, 4);
+            std::memcpy(&length, at + 12, 4);
             const std::string_view label(at + LABEL_HEAD, length);
             at += LABEL_HEAD + length;
             const std::int64_t number = io::LabelTable::canonicalNumber(label);
@@ -384,10 +390,13 @@ OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occu
               if (d == io::LabelTable::NONE)
                 d = owned.intern(texts.emplace_back(label), -1, isNew);
             }
-            if (isNew)
+            if (isNew) {
               leastPosition.push_back(position);
-            else
-              leastPosition[d] = std::min(leastPosition[d], position);
+              result.leastLocal.push_back(local);
+            } else if (position < leastPosition[d]) {
+              leastPosition[d] = position;
+              result.leastLocal[d] = local;
+            }
             distinctFrom[source].push_back(d);
           }
         }
@@ -411,7 +420,6 @@ OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occu
 // and the shares of `graph`; returns the global id of each label of the
 // range.
 std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink, OwnedLabels& owned,
-                                        std::uint64_t occurrenceBase,
                                         const std::vector<std::uint64_t>& occurrenceStarts,
                                         DistributedGraph& graph) {
   const int ranks = exchange.size();
@@ -426,7 +434,9 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink, Own
                occurrenceStarts.begin()) -
            1;
   };
-  Outbox<std::uint64_t> positions(ranks);
+  // Each label's index in the range that holds its least position, to that
+  // range's rank: no search for the position there.
+  Outbox<std::uint32_t> positions(ranks);
   for (const std::uint64_t position : leastPosition)
     positions.count(holderOf(position));
   positions.allocate();
@@ -434,26 +444,19 @@ std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink, Own
   for (std::size_t d = 0; d < leastPosition.size(); ++d) {
     const int holder = holderOf(leastPosition[d]);
     sentDistinct[positions.next[static_cast<std::size_t>(holder)]] = static_cast<std::uint32_t>(d);
-    positions.put(holder, leastPosition[d]);
+    positions.put(holder, owned.leastLocal[d]);
   }
   const std::size_t distinctCount = leastPosition.size();
   std::vector<std::uint64_t>().swap(leastPosition);
+  std::vector<std::uint32_t>().swap(owned.leastLocal);
   std::vector<std::size_t> positionsFrom;
-  std::vector<std::uint64_t> firstPositions = exchange.trade(positions, &positionsFrom);
-  positions = Outbox<std::uint64_t>(ranks);
+  std::vector<std::uint32_t> localOfFirst = exchange.trade(positions, &positionsFrom);
+  positions = Outbox<std::uint32_t>(ranks);
 
   // The holder numbers the labels first seen in its range, in range order.
   std::vector<std::uint8_t> isFirst(localCount, 0);
-  std::vector<std::uint32_t> localOfFirst(firstPositions.size());
-  for (std::size_t k = 0; k < firstPositions.size(); ++k) {
-    const std::uint64_t occurrence = firstPositions[k] - occurrenceBase;
-    const auto at =
-        std::lower_bound(sink.firstOccurrence.begin(), sink.firstOccurrence.end(), occurrence) -
-        sink.firstOccurrence.begin();
-    localOfFirst[k] = static_cast<std::uint32_t>(at);
-    isFirst[static_cast<std::size_t>(at)] = 1;
-  }
-  std::vector<std::uint64_t>().swap(firstPositions);
+  for (const std::uint32_t at : localOfFirst)
+    isFirst[at] = 1;
   std::vector<std::uint32_t> idOfLocal(localCount, 0);
   for (std::size_t i = 0; i < localCount; ++i)
     if (isFirst[i] != 0) {
@@ -710,6 +713,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
   const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
   OwnedLabels owned = sendToOwners(exchange, sink, occurrenceBase, textSize);
+  std::vector<std::uint32_t>().swap(sink.firstOccurrence);
   // Once sent, the text's pages go until the labels are written: a mapped file's pages
   // come back from the file (the page cache) when they are read again.
   if (storage->input) {
@@ -721,7 +725,7 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   DistributedGraph graph;
   graph.rank = static_cast<std::size_t>(exchange.rank());
   const std::vector<std::uint64_t> globalOfLocal =
-      numberLabels(exchange, sink, owned, occurrenceBase, occurrenceStarts, graph);
+      numberLabels(exchange, sink, owned, occurrenceStarts, graph);
   // The labels are numbered: their tables go before the edges come in.
   sink.table = io::LabelTable();
   std::vector<std::uint32_t>().swap(sink.firstOccurrence);
