@@ -125,7 +125,7 @@ public:
 
   /// Calls `round(from, to)` for consecutive parts [from, to) of this
   /// rank's `items` items, each part as large as keeps a round's bytes near
-  /// roundBytes / P (16 MiB / P by default) when an item sends
+  /// roundBytes / P (64 MiB / P by default) when an item sends
   /// `bytesPerItem` bytes, so that what a rank receives in a round stays
   /// near roundBytes. Collective: every rank makes as many calls as the rank
   /// with the most parts (the last ones with from == to), and each call
@@ -228,7 +228,7 @@ private:
   int ranks = 1;
   std::uint64_t roundCount = 0;
   std::uint64_t bytesCount = 0;
-  std::uint64_t roundBytes = std::uint64_t{16} << 20;
+  std::uint64_t roundBytes = std::uint64_t{64} << 20;
   PhaseMemory phaseMemory;
 };
 
