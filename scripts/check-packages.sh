@@ -24,7 +24,7 @@ apt=(apt-get -y -qq -o DPkg::Lock::Timeout=300)
 exec 9>>/run/lock/yelmora-check-packages.lock
 flock 9
 
-if dpkg-query -W -f='${Status}' yelmora 2>/dev/null | grep -q 'installed'; then
+if grep -q 'installed' <<<"$(dpkg-query -W -f='${Status}' yelmora 2>/dev/null)"; then
   echo "check-packages: a yelmora package is installed already; remove it first" >&2
   exit 1
 fi
@@ -91,7 +91,7 @@ IFS=',' read -ra declared <<<"$depends"
 declared=("${declared[@]# }")
 for entry in "${wanted[@]}"; do
   entry=${entry# }
-  printf '%s\n' "${declared[@]}" | grep -qxF "$entry" || fail "Depends lacks \"$entry\""
+  grep -qxF "$entry" <<<"$(printf '%s\n' "${declared[@]}")" || fail "Depends lacks \"$entry\""
 done
 # And independently: the package that owns each library a binary links, found
 # on this system by its soname, is named in Depends (or the library is the
@@ -108,7 +108,7 @@ for soname in "${sonames[@]}"; do
   owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n 1 | cut -d: -f1) ||
     owner=$(dpkg -S "$path" | head -n 1 | cut -d: -f1)
   [ -n "$owner" ] || fail "no package owns $path ($soname)"
-  printf '%s\n' "${declared[@]%% *}" | grep -qxF "$owner" ||
+  grep -qxF "$owner" <<<"$(printf '%s\n' "${declared[@]%% *}")" ||
     fail "$soname comes from $owner, which Depends does not name"
 done
 echo "the ${#sonames[@]} libraries the ${#elves[@]} binaries link are covered"
@@ -121,7 +121,8 @@ cd "$work"
 /usr/bin/yelmora --version
 /usr/bin/yelmora run ctc /usr/share/yelmora/examples/two-cycles.txt |
   diff -u "$root/examples/two-cycles.expected.tsv" -
-/usr/bin/yelmora plugins | grep -qF "/usr/lib/yelmora-4.8/plugins/libconnectedandtreecomponent-${version}.so" ||
+grep -qF "/usr/lib/yelmora-4.8/plugins/libconnectedandtreecomponent-${version}.so" \
+  <<<"$(/usr/bin/yelmora plugins)" ||
   fail "the installed command does not load the installed plug-in"
 /usr/bin/yelmora draw ctc /usr/share/yelmora/examples/two-cycles.txt -o "$work/two-cycles.svg" --quiet
 grep -q '<svg' "$work/two-cycles.svg" || fail "the installed command drew no SVG"
