@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace ymr::mpi {
@@ -49,6 +50,9 @@ void PhaseMemory::end(const std::string& name) {
   std::uint64_t bytes = highWaterMark();
   if (bytes == 0)
     bytes = processPeak();
+  // The phase's freed buffers go back to the system before the next phase
+  // starts: within a phase the allocator keeps them for the next round.
+  malloc_trim(0);
   resetHighWaterMark();
   done.push_back({name, bytes});
   peak = std::max(peak, bytes);

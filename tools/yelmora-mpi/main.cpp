@@ -380,10 +380,12 @@ int start(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-  // Large buffers of one phase go back to the system when freed, before the
-  // next phase allocates its own: without a fixed threshold, the allocator
-  // raises it after the first large free and keeps later buffers in its heap.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Buffers of 8 MiB and more go back to the system when freed: without a
+  // fixed threshold, the allocator raises it after the first large free and
+  // keeps later buffers in its heap. Smaller ones (a round's send and receive
+  // buffers) stay in the heap for the next round, which spares their page
+  // faults; the heap is trimmed at the end of each phase.
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
   MPI_Init(&argc, &argv);
   try {
     return start(argc, argv);
