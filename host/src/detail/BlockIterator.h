@@ -20,36 +20,36 @@ namespace detail {
 template <typename T, typename Filter>
 class BlockIterator : public Iterator<T> {
 public:
-  BlockIterator(const IncidenceStore& store, node center, const IncidenceStore::Incidence* block,
+  BlockIterator(const IncidenceStore& store, node center, const node* others, const edge* edges,
                 unsigned int size, const Filter& filter)
-      : store(store), filter(filter), center(center), begin(block), cur(block), end(block + size) {
+      : store(store), filter(filter), center(center), others(others), edges(edges), size(size) {
     skip();
   }
   T next() override {
-    const IncidenceStore::Incidence& entry = *cur++;
+    const unsigned int i = cur++;
     skip();
     if constexpr (std::is_same<T, node>::value)
-      return entry.other;
+      return others[i];
     else
-      return entry.e;
+      return edges[i];
   }
-  bool hasNext() override { return cur != end; }
+  bool hasNext() override { return cur != size; }
 
 private:
+  // The edge id is read only where the filter or a loop asks for it.
   void skip() {
-    while (cur != end &&
-           (!filter.holds(*cur) ||
-            (cur->other == center &&
-             store.isSecondLoopEntry(cur->e, static_cast<unsigned int>(cur - begin)))))
+    while (cur != size && (!filter.holds(others[cur], edges[cur]) ||
+                           (others[cur] == center && store.isSecondLoopEntry(edges[cur], cur))))
       ++cur;
   }
 
   const IncidenceStore& store; // the blocks' owner
   Filter filter;
   node center;
-  const IncidenceStore::Incidence* begin;
-  const IncidenceStore::Incidence* cur;
-  const IncidenceStore::Incidence* end;
+  const node* others;
+  const edge* edges;
+  unsigned int size;
+  unsigned int cur = 0;
 };
 
 } // namespace detail

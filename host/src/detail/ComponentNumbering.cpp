@@ -15,16 +15,21 @@ namespace detail {
 namespace {
 
 using NodeSlot = IncidenceStore::NodeSlot;
-using Incidence = IncidenceStore::Incidence;
+// A node's block as the numbering walks it: the other ends and the edges.
+struct Entries {
+  const node* others;
+  const edge* edges;
+  unsigned int size;
+};
 
 /// A node's component number or position not given yet. Real ones stay below
 /// the node count, itself below 2^32 - 1, so it also starts a running minimum.
 constexpr unsigned int UNSET = 4294967295u;
 
 // The one-thread numbering of the nodes `list`: a breadth-first walk by id
-// below `span` over the blocks that blockOf(id) gives (entries and size,
-// with `prefetch(id)` asking for what blockOf reads), counting the entries
-// with keep(entry).
+// below `span` over the blocks that blockOf(id) gives (Entries, with
+// `prefetch(id)` asking for what blockOf reads), counting the entries with
+// keep(other, e).
 template <typename BlockOf, typename Prefetch, typename Keep>
 unsigned int numberByBreadth(const std::vector<node>& list, std::vector<unsigned int>& component,
                              std::vector<unsigned int>& frontier, std::size_t span,
@@ -50,13 +55,13 @@ unsigned int numberByBreadth(const std::vector<node>& list, std::vector<unsigned
       if (head + 2 * AHEAD < tail)
         prefetch(frontier[head + 2 * AHEAD]);
       if (head + AHEAD < tail)
-        __builtin_prefetch(blockOf(frontier[head + AHEAD]).first);
+        __builtin_prefetch(blockOf(frontier[head + AHEAD]).others);
       const unsigned int id = frontier[head];
-      const auto [block, size] = blockOf(id);
-      for (unsigned int i = 0; i < size; ++i) {
-        const unsigned int other = block[i].other.id;
+      const Entries block = blockOf(id);
+      for (unsigned int i = 0; i < block.size; ++i) {
+        const unsigned int other = block.others[i].id;
         // A view's test is asked first: it reads fewer bytes than the numbers.
-        if (keep(block[i]) && byId[other] == UNSET) {
+        if (keep(block.others[i], block.edges[i]) && byId[other] == UNSET) {
           byId[other] = components;
           frontier[tail++] = other;
         }
@@ -193,7 +198,8 @@ unsigned int numberComponents(const IncidenceStore& store, std::vector<unsigned 
                               std::vector<unsigned int>& frontier) {
   const std::vector<node>& list = store.nodes();
   const NodeSlot* slots = store.denseNodeSlots();
-  const Incidence* arena = store.arena();
+  const node* arena = store.arenaOthers();
+  const edge* arenaEdges = store.arenaEdges();
   frontier.resize(list.size());
   unsigned int components = 0;
   if (slots == nullptr) {
@@ -210,9 +216,9 @@ unsigned int numberComponents(const IncidenceStore& store, std::vector<unsigned 
       std::size_t tail = 1;
       for (std::size_t head = 0; head < tail; ++head) {
         const NodeSlot* slot = store.nodeSlot(list[frontier[head]]);
-        const Incidence* block = arena + slot->offset;
+        const node* block = arena + slot->offset;
         for (unsigned int i = 0; i < slot->size; ++i) {
-          const unsigned int pos = store.nodeSlot(block[i].other)->pos;
+          const unsigned int pos = store.nodeSlot(block[i])->pos;
           if (component[pos] == UNSET) {
             component[pos] = components;
             frontier[tail++] = pos;
@@ -228,17 +234,17 @@ unsigned int numberComponents(const IncidenceStore& store, std::vector<unsigned 
     return numberByUnion(list, component, frontier, parts, store.denseNodeSpan(),
                          [slots, arena](unsigned int n, auto&& f) {
                            const NodeSlot& slot = slots[n];
-                           const Incidence* block = arena + slot.offset;
+                           const node* block = arena + slot.offset;
                            for (unsigned int k = 0; k < slot.size; ++k)
-                             f(block[k].other.id);
+                             f(block[k].id);
                          });
   return numberByBreadth(
       list, component, frontier, store.denseNodeSpan(),
-      [slots, arena](unsigned int id) {
-        return std::pair<const Incidence*, unsigned int>(arena + slots[id].offset, slots[id].size);
+      [slots, arena, arenaEdges](unsigned int id) {
+        return Entries{arena + slots[id].offset, arenaEdges + slots[id].offset, slots[id].size};
       },
       [slots](unsigned int id) { __builtin_prefetch(slots + id); },
-      [](const Incidence&) { return true; });
+      [](node, const edge&) { return true; });
 }
 
 unsigned int numberComponents(const IncidenceView& view, std::vector<unsigned int>& component,
@@ -255,10 +261,12 @@ unsigned int numberComponents(const IncidenceView& view, std::vector<unsigned in
       view.nodes(), component, frontier, view.nodeSpan(),
       [&view](unsigned int id) {
         const IncidenceView::Block block = view.blockOf(node(id));
-        return std::pair<const Incidence*, unsigned int>(block.entries, block.size);
+        return Entries{block.others, block.edges, block.size};
       },
       [&view](unsigned int id) { view.prefetchRecord(node(id)); },
-      [&view](const Incidence& entry) { return view.holds(entry); });
+      [&view, noted = view.readsNotedBlocks()](node other, const edge& e) {
+        return view.holds(other, e, noted);
+      });
 }
 
 unsigned int numberComponents(const GraphStorage& storage, std::vector<unsigned int>& component,

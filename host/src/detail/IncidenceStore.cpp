@@ -32,9 +32,10 @@ namespace {
 template <typename T>
 Iterator<T>* newBlockIterator(const IncidenceStore& store, node n) {
   const IncidenceStore::NodeSlot* slot = store.nodeSlot(n);
-  const IncidenceStore::Incidence* block = slot == nullptr ? nullptr : store.arena() + slot->offset;
+  const unsigned int offset = slot == nullptr ? 0 : slot->offset;
   return new BlockIterator<T, IncidenceStore::EveryEdge>(
-      store, n, block, slot == nullptr ? 0 : slot->size, IncidenceStore::EveryEdge());
+      store, n, store.arenaOthers() + offset, store.arenaEdges() + offset,
+      slot == nullptr ? 0 : slot->size, IncidenceStore::EveryEdge());
 }
 
 } // namespace
@@ -52,7 +53,7 @@ bool IncidenceStore::lastIncidence(node n, Incidence& entry, unsigned int& index
   if (slot == nullptr || slot->size == 0)
     return false;
   index = slot->size - 1;
-  entry = adjacency[slot->offset + index];
+  entry = adjacency.get(slot->offset + index);
   return true;
 }
 
@@ -127,7 +128,7 @@ void IncidenceStore::reserveIncidences(NodeSlot& slot, unsigned int extra, bool 
     if (newOffset + newCap > ARENA_LIMIT)
       arenaFull();
     adjacency.resize(newOffset + newCap);
-    std::copy_n(adjacency.begin() + slot.offset, slot.size, adjacency.begin() + newOffset);
+    adjacency.copy(adjacency, slot.offset, slot.size, newOffset);
     slot.offset = static_cast<unsigned int>(newOffset);
   }
   slot.capacity = static_cast<unsigned int>(newCap);
@@ -137,7 +138,7 @@ unsigned int IncidenceStore::appendIncidence(node n, edge e, node other) {
   NodeSlot* slot = nodeSlots.find(n.id);
   assert(slot != nullptr && "an edge joins a graph only after its ends");
   reserveIncidences(*slot, 1, false);
-  adjacency[slot->offset + slot->size] = Incidence{e, other};
+  adjacency.set(slot->offset + slot->size, e, other);
   ++adjacencyEntries;
   return slot->size++;
 }
@@ -231,7 +232,7 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
     for (std::size_t i = 0; i < idSpan; ++i)
       if (extra[i] != 0)
         grow(static_cast<unsigned int>(i), extra[i]);
-    reserveWithHugePages(adjacency, adjacency.size() + appended);
+    adjacency.reserveHuge(adjacency.size() + appended);
     for (std::size_t i = 0; i < idSpan; ++i)
       if (extra[i] != 0)
         apply(static_cast<unsigned int>(i), extra[i]);
@@ -257,7 +258,7 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
         i = j;
       }
       if (pass == 0)
-        reserveWithHugePages(adjacency, adjacency.size() + appended);
+        adjacency.reserveHuge(adjacency.size() + appended);
     }
   }
   for (edge e : fresh)
@@ -286,7 +287,7 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
     appendInParts(edgeList, fresh, [&](edge e, unsigned int pos) { edgeRecords[e.id].pos = pos; });
   }
   edgeSlots.countDenseInserts(fresh.size());
-  Incidence* arena = adjacency.data();
+  Arena& arena = adjacency;
   const EndsTable& table = *ends;
   // Every part owns the blocks of one range of node ids and walks all the
   // new edges in order, so that each block gets its entries in edge order,
@@ -311,7 +312,7 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
     const unsigned int high = bounds[part + 1];
     const auto append = [&](unsigned int nodeId, edge e, node other) {
       NodeSlot& slot = nodeRecords[nodeId];
-      arena[slot.offset + slot.size] = Incidence{e, other};
+      arena.set(slot.offset + slot.size, e, other);
       return slot.size++;
     };
     for (edge e : fresh) {
@@ -394,7 +395,7 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
   // Every entry is written below (a block's room is its own entry count),
   // so the arena is not filled first.
   adjacency.clear();
-  reserveWithHugePages(adjacency, total);
+  adjacency.reserveHuge(total);
   adjacency.resize(total);
   adjacencyEntries = total;
   std::size_t innerCount = 0;
@@ -412,13 +413,13 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
         joined.push_back(entry.e);
       }
     EdgeSlot* edgeRecords = edgeSlots.denseRecords();
-    Incidence* arena = adjacency.data();
+    Arena& arena = adjacency;
     runParts(parts, [&](unsigned int part) {
       const auto range = shareOf(part, parts, idSpan);
       const auto mine = [&](node n) { return n.id >= range.first && n.id < range.second; };
       const auto append = [&](node n, edge e, node other) {
         NodeSlot& slot = records[n.id];
-        arena[slot.offset + slot.size] = Incidence{e, other};
+        arena.set(slot.offset + slot.size, e, other);
         return slot.size++;
       };
       for (const std::vector<Inner>& inner : found)
@@ -436,10 +437,10 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
     for (const Inner& entry : inner) {
       NodeSlot* sourceSlot = nodeSlots.find(entry.source.id);
       const unsigned int srcPos = sourceSlot->size++;
-      adjacency[sourceSlot->offset + srcPos] = Incidence{entry.e, entry.target};
+      adjacency.set(sourceSlot->offset + srcPos, entry.e, entry.target);
       NodeSlot* targetSlot = nodeSlots.find(entry.target.id);
       const unsigned int tgtPos = targetSlot->size++;
-      adjacency[targetSlot->offset + tgtPos] = Incidence{entry.e, entry.source};
+      adjacency.set(targetSlot->offset + tgtPos, entry.e, entry.source);
       EdgeSlot& slot = edgeSlots.insert(entry.e.id);
       slot.pos = static_cast<unsigned int>(joined.size());
       slot.srcPos = srcPos;
@@ -456,13 +457,12 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
 void IncidenceStore::removeIncidence(node n, unsigned int index) {
   ++version;
   NodeSlot* slot = nodeSlots.find(n.id);
-  Incidence* block = adjacency.data() + slot->offset;
   unsigned int last = --slot->size;
   --adjacencyEntries;
   if (index == last)
     return;
-  const Incidence moved = block[last];
-  block[index] = moved;
+  const Incidence moved = adjacency.get(slot->offset + last);
+  adjacency.set(slot->offset + index, moved.e, moved.other);
   // Exactly one of the moved edge's two positions is its entry at `last` in
   // this block. If only one position equals `last`, that is the one; a loop
   // has both entries here, at different positions, so it never gets further.
@@ -480,7 +480,7 @@ std::pair<node, node> IncidenceStore::endsFromEntry(edge e, const EdgeSlot& slot
   // The entry is only a hint: it must still be e's entry at `index` in the
   // block of `end` (a listener of the removal might have changed the graph).
   const NodeSlot* endSlot = end.isValid() ? nodeSlots.find(end.id) : nullptr;
-  if (endSlot == nullptr || index >= endSlot->size || adjacency[endSlot->offset + index].e != e)
+  if (endSlot == nullptr || index >= endSlot->size || adjacency.edges[endSlot->offset + index] != e)
     return endsOf(e);
   if (other == end)
     return {end, end};
@@ -522,7 +522,7 @@ bool IncidenceStore::leaveLastEdge(node n, edge& e) {
   if (slot == nullptr || slot->size == 0)
     return false;
   const unsigned int index = slot->size - 1;
-  const Incidence entry = adjacency[slot->offset + index];
+  const Incidence entry = adjacency.get(slot->offset + index);
   e = entry.e;
   if (entry.other == n) // both entries of a loop are in this block
     return leaveEdge(e, n, n, index);
@@ -601,12 +601,11 @@ void IncidenceStore::compactIfSparse() {
     return;
   ++version;
   Arena packed;
-  reserveWithHugePages(packed, adjacencyEntries);
+  packed.reserveHuge(adjacencyEntries);
   for (node n : nodes()) {
     NodeSlot* slot = nodeSlots.find(n.id);
     std::size_t offset = packed.size();
-    packed.insert(packed.end(), adjacency.begin() + slot->offset,
-                  adjacency.begin() + slot->offset + slot->size);
+    packed.append(adjacency, slot->offset, slot->size);
     slot->offset = static_cast<unsigned int>(offset);
     slot->capacity = slot->size;
   }
@@ -633,7 +632,7 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
   // blocks included, carry over unchanged.
   nodeSlots.assignFrom(source.nodeSlots);
   edgeSlots.assignFrom(source.edgeSlots);
-  reserveWithHugePages(adjacency, source.adjacencyEntries);
+  adjacency.reserveHuge(source.adjacencyEntries);
   adjacency.resize(source.adjacencyEntries);
   adjacencyEntries = source.adjacencyEntries;
   NodeSlot* records = nodeSlots.denseRecords();
@@ -642,7 +641,7 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
     std::size_t cursor = 0;
     for (node n : nodeList) {
       NodeSlot* slot = nodeSlots.find(n.id);
-      std::copy_n(source.adjacency.begin() + slot->offset, slot->size, adjacency.begin() + cursor);
+      adjacency.copy(source.adjacency, slot->offset, slot->size, cursor);
       slot->offset = static_cast<unsigned int>(cursor);
       slot->capacity = slot->size;
       cursor += slot->size;
@@ -663,7 +662,8 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
     cursor += slot.size;
   }
   if (packed) {
-    copyInParts(adjacency.data(), source.adjacency.data(), cursor);
+    copyInParts(adjacency.others.data(), source.adjacency.others.data(), cursor);
+    copyInParts(adjacency.edges.data(), source.adjacency.edges.data(), cursor);
     return;
   }
   const std::size_t count = nodeList.size();
@@ -672,8 +672,7 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
     const auto range = shareOf(part, parts, count);
     for (std::size_t i = range.first; i < range.second; ++i) {
       const unsigned int id = nodeList[i].id;
-      std::copy_n(source.adjacency.data() + from[id].offset, from[id].size,
-                  adjacency.data() + records[id].offset);
+      adjacency.copy(source.adjacency, from[id].offset, from[id].size, records[id].offset);
     }
   });
 }

@@ -23,19 +23,20 @@ namespace {
 template <typename T, typename Filter>
 Iterator<T>* newViewIterator(const IncidenceView& view, node n, const Filter& filter) {
   if (!view.containsNode(n)) // the block of no node: an empty iterator
-    return new BlockIterator<T, Filter>(*view.source(), n, nullptr, 0, filter);
+    return new BlockIterator<T, Filter>(*view.source(), n, nullptr, nullptr, 0, filter);
   const IncidenceView::Block block = view.blockOf(n);
-  return new BlockIterator<T, Filter>(*view.source(), n, block.entries, block.size, filter);
+  return new BlockIterator<T, Filter>(*view.source(), n, block.others, block.edges, block.size,
+                                      filter);
 }
 
 } // namespace
 
 Iterator<node>* IncidenceView::newNeighbourIterator(node n) const {
-  return newViewIterator<node>(*this, n, Filter{this});
+  return newViewIterator<node>(*this, n, filter());
 }
 
 Iterator<edge>* IncidenceView::newIncidentEdgeIterator(node n) const {
-  return newViewIterator<edge>(*this, n, Filter{this});
+  return newViewIterator<edge>(*this, n, filter());
 }
 
 bool IncidenceView::containsEdge(edge e) const {
@@ -55,8 +56,8 @@ bool IncidenceView::lastIncidence(node n, IncidenceStore::Incidence& entry,
     return false;
   const Block block = blockOf(n);
   for (unsigned int i = block.size; i-- > 0;)
-    if (holds(block.entries[i])) {
-      entry = block.entries[i];
+    if (holds(block.others[i], block.edges[i])) {
+      entry = IncidenceStore::Incidence{block.edges[i], block.others[i]};
       index = i;
       return true;
     }
@@ -122,12 +123,12 @@ void IncidenceView::leaveAllEdges(node n) {
   // of the ends table, a likely cache miss.
   const Block block = blockOf(n);
   for (unsigned int i = block.size; i-- > 0 && records[n.id].degree != 0;) {
-    const edge e = block.entries[i].e;
-    if (!holds(block.entries[i]))
+    const edge e = block.edges[i];
+    if (!holds(block.others[i], e))
       continue;
     dropEdge(e);
     --records[n.id].degree;
-    --records[block.entries[i].other.id].degree;
+    --records[block.others[i].id].degree;
     --viewEdgeCount;
   }
   viewEdgesStale = true;
@@ -153,14 +154,15 @@ void IncidenceView::leaveNodeAndEdges(node n) {
     const Block block = blockOf(n);
     unsigned int left = 0;
     unsigned int loopEntries = 0;
+    const bool noted = readsNotedBlocks();
     for (unsigned int i = 0; i < block.size; ++i) {
-      const IncidenceStore::Incidence& entry = block.entries[i];
-      if (!holds(entry))
+      const node other = block.others[i];
+      if (!holds(other, block.edges[i], noted))
         continue;
-      if (entry.other == n) {
+      if (other == n) {
         ++loopEntries;
       } else {
-        --records[entry.other.id].degree;
+        --records[other.id].degree;
         ++left;
       }
     }

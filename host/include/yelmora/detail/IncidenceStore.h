@@ -8,6 +8,7 @@
 #include <yelmora/detail/HugePages.h>
 #include <yelmora/detail/IdTable.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -71,8 +72,9 @@ public:
   using EndsTable = std::vector<std::pair<node, node>>;
 
   /// One entry of a node's incidence block: the edge and its other end (the
-  /// node itself for a loop). Keeping the other end here spares a walk over
-  /// the neighbours a read of the ends table per step.
+  /// node itself for a loop). The arena keeps the two parts in two parallel
+  /// arrays, so that a walk over the neighbours reads the other ends alone
+  /// and an edge id only where the edge is asked for.
   struct Incidence {
     edge e;
     node other;
@@ -97,7 +99,7 @@ public:
   static constexpr unsigned int ABSENT = IdTable<NodeSlot>::ABSENT;
   /// The filter of a walk over every entry of a block (see walkEntries()).
   struct EveryEdge {
-    bool holds(const Incidence&) const { return true; }
+    bool holds(node, const edge&) const { return true; }
     void prefetch(node) const {}
   };
 
@@ -222,38 +224,41 @@ public:
   std::size_t denseNodeSpan() const { return nodeSlots.denseSize(); }
   const EdgeSlot* denseEdgeSlots() const { return edgeSlots.denseRecords(); }
   std::size_t denseEdgeSpan() const { return edgeSlots.denseSize(); }
-  /// The arena: a node's block is `size` entries from its record's `offset`.
-  const Incidence* arena() const { return adjacency.data(); }
+  /// The arena, as two parallel arrays (the other ends; the edges): a
+  /// node's block is `size` entries from its record's `offset` in both.
+  const node* arenaOthers() const { return adjacency.others.data(); }
+  const edge* arenaEdges() const { return adjacency.edges.data(); }
   /// Whether the entry at `index` of its block is the second entry of the
   /// loop `e` (the one at its target position), which walks pass over.
   bool isSecondLoopEntry(edge e, unsigned int index) const {
     return edgeSlots.find(e.id)->tgtPos == index;
   }
   /// Calls f(other, e) for each entry of n's block but a loop's second, and
-  /// only for the entries with filter.holds(entry); nothing for an absent
-  /// node.
+  /// only for the entries with filter.holds(other, e); nothing for an absent
+  /// node. A filter that does not look at `e` spares the walk its read.
   template <typename Filter, typename F>
   void walkBlock(node n, const Filter& filter, F& f) const {
     const NodeSlot* slot = nodeSlots.find(n.id);
     if (slot == nullptr)
       return;
-    walkEntries(n, adjacency.data() + slot->offset, slot->size, filter, f);
+    walkEntries(n, adjacency.others.data() + slot->offset, adjacency.edges.data() + slot->offset,
+                slot->size, filter, f);
   }
-  /// The walk of walkBlock() over `size` entries from `block`, the block of
-  /// `n` in this store. filter.prefetch(other) is asked for every entry
-  /// first, for what the caller reads about the neighbours next.
+  /// The walk of walkBlock() over `size` entries from `others` and `edges`,
+  /// the block of `n` in this store. filter.prefetch(other) is asked for
+  /// every entry first, for what the caller reads about the neighbours next.
   template <typename Filter, typename F>
-  void walkEntries(node n, const Incidence* block, unsigned int size, const Filter& filter,
-                   F& f) const {
+  void walkEntries(node n, const node* others, const edge* edges, unsigned int size,
+                   const Filter& filter, F& f) const {
     // A walk goes on to the neighbours next, and each one's record is most
     // likely a cache miss: asked for together, they arrive together.
     for (unsigned int i = 0; i < size; ++i)
-      filter.prefetch(block[i].other);
+      filter.prefetch(others[i]);
     for (unsigned int i = 0; i < size; ++i) {
-      const Incidence& entry = block[i];
-      if (!filter.holds(entry) || (entry.other == n && isSecondLoopEntry(entry.e, i)))
+      const node other = others[i];
+      if (!filter.holds(other, edges[i]) || (other == n && isSecondLoopEntry(edges[i], i)))
         continue;
-      f(entry.other, entry.e);
+      f(other, edges[i]);
     }
   }
   /// The part of n's block (n present) inside an induced part: passes over
@@ -265,15 +270,16 @@ public:
   unsigned int walkInducedBlock(node n, const EdgeBits* only, const Member& isMember,
                                 Take&& take) const {
     const NodeSlot* slot = nodeSlots.find(n.id);
-    const Incidence* block = adjacency.data() + slot->offset;
+    const node* others = adjacency.others.data() + slot->offset;
+    const edge* edges = adjacency.edges.data() + slot->offset;
     unsigned int kept = 0;
     for (unsigned int i = 0; i < slot->size; ++i) {
-      const Incidence& entry = block[i];
-      if (!isMember(entry.other) || (only != nullptr && !only->holds(entry.e)))
+      const node other = others[i];
+      if (!isMember(other) || (only != nullptr && !only->holds(edges[i])))
         continue;
       ++kept;
-      if (entry.other == n ? !isSecondLoopEntry(entry.e, i) : endsOf(entry.e).first == n)
-        take(entry.e, entry.other);
+      if (other == n ? !isSecondLoopEntry(edges[i], i) : endsOf(edges[i]).first == n)
+        take(edges[i], other);
     }
     return kept;
   }
@@ -283,7 +289,7 @@ private:
   // each neighbour asked for ahead (dense records only).
   struct RecordsAhead {
     const NodeSlot* records;
-    bool holds(const Incidence&) const { return true; }
+    bool holds(node, const edge&) const { return true; }
     void prefetch(node other) const {
       if (records != nullptr)
         __builtin_prefetch(records + other.id);
@@ -333,10 +339,46 @@ private:
   mutable std::size_t firstEdgeGap = 0;
   mutable IdTable<NodeSlot> nodeSlots;
   mutable IdTable<EdgeSlot> edgeSlots;
-  // The incidence blocks of all nodes, end to end; a block that outgrows its
-  // capacity moves to the end, and the holes left behind are squeezed out
-  // once they outweigh the live entries.
-  using Arena = std::vector<Incidence, UntouchedAllocator<Incidence>>;
+  // The incidence blocks of all nodes, end to end, as two parallel arrays
+  // of the same length; a block that outgrows its capacity moves to the
+  // end, and the holes left behind are squeezed out once they outweigh the
+  // live entries.
+  struct Arena {
+    std::vector<node, UntouchedAllocator<node>> others;
+    std::vector<edge, UntouchedAllocator<edge>> edges;
+
+    std::size_t size() const { return others.size(); }
+    void resize(std::size_t n) {
+      others.resize(n);
+      edges.resize(n);
+    }
+    void reserveHuge(std::size_t n) {
+      reserveWithHugePages(others, n);
+      reserveWithHugePages(edges, n);
+    }
+    void clear() {
+      others.clear();
+      edges.clear();
+    }
+    void set(std::size_t i, edge e, node other) {
+      edges[i] = e;
+      others[i] = other;
+    }
+    Incidence get(std::size_t i) const { return Incidence{edges[i], others[i]}; }
+    // Copies `count` entries of `from`, from `first` on, to `to` here.
+    void copy(const Arena& from, std::size_t first, std::size_t count, std::size_t to) {
+      std::copy_n(from.others.begin() + first, count, others.begin() + to);
+      std::copy_n(from.edges.begin() + first, count, edges.begin() + to);
+    }
+    void append(const Arena& from, std::size_t first, std::size_t count) {
+      others.insert(others.end(), from.others.begin() + first, from.others.begin() + first + count);
+      edges.insert(edges.end(), from.edges.begin() + first, from.edges.begin() + first + count);
+    }
+    void swap(Arena& other) noexcept {
+      others.swap(other.others);
+      edges.swap(other.edges);
+    }
+  };
   Arena adjacency;
   std::size_t adjacencyEntries = 0;
   std::uint64_t version = 0; // see blockVersion()

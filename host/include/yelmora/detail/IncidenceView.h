@@ -53,9 +53,11 @@ public:
   IncidenceView(const IncidenceView&) = delete;
   IncidenceView& operator=(const IncidenceView&) = delete;
 
-  /// A node's entries in the source's arena, walked in place.
+  /// A node's entries in the source's arena, walked in place: `size` other
+  /// ends from `others` and as many edges from `edges`.
   struct Block {
-    const IncidenceStore::Incidence* entries;
+    const node* others;
+    const edge* edges;
     unsigned int size;
   };
 
@@ -93,19 +95,24 @@ public:
   /// The source's block of `n`, present in the view; its entries count
   /// where holds() answers true.
   Block blockOf(node n) const {
-    if (readsNotedBlocks())
-      return Block{base->arena() + records[n.id].offset,
-                   records[n.id + 1].offset - records[n.id].offset};
+    if (readsNotedBlocks()) {
+      const unsigned int offset = records[n.id].offset;
+      return Block{base->arenaOthers() + offset, base->arenaEdges() + offset,
+                   records[n.id + 1].offset - offset};
+    }
     const IncidenceStore::NodeSlot* slot = base->nodeSlot(n);
-    return Block{base->arena() + slot->offset, slot->size};
+    return Block{base->arenaOthers() + slot->offset, base->arenaEdges() + slot->offset, slot->size};
   }
-  /// Whether the view holds the edge of `entry`, an entry of the block of
-  /// a node it holds.
-  bool holds(const IncidenceStore::Incidence& entry) const {
+  /// Whether the view holds the edge `e` with the other end `other`, an
+  /// entry of the block of a node it holds.
+  bool holds(node other, const edge& e) const { return holds(other, e, false); }
+  /// As above; `noted` tells that the entry is in a block the view noted
+  /// (readsNotedBlocks()), which every edge the view covers is, so that
+  /// without a bit per edge the edge id need not be read.
+  bool holds(node other, const edge& e, bool noted) const {
     if (edgeBitsOn)
-      return entry.e.id < viewEdgeSpan &&
-             (viewEdges[entry.e.id / 64] >> (entry.e.id % 64) & 1) != 0;
-    return entry.e.id < viewEdgeSpan && records[entry.other.id].degree != NOT_IN_VIEW;
+      return e.id < viewEdgeSpan && (viewEdges[e.id / 64] >> (e.id % 64) & 1) != 0;
+    return (noted || e.id < viewEdgeSpan) && records[other.id].degree != NOT_IN_VIEW;
   }
   /// Asks for the record of `n`, which a walk reads next.
   void prefetchRecord(node n) const { __builtin_prefetch(records.data() + n.id); }
@@ -118,26 +125,25 @@ public:
       return;
     const Block block = blockOf(n);
     if (!readsNotedBlocks() || edgeBitsOn) {
-      base->walkEntries(n, block.entries, block.size, Filter{this}, f);
+      base->walkEntries(n, block.others, block.edges, block.size, filter(), f);
       return;
     }
-    // The neighbours' records tell whether each edge is held, and where each
-    // neighbour's block starts: a walk enters one of them next, so its block
-    // is asked for as soon as its record is in.
-    const IncidenceStore::Incidence* arena = base->arena();
+    // The neighbours' records tell whether each edge is held (every edge of
+    // a noted block is one the view covers), and where each neighbour's
+    // block starts: a walk enters one of them next, so its block is asked
+    // for as soon as its record is in.
+    const node* others = base->arenaOthers();
     for (unsigned int i = 0; i < block.size; ++i)
-      prefetchRecord(block.entries[i].other);
+      prefetchRecord(block.others[i]);
     for (unsigned int i = 0; i < block.size; ++i) {
-      const IncidenceStore::Incidence& entry = block.entries[i];
-      if (entry.e.id >= viewEdgeSpan)
-        continue;
-      const NodeRecord& record = records[entry.other.id];
+      const node other = block.others[i];
+      const NodeRecord& record = records[other.id];
       if (record.degree == NOT_IN_VIEW)
         continue;
-      __builtin_prefetch(arena + record.offset);
-      if (entry.other == n && base->isSecondLoopEntry(entry.e, i))
+      __builtin_prefetch(others + record.offset);
+      if (other == n && base->isSecondLoopEntry(block.edges[i], i))
         continue;
-      f(entry.other, entry.e);
+      f(other, block.edges[i]);
     }
   }
   /// As IncidenceStore's, over the forEachIncidence() walk.
@@ -182,12 +188,15 @@ public:
 
 private:
   // The filter of the walks: the edges the view holds; the record of each
-  // neighbour, which the caller reads next, is asked for ahead.
+  // neighbour, which the caller reads next, is asked for ahead. `noted` as
+  // for holds(), fixed when the walk starts.
   struct Filter {
     const IncidenceView* view;
-    bool holds(const IncidenceStore::Incidence& entry) const { return view->holds(entry); }
+    bool noted;
+    bool holds(node other, const edge& e) const { return view->holds(other, e, noted); }
     void prefetch(node other) const { view->prefetchRecord(other); }
   };
+  Filter filter() const { return Filter{this, readsNotedBlocks()}; }
   // One per node id, and one more whose `offset` ends the last block.
   struct NodeRecord {
     unsigned int offset; // where the block starts, while the blocks are noted
