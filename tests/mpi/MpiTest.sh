@@ -2,9 +2,10 @@
 # yelmora-mpi against yelmora run: byte-identical TSV for P = 1..4 on every
 # edge-list example and on generated graphs, plain, compressed and on standard
 # input, over shared memory and over TCP on loopback, in rounds of a few
-# bytes, on files smaller than the rank count or with lines longer than a
-# rank's range, the same error text and exit status for a refused line, and
-# an output left alone by a failed run.
+# bytes, with searches finished on one rank at once or never, on files
+# smaller than the rank count or with lines longer than a rank's range, the
+# same error text and exit status for a refused line, and an output left
+# alone by a failed run.
 # Usage: MpiTest.sh YELMORA YELMORA_MPI EXAMPLES_DIR
 set -euo pipefail
 yelmora=$1
@@ -256,6 +257,19 @@ for name in mixed.txt path-shuffled.txt gnm.txt straddle.txt bom-header.csv loop
   compare "$name in small rounds" "$work/$name"
 done
 unset YELMORA_MPI_ROUND_BYTES
+
+# Every search finished on rank 0 from its first round, at some round in
+# between (where a label's bearers and the edges that join it to another
+# label lie on different ranks), and never: the same bytes as the rounds to
+# the end.
+for below in 18446744073709551615 2000 300 40 0; do
+  export YELMORA_MPI_GATHER_BELOW=$below
+  for name in mixed.txt mixed-small.txt path.txt path-shuffled.txt star.txt gnm.txt \
+    straddle.txt two-lines.txt empty.txt empty-ranges.txt loops-hub.txt; do
+    compare "$name gathered below $below" "$work/$name"
+  done
+done
+unset YELMORA_MPI_GATHER_BELOW
 
 # Over TCP on loopback, as ranks on different machines talk: the same bytes.
 # Open MPI leaves loopback out of TCP unless told.

@@ -73,6 +73,11 @@ public:
     MPI_Bcast(&bytes, 1, MPI_UINT64_T, 0, comm);
     if (bytes != 0)
       roundBytes = bytes;
+    // A test can gather a search at once (a huge value) or never (0).
+    const char* below = std::getenv("YELMORA_MPI_GATHER_BELOW");
+    if (below != nullptr)
+      gatherItems = std::strtoull(below, nullptr, 10);
+    MPI_Bcast(&gatherItems, 1, MPI_UINT64_T, 0, comm);
   }
 
   int rank() const { return me; }
@@ -157,6 +162,21 @@ public:
     });
   }
 
+  /// Rank 0's `items` on every rank. One round. T must be trivially copyable.
+  template <class T>
+  void broadcast(std::vector<T>& items) {
+    static_assert(std::is_trivially_copyable_v<T>, "messages travel as bytes");
+    std::uint64_t count = items.size();
+    MPI_Bcast(&count, 1, MPI_UINT64_T, 0, comm);
+    if (count * sizeof(T) > static_cast<std::uint64_t>(INT32_MAX))
+      throw std::length_error("a broadcast is too large");
+    items.resize(static_cast<std::size_t>(count));
+    MPI_Bcast(items.data(), static_cast<int>(count * sizeof(T)), MPI_BYTE, 0, comm);
+    ++roundCount;
+    if (me == 0)
+      bytesCount += count * sizeof(T) * static_cast<std::uint64_t>(ranks - 1);
+  }
+
   /// The sum over all ranks of `value` before this one.
   std::uint64_t exclusiveSum(std::uint64_t value) {
     std::uint64_t before = 0;
@@ -215,6 +235,10 @@ public:
     throw JobFailure{text};
   }
 
+  /// A search whose pending work, summed over the ranks, is below this many
+  /// items is finished on rank 0 (YELMORA_MPI_GATHER_BELOW, rank 0's value).
+  std::uint64_t gatherBelow() const { return gatherItems; }
+
   /// Message rounds made so far on this rank (the same on every rank).
   std::uint64_t rounds() const { return roundCount; }
   /// Bytes this rank has sent to the others so far.
@@ -229,6 +253,7 @@ private:
   std::uint64_t roundCount = 0;
   std::uint64_t bytesCount = 0;
   std::uint64_t roundBytes = std::uint64_t{64} << 20;
+  std::uint64_t gatherItems = std::uint64_t{1} << 20;
   PhaseMemory phaseMemory;
 };
 

@@ -302,10 +302,18 @@ public:
     };
     // Copies of labels that fell, over all ranks: none before the first round.
     std::uint64_t changes = 0;
+    // The work left, over all ranks: members to scan and copies that fell.
+    const std::uint64_t gatherBelow = exchange.gatherBelow();
+    std::uint64_t pending = gatherBelow != 0 ? exchange.sum(members.size()) : 0;
     for (bool moved = true; moved;) {
       ++rounds;
       moved = false;
       refreshChanges(label, dirty, isDirty, changes, ghostFell);
+      // A tail of small rounds costs a gather and a broadcast instead.
+      if (pending < gatherBelow) {
+        finishOnRankZero(label, members, GROUP_SHIFT);
+        break;
+      }
       std::vector<std::vector<Hook>> hooks(static_cast<std::size_t>(ranks));
       // The labels of a member a few ahead are fetched while this one is
       // scanned: the neighbours' labels are cache misses in no order.
@@ -355,11 +363,17 @@ public:
       const std::vector<std::uint64_t> grands = fetch(parents, label);
       for (std::size_t i = 0; i < asking.size(); ++i)
         moved = lower(asking[i], grands[i]) || moved;
-      // One sum tells whether to go on and how many copies changed.
-      std::uint64_t both[2] = {moved ? 1u : 0u, changedCopies(dirty)};
-      exchange.sum(both, 2);
-      moved = both[0] != 0;
-      changes = both[1];
+      // One sum tells whether to go on, how many copies changed and how many
+      // members are to be scanned.
+      std::uint64_t scan = 0;
+      if (gatherBelow != 0)
+        for (const std::uint32_t u : members)
+          scan += next[u];
+      std::uint64_t sums[3] = {moved ? 1u : 0u, changedCopies(dirty), scan};
+      exchange.sum(sums, 3);
+      moved = sums[0] != 0;
+      changes = sums[1];
+      pending = sums[1] + sums[2];
       active.swap(next);
       std::fill(next.begin(), next.end(), 0);
     }
@@ -367,6 +381,79 @@ public:
     for (std::uint64_t& l : label)
       l &= ID_MASK;
     return label;
+  }
+
+  /// Ends a search of components() on rank 0: each label stands for the
+  /// members that bear it, an edge between two labels of one group (ghosts
+  /// refreshed) joins them, and the least label of each set so joined is the
+  /// least id of its component (a component's least id bears itself, and a
+  /// label that is not the least meets a different one on some edge, though
+  /// maybe on another rank than some of its bearers). The edges go to rank
+  /// 0, sorted and without repeats; its union-find finds every label's least,
+  /// and the labels that are not their own least go to every rank with it.
+  /// Two rounds.
+  void finishOnRankZero(std::vector<std::uint64_t>& label,
+                        const std::vector<std::uint32_t>& members, int groupShift) {
+    Outbox<Hook> out(exchange.size());
+    for (const std::uint32_t u : members) {
+      const std::uint64_t own = label[u];
+      for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
+        const std::uint64_t other = label[adjacency[k]];
+        if (other != own && (other ^ own) >> groupShift == 0)
+          out.items.push_back({std::min(own, other), std::max(own, other)});
+      }
+    }
+    auto byEnds = [](const Hook& a, const Hook& b) {
+      return a.target != b.target ? a.target < b.target : a.value < b.value;
+    };
+    auto same = [](const Hook& a, const Hook& b) {
+      return a.target == b.target && a.value == b.value;
+    };
+    std::sort(out.items.begin(), out.items.end(), byEnds);
+    out.items.erase(std::unique(out.items.begin(), out.items.end(), same), out.items.end());
+    out.counts[0] = out.items.size();
+    const std::vector<Hook> edges = exchange.trade(out, nullptr);
+    out = Outbox<Hook>(exchange.size());
+    // On rank 0: each label that is not its set's least, with that least.
+    std::vector<Hook> moves;
+    if (exchange.rank() == 0) {
+      std::vector<std::uint64_t> all;
+      all.reserve(2 * edges.size());
+      for (const Hook& e : edges) {
+        all.push_back(e.target);
+        all.push_back(e.value);
+      }
+      std::sort(all.begin(), all.end());
+      all.erase(std::unique(all.begin(), all.end()), all.end());
+      auto place = [&all](std::uint64_t l) {
+        return static_cast<std::size_t>(std::lower_bound(all.begin(), all.end(), l) - all.begin());
+      };
+      // A set's root is its least place, so its least label.
+      std::vector<std::size_t> parent(all.size());
+      for (std::size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+      auto find = [&parent](std::size_t i) {
+        while (parent[i] != i)
+          i = parent[i] = parent[parent[i]];
+        return i;
+      };
+      for (const Hook& e : edges) {
+        const std::size_t a = find(place(e.target));
+        const std::size_t b = find(place(e.value));
+        parent[std::max(a, b)] = std::min(a, b);
+      }
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::size_t root = find(i);
+        if (root != i)
+          moves.push_back({all[i], all[root]});
+      }
+    }
+    exchange.broadcast(moves);
+    for (const std::uint32_t u : members) {
+      const auto at = std::lower_bound(moves.begin(), moves.end(), Hook{label[u], 0}, byEnds);
+      if (at != moves.end() && at->target == label[u])
+        label[u] = at->value;
+    }
   }
 
   Exchange& exchange;
