@@ -104,6 +104,11 @@ TEST(LineFormats, ReadWhatTheirWritersWrite) {
        "a; | a-a"},
       {"json", "{\"nodes\": [{\"id\": 1}, {\"id\": 1}]}", "g: node \"1\" is declared twice"},
       {"json", "{\"nodes\": [\n{\"id\": 1},\n]}", "g:3: not valid JSON"},
+      // A number past a double's range was thrown past the reader's errors.
+      {"json", "{\"nodes\": [{\"id\": 1},\n{\"id\": 2e792}]}",
+       "g:2: a number too large for a double"},
+      {"json", "{\"graph\": {\"w\": -1e400}, \"nodes\": []}",
+       "g:1: a number too large for a double"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(outcome(c), c.graph) << c.format << ": " << c.text;

@@ -201,6 +201,24 @@ void readCytoscape(const Json& elements, JsonGraph& graph) {
   }
 }
 
+/// Builds the document as Json::parse does, but every refusal of the text
+/// comes back here with its place: Json::parse throws a number too large for
+/// a double (out_of_range) without one, and that escaped the reader's errors.
+class DocumentBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+  explicit DocumentBuilder(Json& document) : json_sax_dom_parser(document, false) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& /*token*/, const Exception& error) {
+    failedAt = position;
+    failure = error.id == 406 ? "a number too large for a double" : "not valid JSON";
+    return false;
+  }
+
+  std::size_t failedAt = 0; ///< bytes read when the text was refused
+  std::string failure;
+};
+
 } // namespace
 
 GraphInput readJsonGraph(std::shared_ptr<const InputBuffer> input, const ReadOptions& options) {
@@ -208,13 +226,13 @@ GraphInput readJsonGraph(std::shared_ptr<const InputBuffer> input, const ReadOpt
   std::string converted;
   const std::string_view text = readableText(input->bytes(), name, converted);
   Json document;
-  try {
-    document = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& error) {
-    const auto at = std::min<std::size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
+  DocumentBuilder builder(document);
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    const auto at =
+        std::min<std::size_t>(builder.failedAt > 0 ? builder.failedAt - 1 : 0, text.size());
     const auto line =
         1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-    throw InputError(name + ":" + std::to_string(line) + ": not valid JSON");
+    throw InputError(name + ":" + std::to_string(line) + ": " + builder.failure);
   }
   input.reset();
   JsonGraph graph(name, options);
