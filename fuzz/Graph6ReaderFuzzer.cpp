@@ -1,0 +1,20 @@
+// Fuzzing of the graph6 and sparse6 reader: any bytes give either a graph or an InputError,
+// never a crash, a leak or a hang. An accepted graph has dense node ids and one
+// distinct label per node, stays within the element limit, survives the round
+// trip through the GraphML writer and reader unchanged, and every other writer
+// either writes it or refuses it cleanly.
+// The format declares its sizes: the limit stays low, so that a declared size
+// cannot make a run slow.
+#include "ReaderCheck.h"
+
+#include <cstdint>
+
+namespace {
+const char* const READER = "graph6 and sparse6 reader";
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  yelmora_fuzz::fuzzReader(READER, yelmora_fuzz::readerOf("graph6"), data, size,
+                           yelmora_fuzz::limitedOptions(size, 1000));
+  return 0;
+}
