@@ -144,32 +144,38 @@ unsigned int IncidenceStore::appendIncidence(node n, edge e, node other) {
 }
 
 void IncidenceStore::joinEdge(edge e) {
+  if (edgeRecordsById && e.id != numberOfEdges())
+    writeEdgeRecords();
   ++version;
   const std::pair<node, node> p = endsOf(e);
   unsigned int srcPos = appendIncidence(p.first, e, p.second);
   unsigned int tgtPos = appendIncidence(p.second, e, p.first);
-  EdgeSlot& slot = edgeSlots.insert(e.id);
-  slot.srcPos = srcPos;
-  slot.tgtPos = tgtPos;
+  unsigned int pos = e.id;
   if (edgesById && e.id == edgesByIdCount) {
-    slot.pos = e.id;
     ++edgesByIdCount;
-    return;
+  } else {
+    spellOutEdges();
+    pos = static_cast<unsigned int>(edgeList.size());
+    edgeList.push_back(e);
   }
-  spellOutEdges();
-  slot.pos = static_cast<unsigned int>(edgeList.size());
-  edgeList.push_back(e);
+  if (!edgeRecordsById || p.first == p.second) {
+    EdgeSlot& slot = edgeSlots.insert(e.id);
+    slot.pos = pos;
+    slot.srcPos = srcPos;
+    slot.tgtPos = tgtPos;
+  }
 }
 
 bool IncidenceStore::continuesById(const std::vector<edge>& fresh) const {
-  if (!edgesById)
+  if (!edgesById && !edgeRecordsById)
     return false;
+  const std::size_t first = numberOfEdges();
   const unsigned int parts = bulkParts(fresh.size());
   std::vector<char> inOrder(parts, 1);
   runParts(parts, [&](unsigned int part) {
     const auto [begin, end] = shareOf(part, parts, fresh.size());
     for (std::size_t i = begin; i < end; ++i)
-      if (fresh[i].id != edgesByIdCount + i) {
+      if (fresh[i].id != first + i) {
         inOrder[part] = 0;
         return;
       }
@@ -192,12 +198,65 @@ void IncidenceStore::writeEdgeList() const {
   edgesByIdCount = 0;
 }
 
+void IncidenceStore::writeEdgeRecords() {
+  const std::size_t count = numberOfEdges();
+  const std::size_t loops = edgeSlots.size();
+  edgeSlots.reserve(count, ends->size());
+  // The entry of an edge other than a loop is its source entry when the
+  // node is the edge's first end; the loops have their records.
+  const auto noteBlock = [this](node n, const NodeSlot& slot, auto&& note) {
+    const node* others = adjacency.others.data() + slot.offset;
+    const edge* edges = adjacency.edges.data() + slot.offset;
+    for (unsigned int i = 0; i < slot.size; ++i)
+      if (others[i] != n)
+        note(edges[i], endsOf(edges[i]).first == n, i);
+  };
+  EdgeSlot* records = edgeSlots.denseRecords();
+  const NodeSlot* nodeRecords = nodeSlots.denseRecords();
+  if (records != nullptr && nodeRecords != nullptr && edgeSlots.denseSize() >= count) {
+    // Every part owns the blocks of one range of node ids; an edge's two
+    // entries may be in two parts, which write two different fields.
+    const std::size_t span = nodeSlots.denseSize();
+    const unsigned int parts = bulkParts(adjacencyEntries + span);
+    runParts(parts, [&](unsigned int part) {
+      const auto range = shareOf(part, parts, span);
+      for (std::size_t id = range.first; id < range.second; ++id)
+        if (nodeRecords[id].pos != ABSENT)
+          noteBlock(node(static_cast<unsigned int>(id)), nodeRecords[id],
+                    [records](edge e, bool source, unsigned int i) {
+                      if (source) {
+                        records[e.id].pos = e.id;
+                        records[e.id].srcPos = i;
+                      } else {
+                        records[e.id].tgtPos = i;
+                      }
+                    });
+    });
+    edgeSlots.countDenseInserts(count - loops);
+  } else {
+    for (node n : nodes())
+      noteBlock(n, *nodeSlots.find(n.id), [this](edge e, bool source, unsigned int i) {
+        EdgeSlot* slot = edgeSlots.find(e.id);
+        if (slot == nullptr) {
+          slot = &edgeSlots.insert(e.id);
+          slot->pos = e.id;
+        }
+        (source ? slot->srcPos : slot->tgtPos) = i;
+      });
+  }
+  edgeRecordsById = false;
+}
+
 void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpan) {
   if (fresh.empty())
     return;
+  const bool byId = continuesById(fresh);
+  if (edgeRecordsById && !byId)
+    writeEdgeRecords();
   ++version;
-  edgeSlots.reserve(edgeSlots.size() + fresh.size(), ends->size());
-  if (!continuesById(fresh)) {
+  if (!edgeRecordsById)
+    edgeSlots.reserve(edgeSlots.size() + fresh.size(), ends->size());
+  if (!edgesById || !byId) {
     spellOutEdges();
     reserveWithHugePages(edgeList, edgeList.size() + fresh.size());
   }
@@ -269,24 +328,31 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
                                const std::vector<unsigned int>& extra) {
   // With the edge records dense over every id of the ends table, the
   // inserts below cannot switch them to the sparse form.
+  // With implicit records (which only continue in id order), only the
+  // loops get one, after the blocks are filled.
   NodeSlot* nodeRecords = nodeSlots.denseRecords();
-  if (nodeRecords == nullptr || edgeSlots.denseRecords() == nullptr ||
-      edgeSlots.denseSize() < ends->size())
+  if (nodeRecords == nullptr || (!edgeRecordsById && (edgeSlots.denseRecords() == nullptr ||
+                                                      edgeSlots.denseSize() < ends->size())))
     return false;
-  EdgeSlot* edgeRecords = edgeSlots.denseRecords();
+  EdgeSlot* edgeRecords = edgeRecordsById ? nullptr : edgeSlots.denseRecords();
   if (edgesById) {
     // The list stays a count: each record's position is its id.
     const unsigned int listParts = bulkParts(fresh.size());
-    runParts(listParts, [&](unsigned int part) {
-      const auto [begin, end] = shareOf(part, listParts, fresh.size());
-      for (std::size_t i = begin; i < end; ++i)
-        edgeRecords[fresh[i].id].pos = fresh[i].id;
-    });
+    if (edgeRecords != nullptr)
+      runParts(listParts, [&](unsigned int part) {
+        const auto [begin, end] = shareOf(part, listParts, fresh.size());
+        for (std::size_t i = begin; i < end; ++i)
+          edgeRecords[fresh[i].id].pos = fresh[i].id;
+      });
     edgesByIdCount += fresh.size();
   } else {
-    appendInParts(edgeList, fresh, [&](edge e, unsigned int pos) { edgeRecords[e.id].pos = pos; });
+    appendInParts(edgeList, fresh, [&](edge e, unsigned int pos) {
+      if (edgeRecords != nullptr)
+        edgeRecords[e.id].pos = pos;
+    });
   }
-  edgeSlots.countDenseInserts(fresh.size());
+  if (edgeRecords != nullptr)
+    edgeSlots.countDenseInserts(fresh.size());
   Arena& arena = adjacency;
   const EndsTable& table = *ends;
   // Every part owns the blocks of one range of node ids and walks all the
@@ -307,6 +373,9 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
         bounds[next++] = static_cast<unsigned int>(id + 1);
     }
   }
+  // Each part notes the source entries of the loops it fills; the target
+  // entry is the next one.
+  std::vector<std::vector<std::pair<edge, unsigned int>>> loops(parts);
   runParts(parts, [&](unsigned int part) {
     const unsigned int low = bounds[part];
     const unsigned int high = bounds[part + 1];
@@ -317,13 +386,28 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
     };
     for (edge e : fresh) {
       const std::pair<node, node>& p = table[e.id];
-      if (p.first.id >= low && p.first.id < high)
-        edgeRecords[e.id].srcPos = append(p.first.id, e, p.second);
-      if (p.second.id >= low && p.second.id < high)
-        edgeRecords[e.id].tgtPos = append(p.second.id, e, p.first);
+      if (p.first.id >= low && p.first.id < high) {
+        const unsigned int at = append(p.first.id, e, p.second);
+        if (edgeRecords != nullptr)
+          edgeRecords[e.id].srcPos = at;
+        else if (p.first == p.second)
+          loops[part].emplace_back(e, at);
+      }
+      if (p.second.id >= low && p.second.id < high) {
+        const unsigned int at = append(p.second.id, e, p.first);
+        if (edgeRecords != nullptr)
+          edgeRecords[e.id].tgtPos = at;
+      }
     }
   });
   adjacencyEntries += entries;
+  for (const auto& found : loops)
+    for (const auto& [e, at] : found) {
+      EdgeSlot& slot = edgeSlots.insert(e.id);
+      slot.pos = e.id;
+      slot.srcPos = at;
+      slot.tgtPos = at + 1;
+    }
   return true;
 }
 
@@ -339,6 +423,7 @@ const std::vector<edge>& IncidenceStore::joinInducedEdges(const IncidenceStore& 
   edgeGaps = 0;
   edgesById = false;
   edgesByIdCount = 0;
+  edgeRecordsById = false;
   // Every edge of `source` joining two nodes of this store, taken once from
   // its source's block, in node order: the order in which they join. While
   // collecting, each node's `capacity` counts its own entries (a loop has two
@@ -492,6 +577,11 @@ std::pair<node, node> IncidenceStore::endsFromEntry(edge e, const EdgeSlot& slot
 }
 
 bool IncidenceStore::leaveEdge(edge e, node end, node other, unsigned int index) {
+  if (edgeRecordsById) {
+    if (e.id >= numberOfEdges())
+      return false;
+    writeEdgeRecords();
+  }
   EdgeSlot* slot = edgeSlots.find(e.id);
   if (slot == nullptr)
     return false;
@@ -521,6 +611,8 @@ bool IncidenceStore::leaveLastEdge(node n, edge& e) {
   NodeSlot* slot = nodeSlots.find(n.id);
   if (slot == nullptr || slot->size == 0)
     return false;
+  if (edgeRecordsById)
+    writeEdgeRecords(); // moves no record of a node
   const unsigned int index = slot->size - 1;
   const Incidence entry = adjacency.get(slot->offset + index);
   e = entry.e;
@@ -625,6 +717,7 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
   nodeList.assign(source.nodeList.begin(), source.nodeList.end());
   edgesById = source.edgesById;
   edgesByIdCount = source.edgesByIdCount;
+  edgeRecordsById = source.edgeRecordsById;
   std::vector<edge>().swap(edgeList);
   reserveWithHugePages(edgeList, source.edgeList.size());
   edgeList.assign(source.edgeList.begin(), source.edgeList.end());
@@ -678,6 +771,12 @@ void IncidenceStore::copyFrom(const IncidenceStore& source) {
 }
 
 void IncidenceStore::reverseEdge(edge e) {
+  // The ends in the table are already swapped: implicit records written
+  // now read them as they are. A loop's record swaps its entries either way.
+  if (edgeRecordsById && endsOf(e).first != endsOf(e).second) {
+    writeEdgeRecords();
+    return;
+  }
   EdgeSlot* slot = edgeSlots.find(e.id);
   std::swap(slot->srcPos, slot->tgtPos);
 }
@@ -688,6 +787,7 @@ void IncidenceStore::swap(IncidenceStore& other) noexcept {
   edgeList.swap(other.edgeList);
   std::swap(edgesById, other.edgesById);
   std::swap(edgesByIdCount, other.edgesByIdCount);
+  std::swap(edgeRecordsById, other.edgeRecordsById);
   std::swap(nodeGaps, other.nodeGaps);
   std::swap(edgeGaps, other.edgeGaps);
   std::swap(firstNodeGap, other.firstNodeGap);

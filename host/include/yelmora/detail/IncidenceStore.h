@@ -59,7 +59,8 @@ struct EdgeBits {
 /// room moves to the end of the arena, which is squeezed by compactIfSparse()
 /// once holes outweigh entries); a walk is O(degree) and allocates nothing.
 /// Memory, with dense tables: 20 bytes per node and 32 per edge (28 while
-/// the edge list is a count, see listsEdgesById()).
+/// the edge list is a count, see listsEdgesById(); 16 while the edge records
+/// are implicit too, see recordsEdgesById()).
 ///
 /// The records and blocks are published read-only (the block API below), so
 /// that a view of the store (IncidenceView) and the component numbering
@@ -109,7 +110,9 @@ public:
   IncidenceStore& operator=(const IncidenceStore&) = delete;
 
   bool containsNode(node n) const { return nodeSlots.find(n.id) != nullptr; }
-  bool containsEdge(edge e) const { return edgeSlots.find(e.id) != nullptr; }
+  bool containsEdge(edge e) const {
+    return edgeRecordsById ? e.id < numberOfEdges() : edgeSlots.find(e.id) != nullptr;
+  }
   unsigned int numberOfNodes() const {
     return static_cast<unsigned int>(nodeList.size() - nodeGaps);
   }
@@ -138,6 +141,16 @@ public:
   /// bulk additions), it is the ids below the count, written out only when
   /// asked for or when that no longer holds.
   bool listsEdgesById() const { return edgesById; }
+  /// Whether the edge records are implicit: under the same condition as a
+  /// list held as a count (which may have been written out since), an edge
+  /// is present when its id is below the count, and only loops keep a
+  /// record (which of their two entries a walk passes over). The positions
+  /// of the others in their ends' blocks are found by one pass over the
+  /// blocks when first needed: before an edge leaves or is reversed, or one
+  /// joins out of order. A graph that is built and then only read (a root
+  /// read from a file) so never holds 12 bytes per edge for removals that
+  /// do not come.
+  bool recordsEdgesById() const { return edgeRecordsById; }
   /// Entries held in the arena (a loop has two), and its length including
   /// holes.
   std::size_t incidenceEntries() const { return adjacencyEntries; }
@@ -303,8 +316,13 @@ private:
       writeEdgeList();
   }
   void writeEdgeList() const;
-  // Whether `fresh` continues the ids of an edge list held as a count.
+  // Whether `fresh` continues the ids of an edge list that holds the ids
+  // below its length in order (as a count or written out).
   bool continuesById(const std::vector<edge>& fresh) const;
+  // Writes the record of every edge while they are implicit (see
+  // recordsEdgesById()), from the blocks as they are, over the bulk threads
+  // with dense tables.
+  void writeEdgeRecords();
 
   // Squeeze the gaps that leaving elements left in the lists, updating the
   // positions of the elements that move.
@@ -338,7 +356,9 @@ private:
   mutable std::size_t firstNodeGap = 0;
   mutable std::size_t firstEdgeGap = 0;
   mutable IdTable<NodeSlot> nodeSlots;
+  // While edgeRecordsById, the records of the loops alone.
   mutable IdTable<EdgeSlot> edgeSlots;
+  bool edgeRecordsById = true;
   // The incidence blocks of all nodes, end to end, as two parallel arrays
   // of the same length; a block that outgrows its capacity moves to the
   // end, and the holes left behind are squeezed out once they outweigh the
