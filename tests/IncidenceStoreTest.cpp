@@ -521,4 +521,163 @@ TEST(IncidenceStoreThreads, AnEdgeListInIdOrderIsACountUntilItIsNot) {
   setBulkThreads(0);
 }
 
+// Edge records left implicit while edges join in id order: a store that
+// joined its edges so, in bulk (in parts at 7 threads) and one by one, with
+// hubs, loops and parallel edges, walks as a store that wrote every record
+// from its first edge on; whatever first needs the records (a leave, a
+// reversal, a join out of order), both then stay alike through the same
+// random leaves, hinted or not, whose places in the blocks come from the
+// records. A loop's reversal needs no other record. With few of the
+// table's edges, or node ids far apart, the records are written in one pass
+// on the calling thread.
+TEST(IncidenceStoreThreads, ImplicitEdgeRecordsMatchRecordsWrittenOnEveryJoin) {
+  constexpr unsigned int NODES = 20000;
+  constexpr unsigned int EDGES = 80000;
+  std::mt19937 rng(17);
+  IncidenceStore::EndsTable ends;
+  const auto someNode = [&rng](unsigned int spread) {
+    const unsigned int n = static_cast<unsigned int>(rng() % NODES);
+    return node((rng() % 6 == 0 ? n % 8 : n) * spread); // a few hubs
+  };
+  enum Trigger { LEAVE, LEAVE_LAST, REVERSE, JOIN_OUT_OF_ORDER, COPY_THEN_LEAVE };
+  struct Case {
+    const char* name;
+    unsigned int threads;
+    unsigned int held;   // the store holds edges 0 to held - 1 of the table
+    unsigned int spread; // node ids are multiples of it
+    Trigger trigger;
+  };
+  const Case cases[] = {
+      {"a leave, in parts", 7, EDGES, 1, LEAVE},
+      {"a leave, one thread", 1, EDGES, 1, LEAVE},
+      {"the last edge of a hub leaves", 7, EDGES, 1, LEAVE_LAST},
+      {"a reversal", 7, EDGES, 1, REVERSE},
+      {"a join out of order", 7, EDGES - 10, 1, JOIN_OUT_OF_ORDER},
+      {"a copy, then a leave", 7, EDGES, 1, COPY_THEN_LEAVE},
+      {"few of the table's edges", 7, EDGES / 10, 1, LEAVE},
+      {"node ids far apart", 7, EDGES, 40, LEAVE_LAST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ends.clear();
+    for (unsigned int i = 0; i < EDGES; ++i) {
+      const node a = someNode(c.spread);
+      ends.emplace_back(a, rng() % 40 == 0 ? a : someNode(c.spread));
+      if (rng() % 30 == 0 && i + 1 < EDGES) {
+        ends.push_back(ends.back());
+        ++i;
+      }
+    }
+    const unsigned int span = NODES * c.spread;
+    std::vector<node> nodes;
+    for (unsigned int n = 0; n < NODES; ++n)
+      nodes.emplace_back(n * c.spread);
+    setBulkThreads(c.threads);
+    // The reference writes every record from its first edge on: reversing
+    // its first edge (not a loop) and back asks for them.
+    IncidenceStore eager(ends);
+    eager.joinNodes(nodes, span);
+    ends[0] = {nodes[1], nodes[2]};
+    eager.joinEdge(edge(0));
+    for (int twice = 0; twice < 2; ++twice) {
+      std::swap(ends[0].first, ends[0].second);
+      eager.reverseEdge(edge(0));
+    }
+    ASSERT_FALSE(eager.recordsEdgesById());
+    for (unsigned int e = 1; e < c.held; ++e)
+      eager.joinEdge(edge(e));
+    IncidenceStore lazy(ends);
+    lazy.joinNodes(nodes, span);
+    std::vector<edge> batch;
+    for (unsigned int e = 0; e < c.held / 2; ++e)
+      batch.emplace_back(e);
+    lazy.joinEdges(batch, span);
+    for (unsigned int e = c.held / 2; e < c.held / 2 + 100; ++e)
+      lazy.joinEdge(edge(e));
+    batch.clear();
+    for (unsigned int e = c.held / 2 + 100; e < c.held; ++e)
+      batch.emplace_back(e);
+    lazy.joinEdges(batch, span);
+    ASSERT_TRUE(lazy.recordsEdgesById());
+    EXPECT_TRUE(lazy.containsEdge(edge(c.held - 1)));
+    EXPECT_FALSE(lazy.containsEdge(edge(c.held)));
+    EXPECT_FALSE(lazy.containsEdge(edge(INVALID_ID)));
+    EXPECT_FALSE(lazy.leaveEdge(edge(c.held))) << "an absent edge leaves nothing";
+    ASSERT_TRUE(lazy.recordsEdgesById());
+    const auto layouts = [&](const IncidenceStore& a, const IncidenceStore& b) {
+      return layoutOf(a, span) == layoutOf(b, span) && a.edges() == b.edges();
+    };
+    // Reversing a loop swaps its two entries in the walks, records implicit.
+    unsigned int loop = 1;
+    while (ends[loop].first != ends[loop].second)
+      ++loop;
+    for (IncidenceStore* store : {&eager, &lazy})
+      store->reverseEdge(edge(loop));
+    EXPECT_TRUE(lazy.recordsEdgesById());
+    ASSERT_TRUE(layouts(eager, lazy)) << "before the records are asked for";
+
+    IncidenceStore copy(ends);
+    IncidenceStore* target = &lazy;
+    switch (c.trigger) {
+    case LEAVE:
+      for (IncidenceStore* store : {&eager, &lazy})
+        ASSERT_TRUE(store->leaveEdge(edge(c.held / 3)));
+      break;
+    case LEAVE_LAST:
+      for (IncidenceStore* store : {&eager, &lazy}) {
+        edge e;
+        ASSERT_TRUE(store->leaveLastEdge(nodes[3], e));
+      }
+      break;
+    case REVERSE: {
+      // Late enough that its two entries sit at different places.
+      unsigned int e = c.held * 2 / 3;
+      while (ends[e].first == ends[e].second)
+        ++e;
+      std::swap(ends[e].first, ends[e].second);
+      for (IncidenceStore* store : {&eager, &lazy})
+        store->reverseEdge(edge(e));
+      // Its entries are found through its record.
+      for (IncidenceStore* store : {&eager, &lazy})
+        ASSERT_TRUE(store->leaveEdge(edge(e)));
+      break;
+    }
+    case JOIN_OUT_OF_ORDER:
+      for (IncidenceStore* store : {&eager, &lazy})
+        store->joinEdge(edge(EDGES - 3));
+      break;
+    case COPY_THEN_LEAVE:
+      copy.copyFrom(lazy);
+      EXPECT_TRUE(copy.recordsEdgesById());
+      target = &copy;
+      for (IncidenceStore* store : {&eager, target})
+        ASSERT_TRUE(store->leaveEdge(edge(7)));
+      break;
+    }
+    EXPECT_FALSE(target->recordsEdgesById());
+    ASSERT_TRUE(layouts(eager, *target)) << "once the records are written";
+    // The same random leaves in both, some hinted by a node's last entry.
+    std::mt19937 pick(c.threads + c.held);
+    for (unsigned int round = 0; round < 4; ++round) {
+      for (unsigned int k = 0; k < 2000; ++k) {
+        const node n = nodes[pick() % 16 == 0 ? pick() % 8 : pick() % NODES];
+        IncidenceStore::Incidence last;
+        unsigned int index = 0;
+        if (pick() % 2 == 0 && eager.lastIncidence(n, last, index)) {
+          for (IncidenceStore* store : {&eager, target})
+            ASSERT_TRUE(store->leaveEdge(last.e, n, last.other, index));
+        } else {
+          const edge e(static_cast<unsigned int>(pick() % c.held));
+          const bool held = eager.containsEdge(e);
+          ASSERT_EQ(target->containsEdge(e), held) << e.id;
+          for (IncidenceStore* store : {&eager, target})
+            ASSERT_EQ(store->leaveEdge(e), held);
+        }
+      }
+      ASSERT_TRUE(layouts(eager, *target)) << "after round " << round << " of leaves";
+    }
+  }
+  setBulkThreads(0);
+}
+
 } // namespace
