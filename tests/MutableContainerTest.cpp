@@ -218,7 +218,7 @@ TYPED_TEST(MutableContainerTyped, RatioIsAPositiveFraction) {
 
 TEST(MutableContainer, RatiosPerElementType) {
   EXPECT_DOUBLE_EQ(Access<bool>::ratio(MutableContainer<bool>()), 1.0 / 13.0);
-  EXPECT_DOUBLE_EQ(Access<double>::ratio(MutableContainer<double>()), 2.0 / 15.0);
+  EXPECT_DOUBLE_EQ(Access<double>::ratio(MutableContainer<double>()), 1.0 / 18.0);
   EXPECT_DOUBLE_EQ(Access<unsigned int>::ratio(MutableContainer<unsigned int>()), 1.0 / 15.0);
 }
 
@@ -254,7 +254,7 @@ TEST(MutableContainerDeathTest, NoIndexMarkerIsNotAnId) {
 #endif
 
 // ---------------------------------------------------------------------------
-// Conversion thresholds. bool: ratio 1/13; double: 2/15.
+// Conversion thresholds. bool: ratio 1/13; double: 1/18.
 
 struct Step {
   unsigned int id;
@@ -353,18 +353,32 @@ INSTANTIATE_TEST_SUITE_P(
             88, 100, 13, 13}),
     [](const ::testing::TestParamInfo<ThresholdCase>& info) { return info.param.name; });
 
-TEST(MutableContainer, DoubleConvertsAtSpanTen) {
-  // 2/15 * 11 = 1.47 > 1: the span rule alone holds a double container dense.
-  MutableContainer<double> nine;
-  nine.set(0, 1.0);
-  nine.set(9, 1.0);
-  EXPECT_TRUE(Access<double>::isDense(nine));
+TEST(MutableContainer, DoubleThresholds) {
+  // One value against a span of 18 ids: 1 < 18/18 fails, the form stays dense.
+  MutableContainer<double> narrow;
+  narrow.set(0, 1.0);
+  narrow.set(17, 1.0);
+  EXPECT_TRUE(Access<double>::isDense(narrow));
 
-  MutableContainer<double> ten;
-  ten.set(0, 1.0);
-  ten.set(10, 1.0);
-  EXPECT_TRUE(Access<double>::isSparse(ten));
-  EXPECT_EQ(Access<double>::storedSize(ten), 2u);
+  MutableContainer<double> c;
+  c.set(0, 1.0);
+  c.set(18, 1.0); // 1 < 19/18
+  EXPECT_TRUE(Access<double>::isSparse(c));
+  EXPECT_EQ(Access<double>::storedSize(c), 2u);
+  // Back to dense over [0, 120] once more than 1.5 * 121/18 = 10.08 values
+  // are held before a set.
+  c.set(18, 0.0);
+  c.set(120, 2.0);
+  for (unsigned int id = 1; id <= 9; ++id)
+    c.set(id, 3.0);
+  EXPECT_TRUE(Access<double>::isSparse(c)) << "10 values before the last set";
+  EXPECT_EQ(c.numberOfNonDefaultValues(), 11u);
+  c.set(10, 3.0);
+  EXPECT_TRUE(Access<double>::isDense(c));
+  EXPECT_EQ(Access<double>::minIndex(c), 0u);
+  EXPECT_EQ(Access<double>::maxIndex(c), 120u);
+  EXPECT_EQ(Access<double>::storedSize(c), 121u);
+  EXPECT_EQ(c.numberOfNonDefaultValues(), 12u);
 }
 
 TEST(MutableContainer, NaNIsANonDefaultValue) {

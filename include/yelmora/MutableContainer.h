@@ -281,22 +281,20 @@ constexpr double estimatedHashEntryBytes() {
 }
 
 /// Per element type: the fill ratio below which the dense form is given up,
-/// (chosen when the sparse form was a node-based map, and kept, so that the
-/// forms switch where they always did; the open-addressing table costs less
-/// memory per entry, which only widens the margin in the dense form's favour),
 /// and the type's name as written in internal-fault reports.
 ///
 /// The ratio is chosen so that the switch back to the dense form (at 1.5 times
-/// the ratio) happens exactly where the dense form stops costing more memory
-/// than the sparse one: ratio = denseSlotBytes / (hashEntryBytes * 1.5). In
-/// between, the faster dense form is kept although it costs somewhat more.
-///  - double: 8-byte slot; node 8 + 16 = 24 bytes -> 32-byte chunk, + 8 for the
-///    bucket = 40 bytes; break-even fill 8/40 = 0.2, ratio 0.2/1.5 = 2/15.
+/// the ratio) happens where the dense form stops costing more memory than the
+/// sparse one: ratio = denseSlotBytes / (hashEntryBytes * 1.5). In between,
+/// the faster dense form is kept although it costs somewhat more.
+///  - double: the open-addressing table (OpenIdMap) holds 16-byte entries at
+///    a load between 1/4 and 1/2 once it has grown, 64 bytes per entry at
+///    worst, and while it grows the old table and the new one twice its size
+///    are held at once: 96 bytes per entry. Against the 8-byte slot the
+///    break-even fill is 1/12, ratio 1/18, so that no state of the map, its
+///    growth included, costs more than the dense form of the same range.
 ///  - unsigned int: 4-byte slot; node 8 + 8 = 16 -> 32-byte chunk, + 8 = 40
 ///    bytes; break-even 0.1, ratio 1/15.
-/// With a cached hash (some implementations) an entry grows to about 56 bytes,
-/// which moves the break-even down by a third; the choice above stays on the
-/// side of the dense form, which also reads faster.
 template <typename TYPE>
 struct MutableContainerTraits {
   static constexpr double RATIO =
@@ -316,7 +314,7 @@ struct MutableContainerTraits<bool> {
 
 template <>
 struct MutableContainerTraits<double> {
-  static constexpr double RATIO = 2.0 / 15.0;
+  static constexpr double RATIO = 1.0 / 18.0;
   static const char* typeName() { return "double"; }
 };
 
