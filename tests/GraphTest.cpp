@@ -634,6 +634,35 @@ TEST(GraphOrderTest, InducedSubGraphGroupsEdgesBySourceInTheGivenOrder) {
   EXPECT_EQ(root->numberOfEdges(), 5u);
 }
 
+// An induced sub-graph's edge list keeps the order it had when the
+// sub-graph was made, although it may be written out only when first asked
+// for: neither a removal in the root that reorders a chosen node's block nor
+// a reversal that changes an edge's source reorders it.
+TEST(GraphOrderTest, InducedEdgesKeepTheOrderOfWhenTheSubGraphWasMade) {
+  const std::vector<std::pair<const char*, std::function<void(Graph&, Graph&)>>> changes = {
+      {"a node left out leaves the root", [](Graph& root, Graph&) { root.detachNode(node(3)); }},
+      {"an edge to a node left out leaves the root",
+       [](Graph& root, Graph&) { root.detachEdge(edge(0)); }},
+      {"an inner edge is reversed", [](Graph&, Graph& sg) { sg.reverse(edge(2)); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    std::unique_ptr<Graph> root(newGraph());
+    root->addNodes(4);
+    root->addEdge(node(0), node(3)); // first in node 0's block, to a node left out
+    const edge e1 = root->addEdge(node(2), node(0));
+    const edge e2 = root->addEdge(node(0), node(1));
+    const edge e3 = root->addEdge(node(1), node(1)); // a loop
+    const edge e4 = root->addEdge(node(0), node(2));
+    Graph* sg = root->inducedSubGraph(std::vector<node>{node(1), node(0), node(2)});
+    ASSERT_NE(sg, nullptr);
+    EXPECT_EQ(sg->numberOfEdges(), 4u);
+    change(*root, *sg);
+    EXPECT_EQ(sg->edges(), (std::vector<edge>{e3, e2, e4, e1}));
+    EXPECT_EQ(sg->numberOfEdges(), 4u);
+  }
+}
+
 TEST(GraphOrderTest, NeighboursFollowEdgeOrderAndLoopsCountTwice) {
   std::unique_ptr<Graph> g(newGraph());
   g->addNodes(3);

@@ -153,6 +153,7 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
       const unsigned int n = someNode(source.ref);
       if (view.ref.hasNode(n))
         leaveView(n);
+      v.settleLists();
       edge e;
       while (source.store->leaveLastEdge(node(n), e))
         noteLeave(source.ref, e);
@@ -170,6 +171,7 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
         ASSERT_TRUE(v.leaveEdge(e));
         noteLeave(view.ref, e);
       }
+      v.settleLists();
       ASSERT_TRUE(source.store->leaveEdge(e));
       noteLeave(source.ref, e);
       break;
@@ -192,6 +194,7 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
       if (source.ref.edges.empty())
         break;
       edge e(source.ref.edges[pick(source.ref.edges.size())]);
+      v.settleLists();
       std::swap(ends[e.id].first, ends[e.id].second);
       source.store->reverseEdge(e);
       if (v.containsEdge(e))
@@ -283,10 +286,14 @@ TEST_P(IncidenceViewModel, AViewFollowsItsSourceAndItsOwnRemovals) {
 // as a graph's full sub-graph and the sub-graph induced by some of its nodes
 // are: it walks the blocks its records note and holds an edge while it
 // holds both ends, until the source changes (then it reads the source's
-// records) or it loses an edge alone (then it keeps a bit per edge). Nodes
-// leave with their edges, now and then an edge alone, and the source gains
-// fresh nodes and edges the view must not show; through all of it the view
-// holds exactly its reference.
+// records) or it loses an edge alone (then it keeps a bit per edge). An
+// induced view has no records until its first loss, and makes its edge
+// list when first asked, here now and then only after several changes, in
+// the order a twin that made it at once has. The source may gain an edge
+// between two of its nodes at once, which it must not show. Nodes leave with their edges,
+// now and then an edge alone, and the source gains fresh nodes and edges
+// the view must not show; through all of it the view holds exactly its
+// reference.
 TEST_P(IncidenceViewModel, AViewOfABulkStoreLosingNodesMatchesItsReference) {
   for (unsigned int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -315,6 +322,7 @@ TEST_P(IncidenceViewModel, AViewOfABulkStoreLosingNodesMatchesItsReference) {
     }
     source.store->joinEdges(added, span);
     const bool induced = chance(40);
+    const bool listLater = induced && chance(50);
     view.store = std::make_unique<GraphStorage>(ends);
     if (induced) {
       std::vector<node> chosen;
@@ -331,23 +339,41 @@ TEST_P(IncidenceViewModel, AViewOfABulkStoreLosingNodesMatchesItsReference) {
         for (unsigned int e : source.ref.edges)
           if (ends[e].first == n && view.ref.hasNode(ends[e].second.id))
             noteJoin(view.ref, edge(e), ends[e]);
+      ASSERT_FALSE(view.store->viewed().hasRecords());
+      ASSERT_FALSE(view.store->viewed().hasEdgeList());
+      GraphStorage twin(ends);
+      twin.viewOfInduced(*source.store, chosen, true);
       std::vector<unsigned int> listed;
-      for (edge e : view.store->edges())
+      for (edge e : twin.edges())
         listed.push_back(e.id);
       std::sort(listed.begin(), listed.end());
       std::vector<unsigned int> expected = view.ref.edges;
       std::sort(expected.begin(), expected.end());
       ASSERT_EQ(listed, expected) << "an induced view's edges";
       view.ref.edges.clear();
-      for (edge e : view.store->edges())
+      for (edge e : twin.edges())
         view.ref.edges.push_back(e.id);
     } else {
       view.store->viewOf(*source.store, true);
       view.ref = source.ref;
+      ASSERT_TRUE(view.store->viewed().readsNotedBlocks())
+          << "a bulk store's blocks are in id order";
     }
-    ASSERT_TRUE(view.store->viewed().readsNotedBlocks()) << "a bulk store's blocks are in id order";
     ASSERT_FALSE(view.store->viewed().keepsEdgeBits());
-    check(*view.store, view.ref, true, true, "a new view");
+    check(*view.store, view.ref, true, !listLater, "a new view");
+    bool sourceChanged = false;
+    if (induced && chance(50)) {
+      // The source gains an edge between two of the view's nodes before the
+      // view lost anything: the view must not show it.
+      const unsigned int a = someNode(view.ref);
+      const unsigned int b = someNode(view.ref);
+      ends.emplace_back(node(a), node(b));
+      const edge e(static_cast<unsigned int>(ends.size() - 1));
+      source.store->joinEdge(e);
+      noteJoin(source.ref, e, ends[e.id]);
+      sourceChanged = true;
+      check(*view.store, view.ref, true, !listLater, "the source gained an inner edge");
+    }
     for (unsigned int step = 0; step < 60 && !view.ref.nodes.empty(); ++step) {
       GraphStorage& v = *view.store;
       const unsigned int what = pick(10);
@@ -358,6 +384,10 @@ TEST_P(IncidenceViewModel, AViewOfABulkStoreLosingNodesMatchesItsReference) {
           noteLeave(view.ref, edge(view.ref.incidences[n].begin()->first));
         Reference::removeInOrder(view.ref.nodes, n);
         view.ref.incidences.erase(n);
+        EXPECT_TRUE(v.viewed().hasRecords());
+        if (!sourceChanged) {
+          EXPECT_TRUE(v.viewed().readsNotedBlocks()) << "the blocks, noted at the first loss";
+        }
       } else if (what == 7 && chance(30) && !view.ref.edges.empty()) { // an edge alone
         const edge e(view.ref.edges[pick(view.ref.edges.size())]);
         ASSERT_TRUE(v.leaveEdge(e));
@@ -372,8 +402,10 @@ TEST_P(IncidenceViewModel, AViewOfABulkStoreLosingNodesMatchesItsReference) {
         source.store->joinEdge(e);
         noteJoin(source.ref, e, ends[e.id]);
         EXPECT_FALSE(v.viewed().readsNotedBlocks());
+        sourceChanged = true;
       }
-      check(v, view.ref, step % 8 == 0, step % 4 == 0, "step " + std::to_string(step));
+      const bool lists = (step + (listLater ? 1 : 0)) % 4 == 0;
+      check(v, view.ref, step % 8 == 0, lists, "step " + std::to_string(step));
       if (HasFatalFailure() || HasFailure())
         return;
       std::vector<unsigned int> component, frontier;

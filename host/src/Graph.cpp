@@ -197,8 +197,11 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
   // IncidenceView), as a full one does; otherwise it gets tables of its own.
   const std::vector<edge>* innerEdges = nullptr;
   if (parent == this && lacking.empty() && !store.isView()) {
+    // The view makes its edge list when asked for: only a listener wants it
+    // here.
     sg->store.viewOfInduced(store, nodes, isRoot());
-    innerEdges = &sg->store.edges();
+    if (sg->hasListeners())
+      innerEdges = &sg->store.edges();
   } else {
     for (Graph* g : lacking)
       g->joinExistingNodes(nodes);
@@ -207,9 +210,8 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
     for (Graph* g : lacking)
       g->joinExistingEdges(*innerEdges);
   }
-  const std::vector<edge>& inner = *innerEdges;
-  if (sg->hasListeners())
-    sg->sendEvent(GraphEvent(*sg, YMR_ADD_EDGES, &inner));
+  if (innerEdges != nullptr && sg->hasListeners())
+    sg->sendEvent(GraphEvent(*sg, YMR_ADD_EDGES, innerEdges));
   if (parent->hasListeners())
     parent->sendEvent(GraphEvent(*parent, YMR_ADD_SUBGRAPH, sg));
   unfinished.sg = nullptr;
@@ -269,6 +271,10 @@ void Graph::removeNodeDeep(node n) {
   for (std::size_t i = 0; i < subGraphs.size(); ++i)
     if (subGraphs[i]->containsNode(n))
       subGraphs[i]->removeNodeDeep(n);
+  // The store's blocks change below, and a view's pending edge list keeps
+  // their order as it is now.
+  for (Graph* sg : subGraphs)
+    sg->store.settleLists();
   // No sub-graph holds `n` any more, so none holds one of its edges; with no
   // listener to see the events in between, the store takes the edges and
   // the node in one sweep, in the order of the general path below.
@@ -311,6 +317,8 @@ void Graph::removeEdgeDeep(edge e, node end, node other, unsigned int index) {
   for (std::size_t i = 0; i < subGraphs.size(); ++i)
     if (subGraphs[i]->containsEdge(e))
       subGraphs[i]->removeEdgeDeep(e);
+  for (Graph* sg : subGraphs) // as in removeNodeDeep()
+    sg->store.settleLists();
   sendGraphEvent(YMR_DEL_EDGE, e);
   if (!store.leaveEdge(e, end, other, index))
     return;
@@ -494,10 +502,14 @@ void Graph::reverse(edge e) {
     error() << "Graph::reverse: edge " << e.id << " is not an element of graph " << id << std::endl;
     return;
   }
-  std::pair<node, node>& p = root->edgeEnds[e.id];
-  std::swap(p.first, p.second);
   std::vector<Graph*> holders;
   root->collectHolders(e, holders);
+  // A view's pending edge list groups the edges by their source as it is
+  // before the swap.
+  for (Graph* g : holders)
+    g->store.settleLists();
+  std::pair<node, node>& p = root->edgeEnds[e.id];
+  std::swap(p.first, p.second);
   for (Graph* g : holders)
     g->store.reverseEdge(e);
   for (Graph* g : holders)

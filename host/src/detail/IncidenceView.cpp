@@ -94,6 +94,7 @@ void IncidenceView::keepEdgeBits() {
 bool IncidenceView::leaveEdge(edge e) {
   if (!containsEdge(e))
     return false;
+  makeRecords();
   keepEdgeBits();
   const std::pair<node, node>& p = base->endsOf(e);
   dropEdge(e);
@@ -116,6 +117,7 @@ bool IncidenceView::leaveLastEdge(node n, edge& e) {
 void IncidenceView::leaveAllEdges(node n) {
   if (!containsNode(n))
     return;
+  makeRecords();
   // The node stays for now, so its edges need bits of their own to leave.
   keepEdgeBits();
   // From the last entry down, as leaveLastEdge() would take them, in one pass.
@@ -135,6 +137,7 @@ void IncidenceView::leaveAllEdges(node n) {
 }
 
 void IncidenceView::leaveNode(node n) {
+  makeRecords();
   assert(containsNode(n) && records[n.id].degree == 0 && "a node leaves after its edges");
   records[n.id].degree = NOT_IN_VIEW;
   --viewNodeCount;
@@ -143,6 +146,7 @@ void IncidenceView::leaveNode(node n) {
 
 void IncidenceView::leaveNodeAndEdges(node n) {
   assert(containsNode(n) && "a node leaves only while present");
+  makeRecords();
   if (edgeBitsOn) {
     leaveAllEdges(n);
     leaveNode(n);
@@ -271,18 +275,12 @@ void IncidenceView::viewOf(const IncidenceStore& source, bool fresh) {
   install(source, filled, noted, fresh);
 }
 
-void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen,
-                                  bool fresh) {
-  assert(base == nullptr && "a view starts inactive");
-  source.nodes(); // no gaps in the walks below
-  const std::size_t span = viewSpan(source);
-  dropView();
-  Records filled;
-  const bool noted = noteBlocks(source, filled, span);
-  // Membership is asked once per entry of the chosen nodes' blocks, from a
-  // bitmap small enough to stay in cache; the degrees are written meanwhile.
-  std::vector<std::uint64_t> members(span / 64 + 1);
-  std::vector<node> list;
+namespace {
+
+// The distinct nodes of `chosen` in their order, into `list`, each marked in
+// `members`, a bit per node id.
+void takeChosen([[maybe_unused]] const IncidenceStore& source, const std::vector<node>& chosen,
+                std::vector<std::uint64_t>& members, std::vector<node>& list) {
   reserveWithHugePages(list, chosen.size());
   // Nodes in ascending id order (as a sorted set gives them) have no
   // repeat: they are taken as they are, and marked in parts.
@@ -305,62 +303,129 @@ void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vecto
         __atomic_fetch_or(&members[chosen[i].id / 64], std::uint64_t(1) << (chosen[i].id % 64),
                           __ATOMIC_RELAXED);
     });
-  } else {
-    for (node n : chosen) {
-      assert(source.containsNode(n) && "an induced view holds nodes of its source");
-      std::uint64_t& word = members[n.id / 64];
-      const std::uint64_t bit = std::uint64_t(1) << (n.id % 64);
-      if ((word & bit) == 0) {
-        word |= bit;
-        list.push_back(n);
-      }
+    return;
+  }
+  for (node n : chosen) {
+    assert(source.containsNode(n) && "an induced view holds nodes of its source");
+    std::uint64_t& word = members[n.id / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (n.id % 64);
+    if ((word & bit) == 0) {
+      word |= bit;
+      list.push_back(n);
     }
   }
-  // Each chosen node takes from its block the edges it is the source of (a
-  // loop once), so that the parts' lists, one after the other, list the
-  // edges grouped by source in node order, as joinInducedEdges() does.
-  const unsigned int parts = std::max(1u, bulkParts(list.size() + source.incidenceEntries() / 2));
-  std::vector<std::vector<edge>> found(parts);
+}
+
+} // namespace
+
+void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen,
+                                  bool fresh) {
+  assert(base == nullptr && "a view starts inactive");
+  source.nodes(); // no gaps in the walks below
+  const std::size_t span = viewSpan(source);
+  dropView();
+  // Membership is asked once per entry of the chosen nodes' blocks, from a
+  // bitmap small enough to stay in cache. The records and the edge list
+  // wait until they are asked for (see the class): a sub-graph numbered and
+  // read, and then dropped, never needs them.
+  std::vector<std::uint64_t> bits(span / 64 + 1);
+  std::vector<node> list;
+  takeChosen(source, chosen, bits, list);
+  base = &source;
+  nodeSpanCount = span;
+  viewEdgeSpan = source.endsTable().size();
+  members.swap(bits);
+  recordsPending = true;
+  madeAtVersion = source.blockVersion();
+  viewNodeCount = static_cast<unsigned int>(list.size());
+  nodeList.swap(list);
+  viewOwnOrder = true;
+  viewNodesStale = viewEdgesStale = false;
+  edgesPending = true;
+  if (!fresh) {
+    // The source may gain edges between two chosen nodes later: the bits of
+    // exactly the inner edges, from the list made now.
+    const std::vector<edge>& inner = edges();
+    decltype(viewEdges) edgeBits;
+    reserveWithHugePages(edgeBits, viewEdgeSpan / 64 + 1);
+    edgeBits.resize(viewEdgeSpan / 64 + 1);
+    fillInParts(edgeBits.data(), edgeBits.size(), std::uint64_t(0));
+    for (edge e : inner)
+      edgeBits[e.id / 64] |= std::uint64_t(1) << (e.id % 64);
+    viewEdges.swap(edgeBits);
+    edgeBitsOn = true;
+    viewEdgeCount = static_cast<unsigned int>(inner.size());
+    return;
+  }
+  // The edges, from the degrees: each edge has two entries among the
+  // chosen nodes' blocks, a loop both in its node's.
+  const unsigned int parts =
+      std::max(1u, bulkParts(nodeList.size() + source.incidenceEntries() / 2));
+  std::vector<std::size_t> entries(parts, 0);
+  runParts(parts, [&](unsigned int part) {
+    const auto range = shareOf(part, parts, nodeList.size());
+    std::size_t sum = 0;
+    for (std::size_t k = range.first; k < range.second; ++k)
+      sum += countedDegree(nodeList[k]);
+    entries[part] = sum;
+  });
+  std::size_t total = 0;
+  for (std::size_t sum : entries)
+    total += sum;
+  viewEdgeCount = static_cast<unsigned int>(total / 2);
+}
+
+unsigned int IncidenceView::countedDegree(node n) const {
+  const Block block = blockOf(n);
+  unsigned int kept = 0;
+  for (unsigned int i = 0; i < block.size; ++i)
+    kept += holds(block.others[i], block.edges[i], false) ? 1 : 0;
+  return kept;
+}
+
+template <typename Take>
+unsigned int IncidenceView::walkOwnEdges(node n, Take&& take) const {
+  const Block block = blockOf(n);
+  unsigned int kept = 0;
+  for (unsigned int i = 0; i < block.size; ++i) {
+    const node other = block.others[i];
+    const edge e = block.edges[i];
+    if (!holds(other, e, false))
+      continue;
+    ++kept;
+    if (other == n ? !base->isSecondLoopEntry(e, i) : base->endsOf(e).first == n)
+      take(e);
+  }
+  return kept;
+}
+
+void IncidenceView::makeRecords() {
+  if (!recordsPending)
+    return;
+  // The blocks are noted only while the source is as it was when the view
+  // was made: a noted block holds no edge the view does not cover.
+  Records filled;
+  bool noted = false;
+  if (base->blockVersion() == madeAtVersion) {
+    noted = noteBlocks(*base, filled, nodeSpanCount);
+  } else {
+    reserveWithHugePages(filled, nodeSpanCount + 1);
+    filled.resize(nodeSpanCount + 1);
+    fillInParts(filled.data(), filled.size(), NodeRecord{0, NOT_IN_VIEW});
+  }
+  // No element has left yet, so the list is the view's nodes.
+  const std::vector<node>& list = nodeList;
+  const unsigned int parts = std::max(1u, bulkParts(list.size() + base->incidenceEntries() / 2));
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, list.size());
-    std::vector<edge>& inner = found[part];
-    const auto isMember = [&members](node m) {
-      return (members[m.id / 64] >> (m.id % 64) & 1) != 0;
-    };
-    for (std::size_t k = range.first; k < range.second; ++k) {
-      const node n = list[k];
-      filled[n.id].degree =
-          source.walkInducedBlock(n, nullptr, isMember, [&](edge e, node) { inner.push_back(e); });
-    }
+    for (std::size_t k = range.first; k < range.second; ++k)
+      filled[list[k].id].degree = countedDegree(list[k]);
   });
-  std::vector<edge> innerEdges;
-  std::size_t innerCount = 0;
-  for (const std::vector<edge>& inner : found)
-    innerCount += inner.size();
-  reserveWithHugePages(innerEdges, innerCount);
-  for (std::vector<edge>& inner : found) {
-    innerEdges.insert(innerEdges.end(), inner.begin(), inner.end());
-    std::vector<edge>().swap(inner);
-  }
-  viewNodeCount = static_cast<unsigned int>(list.size());
-  viewEdgeCount = static_cast<unsigned int>(innerEdges.size());
-  nodeList.swap(list);
-  viewNodesStale = viewEdgesStale = false;
-  viewOwnOrder = true;
-  install(source, filled, noted, true);
-  if (!fresh) {
-    // The bits of exactly the inner edges: the source may hold others
-    // between two chosen nodes later.
-    decltype(viewEdges) bits;
-    reserveWithHugePages(bits, viewEdgeSpan / 64 + 1);
-    bits.resize(viewEdgeSpan / 64 + 1);
-    fillInParts(bits.data(), bits.size(), std::uint64_t(0));
-    for (edge e : innerEdges)
-      bits[e.id / 64] |= std::uint64_t(1) << (e.id % 64);
-    viewEdges.swap(bits);
-    edgeBitsOn = true;
-  }
-  edgeList.swap(innerEdges);
+  records.swap(filled);
+  blocksNoted = noted;
+  notedVersion = base->blockVersion();
+  recordsPending = false;
+  std::vector<std::uint64_t>().swap(members);
 }
 
 void IncidenceView::materialize(IncidenceStore& into) const {
@@ -379,10 +444,13 @@ void IncidenceView::dropView() {
   nodeSpanCount = 0;
   blocksNoted = false;
   edgeBitsOn = false;
+  recordsPending = false;
+  std::vector<std::uint64_t>().swap(members);
   decltype(viewEdges)().swap(viewEdges);
   viewEdgeSpan = 0;
   viewNodeCount = viewEdgeCount = 0;
   viewNodesStale = viewEdgesStale = false;
+  edgesPending = false;
   viewOwnOrder = false;
   std::vector<node>().swap(nodeList);
   std::vector<edge>().swap(edgeList);
@@ -428,6 +496,33 @@ const std::vector<node>& IncidenceView::nodes() const {
 }
 
 const std::vector<edge>& IncidenceView::edges() const {
+  if (edgesPending) {
+    // Each node takes from its block the edges it is the source of (a loop
+    // once), so that the parts' lists, one after the other, list the edges
+    // grouped by source in node order, as joinInducedEdges() does; what has
+    // left the view meanwhile is passed over.
+    const std::vector<node>& list = nodes();
+    const unsigned int parts = std::max(1u, bulkParts(list.size() + base->incidenceEntries() / 2));
+    std::vector<std::vector<edge>> found(parts);
+    runParts(parts, [&](unsigned int part) {
+      const auto range = shareOf(part, parts, list.size());
+      std::vector<edge>& inner = found[part];
+      for (std::size_t k = range.first; k < range.second; ++k)
+        walkOwnEdges(list[k], [&inner](edge e) { inner.push_back(e); });
+    });
+    std::size_t count = 0;
+    for (const std::vector<edge>& inner : found)
+      count += inner.size();
+    std::vector<edge> all;
+    reserveWithHugePages(all, count);
+    for (std::vector<edge>& inner : found) {
+      all.insert(all.end(), inner.begin(), inner.end());
+      std::vector<edge>().swap(inner);
+    }
+    edgeList.swap(all);
+    edgesPending = viewEdgesStale = false;
+    return edgeList;
+  }
   if (!viewEdgesStale)
     return edgeList;
   // Every edge listed is one of the source's: held while both ends are (or

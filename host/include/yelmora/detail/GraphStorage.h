@@ -74,6 +74,14 @@ public:
   /// Shows the part of `source`'s store (`source` not a view) induced by
   /// `chosen`; this storage must be empty.
   void viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen, bool fresh);
+  /// Makes an induced view's edge list now, if it is still to be made
+  /// (nothing otherwise): to be called for every view of a store before the
+  /// store loses an edge, and for a view before an edge of it is reversed
+  /// (see IncidenceView::settleEdgeList()).
+  void settleLists() const {
+    if (isView())
+      view.settleEdgeList();
+  }
   /// Turns a view into a store of its own with the same content (nothing
   /// for a store of its own). A failure leaves the view as it was.
   void materialize();

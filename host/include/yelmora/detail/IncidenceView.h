@@ -46,6 +46,14 @@ namespace detail {
 /// source may reorder them; nodes() and edges() keep the source's order (an
 /// induced view's own), less the elements that left.
 ///
+/// An induced view of a `fresh` source starts lighter: one bit per node id
+/// tells membership, and the records and the edge list are made only when
+/// asked for (the records by its first loss of an element, the list by
+/// edges()); until then degreeOf() counts the node's block in the source.
+/// The list keeps the order the source's blocks had when the view was
+/// made, so settleEdgeList() must be called before the source loses an
+/// edge or an edge of the view is reversed.
+///
 /// An inactive view (source() null) holds nothing.
 class IncidenceView {
 public:
@@ -65,13 +73,21 @@ public:
   const IncidenceStore* source() const { return base; }
 
   bool containsNode(node n) const {
-    return n.id < nodeSpanCount && records[n.id].degree != NOT_IN_VIEW;
+    if (n.id >= nodeSpanCount)
+      return false;
+    if (recordsPending)
+      return (members[n.id / 64] >> (n.id % 64) & 1) != 0;
+    return records[n.id].degree != NOT_IN_VIEW;
   }
   bool containsEdge(edge e) const;
   unsigned int numberOfNodes() const { return viewNodeCount; }
   unsigned int numberOfEdges() const { return viewEdgeCount; }
   /// Edge ends at `n`: a loop counts twice; 0 for an absent node.
-  unsigned int degreeOf(node n) const { return containsNode(n) ? records[n.id].degree : 0; }
+  unsigned int degreeOf(node n) const {
+    if (!containsNode(n))
+      return 0;
+    return recordsPending ? countedDegree(n) : records[n.id].degree;
+  }
   /// The nodes (edges) in the order described above; valid until the next
   /// change. Filtered from the source's lists (or their own) when stale, so
   /// that these two accessors, although const, may write.
@@ -91,6 +107,10 @@ public:
   /// class), and whether the view keeps a bit per edge id.
   bool readsNotedBlocks() const { return blocksNoted && base->blockVersion() == notedVersion; }
   bool keepsEdgeBits() const { return edgeBitsOn; }
+  /// Whether the view has its records yet, and its edge list (see the
+  /// class).
+  bool hasRecords() const { return base != nullptr && !recordsPending; }
+  bool hasEdgeList() const { return base != nullptr && !edgesPending; }
 
   /// The source's block of `n`, present in the view; its entries count
   /// where holds() answers true.
@@ -112,10 +132,16 @@ public:
   bool holds(node other, const edge& e, bool noted) const {
     if (edgeBitsOn)
       return e.id < viewEdgeSpan && (viewEdges[e.id / 64] >> (e.id % 64) & 1) != 0;
-    return (noted || e.id < viewEdgeSpan) && records[other.id].degree != NOT_IN_VIEW;
+    return (noted || e.id < viewEdgeSpan) && containsNode(other);
   }
-  /// Asks for the record of `n`, which a walk reads next.
-  void prefetchRecord(node n) const { __builtin_prefetch(records.data() + n.id); }
+  /// Asks for the record of `n`, which a walk reads next (the source's while
+  /// the view has none).
+  void prefetchRecord(node n) const {
+    if (!recordsPending)
+      __builtin_prefetch(records.data() + n.id);
+    else if (const IncidenceStore::NodeSlot* slots = base->denseNodeSlots(); slots != nullptr)
+      __builtin_prefetch(slots + n.id);
+  }
 
   /// Calls f(other, e) for every edge e incident to `n` that the view holds,
   /// loops once, without allocating; nothing for an absent node.
@@ -170,6 +196,12 @@ public:
   void materialize(IncidenceStore& into) const;
   /// Forgets the source and every element: the view becomes inactive.
   void dropView();
+  /// Makes the edge list now if it is still to be made (see the class), so
+  /// that later changes of the source's blocks leave its order as it is.
+  void settleEdgeList() const {
+    if (edgesPending)
+      edges();
+  }
 
   /// Removes `e`; false (and nothing changes) when the view lacks it. Its
   /// ends come from the ends table, which gives the two degrees to lower.
@@ -218,6 +250,15 @@ private:
   void install(const IncidenceStore& source, Records& records, bool noted, bool fresh);
   // Gives the view its bit per edge id, from what it holds now.
   void keepEdgeBits();
+  // Makes the records of a view that has only its bits per node (see the
+  // class), before its first loss of an element.
+  void makeRecords();
+  // The degree of `n`, present, counted in the source's block.
+  unsigned int countedDegree(node n) const;
+  // Calls take(e) for the view's edges that `n`, present, is the source of
+  // (a loop once), in the order of its block; returns its degree.
+  template <typename Take>
+  unsigned int walkOwnEdges(node n, Take&& take) const;
   void dropEdge(edge e) { viewEdges[e.id / 64] &= ~(std::uint64_t(1) << (e.id % 64)); }
 
   // The source (null while inactive), the records, one bit per edge id it
@@ -228,6 +269,11 @@ private:
   bool blocksNoted = false;
   std::uint64_t notedVersion = 0;
   bool edgeBitsOn = false;
+  // While the records are still to be made: one bit per node id it holds,
+  // and the source's version when the view was made.
+  bool recordsPending = false;
+  std::vector<std::uint64_t> members;
+  std::uint64_t madeAtVersion = 0;
   std::vector<std::uint64_t, UntouchedAllocator<std::uint64_t>> viewEdges;
   std::size_t viewEdgeSpan = 0;
   unsigned int viewNodeCount = 0;
@@ -237,6 +283,8 @@ private:
   mutable std::vector<edge> edgeList;
   mutable bool viewNodesStale = false;
   mutable bool viewEdgesStale = false;
+  // Whether the edge list is still to be made, from the chosen nodes' blocks.
+  mutable bool edgesPending = false;
   // Whether the lists keep an order of their own (an induced view's), which
   // stale lists then keep by filtering themselves rather than the source's.
   bool viewOwnOrder = false;
