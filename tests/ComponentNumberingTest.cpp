@@ -131,7 +131,7 @@ protected:
       EXPECT_EQ(detail::numberComponents(storage, component, frontier), count)
           << where << ", " << threads << " threads";
       EXPECT_TRUE(component == expected) << where << ", " << threads << " threads";
-      EXPECT_EQ(frontier.size(), storage.numberOfNodes()) << where;
+      EXPECT_EQ(component.size(), storage.numberOfNodes()) << where;
     }
   }
 

@@ -116,16 +116,16 @@ unsigned int numberByUnion(const std::vector<node>& list, std::vector<unsigned i
                            std::size_t span, const Walk& forEachOther) {
   // The components as trees over the id span, then their numbers in the
   // order of their first node: the same numbers as the one-thread walk.
-  // `frontier` ends up holding each position's root, and the id array its
-  // root's first position.
+  // `rootOf` holds each position's root, and the id array its root's first
+  // position. Both are written whole by the parts below, which also share
+  // the first touch of their pages (`frontier`, which a caller may keep
+  // for another numbering, would be filled on one thread first).
+  (void)frontier;
   const std::size_t count = list.size();
-  frontier.resize(count);
-  // Every entry is written by the parts below, which also share the first
-  // touch of its pages.
   std::vector<unsigned int, UntouchedAllocator<unsigned int>> byId(span);
   unsigned int* parent = byId.data();
+  std::vector<unsigned int, UntouchedAllocator<unsigned int>> rootOf(count);
   component.resize(count);
-  std::vector<unsigned int>& rootOf = frontier;
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, span);
     for (std::size_t id = range.first; id < range.second; ++id)

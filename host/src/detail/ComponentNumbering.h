@@ -15,11 +15,12 @@ namespace detail {
 /// Numbers the connected components of `store`, edge directions ignored:
 /// afterwards `component[i]` is the number of the component of nodes()[i],
 /// components numbered 0, 1, ... by their first node in node order.
-/// `frontier` is working space; both vectors are resized to numberOfNodes()
-/// and keep their capacity, so that a caller may reuse them. Returns the
-/// number of components. O(nodes + incidences), plus the id span while the
-/// node records are dense. Large dense stores are numbered over the bulk
-/// threads (the same numbers), with one more array of the id span;
+/// `component` is resized to numberOfNodes(); `frontier` is working space
+/// of any size afterwards; both keep their capacity, so that a caller may
+/// reuse them. Returns the number of components. O(nodes + incidences),
+/// plus the id span while the node records are dense. Large dense stores
+/// are numbered over the bulk threads (the same numbers), with arrays of
+/// their own of the id span and of the node count instead of `frontier`;
 /// otherwise nothing is allocated beyond the two vectors.
 unsigned int numberComponents(const IncidenceStore& store, std::vector<unsigned int>& component,
                               std::vector<unsigned int>& frontier);
