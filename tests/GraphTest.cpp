@@ -1,5 +1,6 @@
 // Graph: a randomized comparison of the whole hierarchy against plain sets,
 // events included, and focused cases for orders, destruction and misuse.
+#include <yelmora/BulkThreads.h>
 #include <yelmora/Graph.h>
 #include <yelmora/Streams.h>
 
@@ -661,6 +662,51 @@ TEST(GraphOrderTest, InducedEdgesKeepTheOrderOfWhenTheSubGraphWasMade) {
     EXPECT_EQ(sg->edges(), (std::vector<edge>{e3, e2, e4, e1}));
     EXPECT_EQ(sg->numberOfEdges(), 4u);
   }
+}
+
+// A node vector handed over (as a caller that no longer needs it does)
+// induces the same sub-graph as a copy of it: in ascending id order, when its
+// storage may become the node list, and shuffled with a repeat, when it may
+// not; large enough to be marked in parts.
+TEST(GraphOrderTest, AHandedOverNodeVectorInducesWhatACopyDoes) {
+  constexpr unsigned int NODES = 400000;
+  setBulkThreads(3);
+  std::unique_ptr<Graph> root(newGraph());
+  root->addNodes(NODES);
+  std::vector<std::pair<node, node>> ends;
+  std::mt19937 rng(11);
+  for (unsigned int i = 0; i < NODES; ++i)
+    ends.emplace_back(node(static_cast<unsigned int>(rng() % NODES)),
+                      node(static_cast<unsigned int>(rng() % NODES)));
+  root->addEdges(ends);
+  std::vector<node> ascending;
+  for (unsigned int n = 0; n < NODES; ++n)
+    if (rng() % 4 != 0)
+      ascending.emplace_back(n);
+  std::vector<node> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  shuffled.push_back(shuffled.front());
+  for (const std::vector<node>* chosen : {&ascending, &shuffled}) {
+    SCOPED_TRACE(chosen == &ascending ? "ascending" : "shuffled");
+    Graph* copied = root->inducedSubGraph(*chosen);
+    std::vector<node> given = *chosen;
+    Graph* handed = root->inducedSubGraph(std::move(given));
+    ASSERT_NE(handed, nullptr);
+    std::vector<node> distinct; // the first of each repeat, in order
+    std::vector<char> seen(NODES, 0);
+    for (node n : *chosen)
+      if (!seen[n.id]++)
+        distinct.push_back(n);
+    EXPECT_TRUE(copied->nodes() == distinct);
+    EXPECT_TRUE(handed->nodes() == copied->nodes());
+    EXPECT_TRUE(handed->edges() == copied->edges());
+    EXPECT_EQ(handed->numberOfEdges(), copied->numberOfEdges());
+    for (unsigned int n = 0; n < NODES; n += 7)
+      ASSERT_EQ(handed->degreeOf(node(n)), copied->degreeOf(node(n))) << "node " << n;
+    root->destroySubGraph(copied);
+    root->destroySubGraph(handed);
+  }
+  setBulkThreads(0);
 }
 
 TEST(GraphOrderTest, NeighboursFollowEdgeOrderAndLoopsCountTwice) {

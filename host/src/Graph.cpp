@@ -167,6 +167,16 @@ Graph* Graph::inducedSubGraph(const std::set<node>& nodes, Graph* parentSubGraph
 
 Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGraph,
                               const std::string& sgName) {
+  return induce(nodes, nullptr, parentSubGraph, sgName);
+}
+
+Graph* Graph::inducedSubGraph(std::vector<node>&& nodes, Graph* parentSubGraph,
+                              const std::string& sgName) {
+  return induce(nodes, &nodes, parentSubGraph, sgName);
+}
+
+Graph* Graph::induce(const std::vector<node>& nodes, std::vector<node>* spare,
+                     Graph* parentSubGraph, const std::string& sgName) {
   Graph* parent = parentSubGraph == nullptr ? this : parentSubGraph;
   if (parent->root != root) {
     error() << "Graph::inducedSubGraph: parent graph " << parent->id
@@ -199,7 +209,7 @@ Graph* Graph::inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGr
   if (parent == this && lacking.empty() && !store.isView()) {
     // The view makes its edge list when asked for: only a listener wants it
     // here.
-    sg->store.viewOfInduced(store, nodes, isRoot());
+    sg->store.viewOfInduced(store, nodes, spare, isRoot());
     if (sg->hasListeners())
       innerEdges = &sg->store.edges();
   } else {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 using ymr::Graph;
 using ymr::node;
@@ -138,7 +139,9 @@ bool ConnectedAndTreeComponent::run() {
     return innerNumberingFailed(pluginProgress, errMsg, subGraphs);
 
   sortById(deleted);
-  Graph* sg2 = subGraphs.forest = graph->inducedSubGraph(deleted, nullptr);
+  // The set is not needed after this call, which may keep its storage as
+  // the sub-graph's node list.
+  Graph* sg2 = subGraphs.forest = graph->inducedSubGraph(std::move(deleted), nullptr);
   NodeSet().swap(deleted);
 
   ymr::DoubleProperty connectedcomponent2(sg2, "");

@@ -183,6 +183,11 @@ public:
   /// The same from a vector of distinct nodes, in any order.
   Graph* inducedSubGraph(const std::vector<node>& nodes, Graph* parentSubGraph = nullptr,
                          const std::string& name = "unnamed");
+  /// The same from a vector the caller no longer needs: its storage may
+  /// become the sub-graph's node list, which spares a copy; it is left
+  /// valid but unspecified.
+  Graph* inducedSubGraph(std::vector<node>&& nodes, Graph* parentSubGraph = nullptr,
+                         const std::string& name = "unnamed");
   /// Destroys the direct sub-graph `sg` with all its descendants; the elements
   /// stay in this graph.
   void destroySubGraph(Graph* sg);
@@ -271,6 +276,10 @@ private:
   bool isRoot() const { return superGraph == this; }
   const std::pair<node, node>& endsOf(edge e) const { return root->edgeEnds[e.id]; }
   std::vector<Graph*> pathFromRoot();
+  // inducedSubGraph(), which may take the storage of `spare`, null or
+  // `nodes` itself.
+  Graph* induce(const std::vector<node>& nodes, std::vector<node>* spare, Graph* parentSubGraph,
+                const std::string& sgName);
   void sendGraphEvent(GraphEventType type, node n);
   void sendGraphEvent(GraphEventType type, edge e);
 

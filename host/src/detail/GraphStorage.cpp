@@ -15,11 +15,11 @@ void GraphStorage::viewOf(const GraphStorage& source, bool fresh) {
 }
 
 void GraphStorage::viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen,
-                                 bool fresh) {
+                                 std::vector<node>* spare, bool fresh) {
   assert(&own.endsTable() == &source.own.endsTable() && "both read the same ends table");
   assert(!source.isView() && "a view reads a store of its own");
   assert(numberOfNodes() == 0 && "a view starts from an empty storage");
-  view.viewOfInduced(source.own, chosen, fresh);
+  view.viewOfInduced(source.own, chosen, spare, fresh);
 }
 
 void GraphStorage::materialize() {

@@ -278,10 +278,10 @@ void IncidenceView::viewOf(const IncidenceStore& source, bool fresh) {
 namespace {
 
 // The distinct nodes of `chosen` in their order, into `list`, each marked in
-// `members`, a bit per node id.
+// `members`, a bit per node id; `spare` as for viewOfInduced().
 void takeChosen([[maybe_unused]] const IncidenceStore& source, const std::vector<node>& chosen,
-                std::vector<std::uint64_t>& members, std::vector<node>& list) {
-  reserveWithHugePages(list, chosen.size());
+                std::vector<node>* spare, std::vector<std::uint64_t>& members,
+                std::vector<node>& list) {
   // Nodes in ascending id order (as a sorted set gives them) have no
   // repeat: they are taken as they are, and marked in parts.
   const unsigned int markParts = std::max(1u, bulkParts(chosen.size()));
@@ -296,15 +296,33 @@ void takeChosen([[maybe_unused]] const IncidenceStore& source, const std::vector
         }
     });
   if (markParts > 1 && std::all_of(ascending.begin(), ascending.end(), [](char a) { return a; })) {
-    list.assign(chosen.begin(), chosen.end());
+    // Each part gathers the bits of one word at a time; only the words at
+    // the ends of its range may be shared with another part.
     runParts(markParts, [&](unsigned int part) {
       const auto range = shareOf(part, markParts, chosen.size());
-      for (std::size_t i = range.first; i < range.second; ++i)
-        __atomic_fetch_or(&members[chosen[i].id / 64], std::uint64_t(1) << (chosen[i].id % 64),
-                          __ATOMIC_RELAXED);
+      std::size_t word = 0;
+      std::uint64_t bits = 0;
+      for (std::size_t i = range.first; i < range.second; ++i) {
+        const std::size_t at = chosen[i].id / 64;
+        if (at != word && bits != 0) {
+          __atomic_fetch_or(&members[word], bits, __ATOMIC_RELAXED);
+          bits = 0;
+        }
+        word = at;
+        bits |= std::uint64_t(1) << (chosen[i].id % 64);
+      }
+      if (bits != 0)
+        __atomic_fetch_or(&members[word], bits, __ATOMIC_RELAXED);
     });
+    if (spare != nullptr) {
+      list.swap(*spare);
+    } else {
+      reserveWithHugePages(list, chosen.size());
+      list.assign(chosen.begin(), chosen.end());
+    }
     return;
   }
+  reserveWithHugePages(list, chosen.size());
   for (node n : chosen) {
     assert(source.containsNode(n) && "an induced view holds nodes of its source");
     std::uint64_t& word = members[n.id / 64];
@@ -319,7 +337,8 @@ void takeChosen([[maybe_unused]] const IncidenceStore& source, const std::vector
 } // namespace
 
 void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen,
-                                  bool fresh) {
+                                  std::vector<node>* spare, bool fresh) {
+  assert((spare == nullptr || spare == &chosen) && "a spare vector is the chosen one");
   assert(base == nullptr && "a view starts inactive");
   source.nodes(); // no gaps in the walks below
   const std::size_t span = viewSpan(source);
@@ -330,7 +349,7 @@ void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vecto
   // read, and then dropped, never needs them.
   std::vector<std::uint64_t> bits(span / 64 + 1);
   std::vector<node> list;
-  takeChosen(source, chosen, bits, list);
+  takeChosen(source, chosen, spare, bits, list);
   base = &source;
   nodeSpanCount = span;
   viewEdgeSpan = source.endsTable().size();
@@ -358,15 +377,20 @@ void IncidenceView::viewOfInduced(const IncidenceStore& source, const std::vecto
     return;
   }
   // The edges, from the degrees: each edge has two entries among the
-  // chosen nodes' blocks, a loop both in its node's.
+  // chosen nodes' blocks, a loop both in its node's. Every edge of the
+  // source is one the view covers, so the other ends alone tell.
   const unsigned int parts =
       std::max(1u, bulkParts(nodeList.size() + source.incidenceEntries() / 2));
   std::vector<std::size_t> entries(parts, 0);
+  const std::uint64_t* words = members.data();
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, nodeList.size());
     std::size_t sum = 0;
-    for (std::size_t k = range.first; k < range.second; ++k)
-      sum += countedDegree(nodeList[k]);
+    for (std::size_t k = range.first; k < range.second; ++k) {
+      const Block block = blockOf(nodeList[k]);
+      for (unsigned int i = 0; i < block.size; ++i)
+        sum += words[block.others[i].id / 64] >> (block.others[i].id % 64) & 1;
+    }
     entries[part] = sum;
   });
   std::size_t total = 0;

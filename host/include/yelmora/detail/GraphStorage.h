@@ -72,8 +72,13 @@ public:
   /// before (see IncidenceView).
   void viewOf(const GraphStorage& source, bool fresh);
   /// Shows the part of `source`'s store (`source` not a view) induced by
-  /// `chosen`; this storage must be empty.
-  void viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen, bool fresh);
+  /// `chosen`; this storage must be empty. `spare`: as for
+  /// IncidenceView::viewOfInduced().
+  void viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen,
+                     std::vector<node>* spare, bool fresh);
+  void viewOfInduced(const GraphStorage& source, const std::vector<node>& chosen, bool fresh) {
+    viewOfInduced(source, chosen, nullptr, fresh);
+  }
   /// Makes an induced view's edge list now, if it is still to be made
   /// (nothing otherwise): to be called for every view of a store before the
   /// store loses an edge, and for a view before an edge of it is reversed

@@ -189,7 +189,14 @@ public:
   /// repeat counts once) and every edge of `source` between two of them,
   /// listed as IncidenceStore::joinInducedEdges() lists them. O(node id span
   /// + the chosen nodes' degrees in `source`), spread over the bulk threads.
-  void viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen, bool fresh);
+  /// `spare`, null or `chosen` itself, is a vector the caller gives up: when
+  /// its nodes are in ascending id order its storage becomes the node list,
+  /// and it is left valid but unspecified.
+  void viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen,
+                     std::vector<node>* spare, bool fresh);
+  void viewOfInduced(const IncidenceStore& source, const std::vector<node>& chosen, bool fresh) {
+    viewOfInduced(source, chosen, nullptr, fresh);
+  }
   /// Fills `into`, an empty store reading the source's ends table, with the
   /// view's content, its blocks laid out in edge order; the view stays as it
   /// is.
