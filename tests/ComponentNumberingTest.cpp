@@ -1,5 +1,6 @@
 // ComponentNumbering: the numbers of random stores and of views of them,
-// small and large enough to be numbered in parts, with dense and sparse node
+// small and large enough to be numbered in parts, or a few nodes left of a
+// large one, with dense and sparse node
 // records, nodes listed out of id order, loops, parallel edges and the gaps
 // of removals, against a union-find over the remaining edges, at several
 // thread counts.
@@ -175,6 +176,15 @@ TEST_P(ComponentNumberingModel, NumbersAreTheUnionFindOnes) {
         nodesOnly.leaveNodeAndEdges(n);
     ASSERT_FALSE(nodesOnly.viewed().keepsEdgeBits());
     expectReference(nodesOnly, "a view that lost only nodes");
+
+    // What a stripping leaves of a large graph: a view that kept a few of
+    // its nodes, far fewer than its id span.
+    GraphStorage remains(ends);
+    remains.viewOf(store, true);
+    for (node n : nodes)
+      if (rng() % 400 != 0)
+        remains.leaveNodeAndEdges(n);
+    expectReference(remains, "the few nodes a view kept");
 
     // An induced view of some nodes, chosen in a shuffled order.
     std::vector<node> chosen;

@@ -76,6 +76,47 @@ unsigned int numberByBreadth(const std::vector<node>& list, std::vector<unsigned
   return components;
 }
 
+// The one-thread numbering of the nodes `list`, few against their id span:
+// by position, a neighbour's position found among the nodes sorted by id,
+// so that nothing of the id span's size is written. blockOf and keep as for
+// numberByBreadth().
+template <typename BlockOf, typename Keep>
+unsigned int numberByPosition(const std::vector<node>& list, std::vector<unsigned int>& component,
+                              std::vector<unsigned int>& frontier, const BlockOf& blockOf,
+                              const Keep& keep) {
+  std::vector<std::pair<unsigned int, unsigned int>> byId(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    byId[i] = {list[i].id, static_cast<unsigned int>(i)};
+  std::sort(byId.begin(), byId.end());
+  const auto positionOf = [&byId](unsigned int id) {
+    return std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, 0u))->second;
+  };
+  component.assign(list.size(), UNSET);
+  frontier.resize(list.size());
+  unsigned int components = 0;
+  for (std::size_t start = 0; start < list.size(); ++start) {
+    if (component[start] != UNSET)
+      continue;
+    component[start] = components;
+    frontier[0] = static_cast<unsigned int>(start);
+    std::size_t tail = 1;
+    for (std::size_t head = 0; head < tail; ++head) {
+      const Entries block = blockOf(list[frontier[head]].id);
+      for (unsigned int i = 0; i < block.size; ++i) {
+        if (!keep(block.others[i], block.edges[i]))
+          continue;
+        const unsigned int pos = positionOf(block.others[i].id);
+        if (component[pos] == UNSET) {
+          component[pos] = components;
+          frontier[tail++] = pos;
+        }
+      }
+    }
+    ++components;
+  }
+  return components;
+}
+
 // Lock-free union-find over a parent array shared by threads: every root
 // is the smallest id of its tree, since a root is only ever hooked under a
 // smaller one. The relaxed path halving may lose a race, which costs a
@@ -256,17 +297,20 @@ unsigned int numberComponents(const IncidenceView& view, std::vector<unsigned in
                            view.forEachIncidence(node(n), [&f](node other, edge) { f(other.id); });
                          });
   // On one thread, the walk of a store over the source's blocks, passing
-  // over the edges the view lacks.
+  // over the edges the view lacks. What is left of a large graph after
+  // most of its nodes left is numbered without an array of the id span.
+  const auto blockOf = [&view](unsigned int id) {
+    const IncidenceView::Block block = view.blockOf(node(id));
+    return Entries{block.others, block.edges, block.size};
+  };
+  const auto keep = [&view, noted = view.readsNotedBlocks()](node other, const edge& e) {
+    return view.holds(other, e, noted);
+  };
+  if (view.numberOfNodes() + view.incidenceEntries() < view.nodeSpan() / 64)
+    return numberByPosition(view.nodes(), component, frontier, blockOf, keep);
   return numberByBreadth(
-      view.nodes(), component, frontier, view.nodeSpan(),
-      [&view](unsigned int id) {
-        const IncidenceView::Block block = view.blockOf(node(id));
-        return Entries{block.others, block.edges, block.size};
-      },
-      [&view](unsigned int id) { view.prefetchRecord(node(id)); },
-      [&view, noted = view.readsNotedBlocks()](node other, const edge& e) {
-        return view.holds(other, e, noted);
-      });
+      view.nodes(), component, frontier, view.nodeSpan(), blockOf,
+      [&view](unsigned int id) { view.prefetchRecord(node(id)); }, keep);
 }
 
 unsigned int numberComponents(const GraphStorage& storage, std::vector<unsigned int>& component,
