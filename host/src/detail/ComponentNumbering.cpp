@@ -133,6 +133,21 @@ unsigned int findRoot(unsigned int* parent, unsigned int x) {
   }
 }
 
+// findRoot() once every union is done: the trees only shorten then, and
+// every value a halving stores, here or on another thread, is an ancestor,
+// so that a plain store does what the exchange did.
+unsigned int findSettledRoot(unsigned int* parent, unsigned int x) {
+  for (;;) {
+    const unsigned int p = __atomic_load_n(parent + x, __ATOMIC_RELAXED);
+    if (p == x)
+      return x;
+    const unsigned int grand = __atomic_load_n(parent + p, __ATOMIC_RELAXED);
+    if (grand != p)
+      __atomic_store_n(parent + x, grand, __ATOMIC_RELAXED);
+    x = grand;
+  }
+}
+
 void unite(unsigned int* parent, unsigned int a, unsigned int b) {
   for (;;) {
     a = findRoot(parent, a);
@@ -185,7 +200,7 @@ unsigned int numberByUnion(const std::vector<node>& list, std::vector<unsigned i
   runParts(parts, [&](unsigned int part) {
     const auto range = shareOf(part, parts, count);
     for (std::size_t i = range.first; i < range.second; ++i)
-      rootOf[i] = findRoot(parent, list[i].id);
+      rootOf[i] = findSettledRoot(parent, list[i].id);
   });
   unsigned int* first = parent; // the trees are done with
   runParts(parts, [&](unsigned int part) {
@@ -303,7 +318,7 @@ unsigned int numberComponents(const IncidenceView& view, std::vector<unsigned in
     const IncidenceView::Block block = view.blockOf(node(id));
     return Entries{block.others, block.edges, block.size};
   };
-  const auto keep = [&view, noted = view.readsNotedBlocks()](node other, const edge& e) {
+  const auto keep = [&view, noted = view.coversWholeBlocks()](node other, const edge& e) {
     return view.holds(other, e, noted);
   };
   if (view.numberOfNodes() + view.incidenceEntries() < view.nodeSpan() / 64)

@@ -75,7 +75,7 @@ public:
   bool containsNode(node n) const {
     if (n.id >= nodeSpanCount)
       return false;
-    if (recordsPending)
+    if (__builtin_expect(recordsPending, 0))
       return (members[n.id / 64] >> (n.id % 64) & 1) != 0;
     return records[n.id].degree != NOT_IN_VIEW;
   }
@@ -86,7 +86,7 @@ public:
   unsigned int degreeOf(node n) const {
     if (!containsNode(n))
       return 0;
-    return recordsPending ? countedDegree(n) : records[n.id].degree;
+    return __builtin_expect(recordsPending, 0) ? countedDegree(n) : records[n.id].degree;
   }
   /// The nodes (edges) in the order described above; valid until the next
   /// change. Filtered from the source's lists (or their own) when stale, so
@@ -107,6 +107,12 @@ public:
   /// class), and whether the view keeps a bit per edge id.
   bool readsNotedBlocks() const { return blocksNoted && base->blockVersion() == notedVersion; }
   bool keepsEdgeBits() const { return edgeBitsOn; }
+  /// Whether every edge in the source's blocks is one the view covers (its
+  /// blocks are noted, or it has no records yet and the source has not
+  /// changed since it was made), so that holds() may be told `noted`.
+  bool coversWholeBlocks() const {
+    return readsNotedBlocks() || (recordsPending && base->blockVersion() == madeAtVersion);
+  }
   /// Whether the view has its records yet, and its edge list (see the
   /// class).
   bool hasRecords() const { return base != nullptr && !recordsPending; }
@@ -126,9 +132,9 @@ public:
   /// Whether the view holds the edge `e` with the other end `other`, an
   /// entry of the block of a node it holds.
   bool holds(node other, const edge& e) const { return holds(other, e, false); }
-  /// As above; `noted` tells that the entry is in a block the view noted
-  /// (readsNotedBlocks()), which every edge the view covers is, so that
-  /// without a bit per edge the edge id need not be read.
+  /// As above; `noted` tells that the entry is in a block the view covers
+  /// whole (coversWholeBlocks()), so that without a bit per edge the edge id
+  /// need not be read.
   bool holds(node other, const edge& e, bool noted) const {
     if (edgeBitsOn)
       return e.id < viewEdgeSpan && (viewEdges[e.id / 64] >> (e.id % 64) & 1) != 0;
@@ -235,7 +241,7 @@ private:
     bool holds(node other, const edge& e) const { return view->holds(other, e, noted); }
     void prefetch(node other) const { view->prefetchRecord(other); }
   };
-  Filter filter() const { return Filter{this, readsNotedBlocks()}; }
+  Filter filter() const { return Filter{this, coversWholeBlocks()}; }
   // One per node id, and one more whose `offset` ends the last block.
   struct NodeRecord {
     unsigned int offset; // where the block starts, while the blocks are noted
