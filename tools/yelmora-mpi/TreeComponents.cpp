@@ -254,9 +254,10 @@ public:
 
   /// Components of the graph whose edges join two slots of the same nonzero
   /// `group` (refreshed): every owned node of a nonzero group gets the least
-  /// id of its component, the others their own id. Hooking the parent and the
-  /// node on the least neighbouring label, then one shortcut, until nothing
-  /// moves; a label only falls, and stays an id of the same component.
+  /// id of its component, the others their own id. First the rank's own
+  /// edges are joined by a union-find (joinLocally); then hooking the parent
+  /// and the node on the least neighbouring label, then one shortcut, until
+  /// nothing moves; a label only falls, and stays an id of the same component.
   ///
   /// After a hooking pass a member's label is at most those of its
   /// neighbours, so only the members next to a label that fell since need
@@ -266,8 +267,6 @@ public:
   /// id of the same group), so the scan of a neighbour reads one value.
   std::vector<std::uint64_t> components(const std::vector<std::uint8_t>& group,
                                         std::uint64_t& rounds) {
-    constexpr int GROUP_SHIFT = 56;
-    constexpr std::uint64_t ID_MASK = (std::uint64_t{1} << GROUP_SHIFT) - 1;
     std::vector<std::uint64_t> label(slots());
     for (std::size_t s = 0; s < label.size(); ++s)
       label[s] = std::uint64_t{group[s]} << GROUP_SHIFT | idOf(s);
@@ -278,10 +277,16 @@ public:
     const int ranks = exchange.size();
     // `active`: to be scanned this round; `next`: next round, and this one
     // for the members after a neighbour whose label fell in it.
-    std::vector<std::uint8_t> active(count, 1);
+    std::vector<std::uint8_t> active(count, 0);
     std::vector<std::uint8_t> next(count, 0);
     std::vector<std::uint32_t> dirty;
     std::vector<std::uint8_t> isDirty(count, 0);
+    auto fell = [&](std::uint64_t slot) {
+      if (isDirty[slot] == 0) {
+        isDirty[slot] = 1;
+        dirty.push_back(static_cast<std::uint32_t>(slot));
+      }
+    };
     auto lower = [&](std::uint64_t slot, std::uint64_t value) {
       if (value >= label[slot])
         return false;
@@ -289,10 +294,7 @@ public:
       for (std::uint64_t k = graph.offsets[slot]; k < graph.offsets[slot + 1]; ++k)
         if (adjacency[k] < count)
           next[adjacency[k]] = 1;
-      if (isDirty[slot] == 0) {
-        isDirty[slot] = 1;
-        dirty.push_back(static_cast<std::uint32_t>(slot));
-      }
+      fell(slot);
       return true;
     };
     auto ghostFell = [&](std::size_t slot) {
@@ -300,18 +302,21 @@ public:
       for (std::uint64_t k = ghostUserStart[g]; k < ghostUserStart[g + 1]; ++k)
         active[ghostUsers[k]] = 1;
     };
-    // Copies of labels that fell, over all ranks: none before the first round.
-    std::uint64_t changes = 0;
-    // The work left, over all ranks: members to scan and copies that fell.
+    // Every member is at most its neighbours now: from here on, a member
+    // scans again only after a neighbour's label fell.
+    for (const auto& [target, value] : exchange.trade(joinLocally(label, members, fell), nullptr))
+      lower(target - first, value);
+    // Copies of labels that fell, over all ranks.
+    std::uint64_t changes = exchange.sum(changedCopies(dirty));
     const std::uint64_t gatherBelow = exchange.gatherBelow();
-    std::uint64_t pending = gatherBelow != 0 ? exchange.sum(members.size()) : 0;
     for (bool moved = true; moved;) {
       ++rounds;
       moved = false;
       refreshChanges(label, dirty, isDirty, changes, ghostFell);
       // A tail of small rounds costs a gather and a broadcast instead.
-      if (pending < gatherBelow) {
-        finishOnRankZero(label, members, GROUP_SHIFT);
+      if (gatherBelow != 0 &&
+          exchange.sum(meetings(label, members, active, next, gatherBelow)) < gatherBelow) {
+        finishOnRankZero(label, members);
         break;
       }
       std::vector<std::vector<Hook>> hooks(static_cast<std::size_t>(ranks));
@@ -363,17 +368,11 @@ public:
       const std::vector<std::uint64_t> grands = fetch(parents, label);
       for (std::size_t i = 0; i < asking.size(); ++i)
         moved = lower(asking[i], grands[i]) || moved;
-      // One sum tells whether to go on, how many copies changed and how many
-      // members are to be scanned.
-      std::uint64_t scan = 0;
-      if (gatherBelow != 0)
-        for (const std::uint32_t u : members)
-          scan += next[u];
-      std::uint64_t sums[3] = {moved ? 1u : 0u, changedCopies(dirty), scan};
-      exchange.sum(sums, 3);
+      // One sum tells whether to go on and how many copies changed.
+      std::uint64_t sums[2] = {moved ? 1u : 0u, changedCopies(dirty)};
+      exchange.sum(sums, 2);
       moved = sums[0] != 0;
       changes = sums[1];
-      pending = sums[1] + sums[2];
       active.swap(next);
       std::fill(next.begin(), next.end(), 0);
     }
@@ -381,6 +380,91 @@ public:
     for (std::uint64_t& l : label)
       l &= ID_MASK;
     return label;
+  }
+
+  /// The first step of a search, on the rank's own edges alone: a union-find
+  /// over the slots joins the two ends of every edge of a member whose ends
+  /// share a group, and each member takes the least label of its set, which
+  /// is then at most its neighbours' (`fell` is called for each member whose
+  /// label fell). What the ranks' edges join in one step here takes the
+  /// rounds' hooking several rounds: a set spans every owned node that meets
+  /// another through a common remote neighbour. Returns, for each ghost
+  /// whose set's least is below its label, that least, to hook its node on
+  /// at its owner.
+  template <class Fell>
+  Outbox<Hook> joinLocally(std::vector<std::uint64_t>& label,
+                           const std::vector<std::uint32_t>& members, Fell&& fell) {
+    std::vector<std::uint32_t> root(slots());
+    for (std::size_t s = 0; s < root.size(); ++s)
+      root[s] = static_cast<std::uint32_t>(s);
+    auto find = [&root](std::uint32_t s) {
+      while (root[s] != s)
+        s = root[s] = root[root[s]];
+      return s;
+    };
+    // A set's root holds its least label: the root of the larger joins the
+    // other.
+    for (const std::uint32_t u : members)
+      for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
+        const std::uint32_t v = adjacency[k];
+        if ((label[v] ^ label[u]) >> GROUP_SHIFT != 0)
+          continue;
+        const std::uint32_t a = find(u);
+        const std::uint32_t b = find(v);
+        if (a != b) {
+          if (label[a] < label[b])
+            root[b] = a;
+          else
+            root[a] = b;
+        }
+      }
+    Outbox<Hook> hooks(exchange.size());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t r = 0; r + 1 < ghostStart.size(); ++r)
+        for (std::size_t g = ghostStart[r]; g < ghostStart[r + 1]; ++g) {
+          const auto slot = static_cast<std::uint32_t>(count + g);
+          const std::uint64_t least = label[find(slot)];
+          if (least >= label[slot])
+            continue;
+          if (pass == 0)
+            hooks.count(static_cast<int>(r));
+          else
+            hooks.put(static_cast<int>(r), {graph.starts[r] + ghosts[g], least});
+        }
+      if (pass == 0)
+        hooks.allocate();
+    }
+    for (const std::uint32_t u : members) {
+      const std::uint64_t least = label[find(u)];
+      if (least < label[u]) {
+        label[u] = least;
+        fell(u);
+      }
+    }
+    return hooks;
+  }
+
+  /// How many times a member to scan (`active` or `next`) meets a lower
+  /// label of its group on an edge, counted up to `enough`: the pairs of
+  /// labels that finishOnRankZero would send, each edge seen from its
+  /// higher side (every other member is at most its neighbours).
+  std::uint64_t meetings(const std::vector<std::uint64_t>& label,
+                         const std::vector<std::uint32_t>& members,
+                         const std::vector<std::uint8_t>& active,
+                         const std::vector<std::uint8_t>& next, std::uint64_t enough) const {
+    std::uint64_t met = 0;
+    for (const std::uint32_t u : members) {
+      if (active[u] == 0 && next[u] == 0)
+        continue;
+      const std::uint64_t own = label[u];
+      for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
+        const std::uint64_t other = label[adjacency[k]];
+        met += other < own && (other ^ own) >> GROUP_SHIFT == 0 ? 1 : 0;
+      }
+      if (met >= enough)
+        break;
+    }
+    return met;
   }
 
   /// Ends a search of components() on rank 0: each label stands for the
@@ -393,13 +477,13 @@ public:
   /// and the labels that are not their own least go to every rank with it.
   /// Two rounds.
   void finishOnRankZero(std::vector<std::uint64_t>& label,
-                        const std::vector<std::uint32_t>& members, int groupShift) {
+                        const std::vector<std::uint32_t>& members) {
     Outbox<Hook> out(exchange.size());
     for (const std::uint32_t u : members) {
       const std::uint64_t own = label[u];
       for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
         const std::uint64_t other = label[adjacency[k]];
-        if (other != own && (other ^ own) >> groupShift == 0)
+        if (other != own && (other ^ own) >> GROUP_SHIFT == 0)
           out.items.push_back({std::min(own, other), std::max(own, other)});
       }
     }
@@ -455,6 +539,9 @@ public:
         label[u] = at->value;
     }
   }
+
+  static constexpr int GROUP_SHIFT = 56;
+  static constexpr std::uint64_t ID_MASK = (std::uint64_t{1} << GROUP_SHIFT) - 1;
 
   Exchange& exchange;
   const DistributedGraph& graph;
