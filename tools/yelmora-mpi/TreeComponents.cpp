@@ -19,12 +19,42 @@ struct Hook {
   std::uint64_t target, value;
 };
 
+// The owner of an id in O(1): the ids fall in 2^k buckets of equal width,
+// each bucket holding the owner of its first id; the owner of an id is that
+// of its bucket, or one of the next ranks whose shares start within it.
+class OwnerTable {
+public:
+  explicit OwnerTable(const std::vector<std::uint64_t>& starts) : starts(starts) {
+    const std::uint64_t nodes = starts.back();
+    while ((nodes >> shift) >= BUCKETS)
+      ++shift;
+    for (std::uint64_t b = 0; b <= (nodes >> shift); ++b) {
+      const std::uint64_t id = b << shift;
+      bucket.push_back(static_cast<std::uint32_t>(
+          std::upper_bound(starts.begin() + 1, starts.end() - 1, id) - (starts.begin() + 1)));
+    }
+  }
+  std::uint32_t operator()(std::uint64_t id) const {
+    std::uint32_t owner = bucket[id >> shift];
+    while (owner + 2 < starts.size() && starts[owner + 1] <= id)
+      ++owner;
+    return owner;
+  }
+
+private:
+  static constexpr std::uint64_t BUCKETS = 1 << 12;
+  const std::vector<std::uint64_t>& starts;
+  std::vector<std::uint32_t> bucket;
+  int shift = 0;
+};
+
 // The owned nodes and copies of their remote neighbours ("ghosts") as slots:
 // owned node i is slot i, ghost g slot count + g.
 class SlotGraph {
 public:
   SlotGraph(Exchange& exchange, const DistributedGraph& graph)
-      : exchange(exchange), graph(graph), count(graph.count()), first(graph.first()) {
+      : exchange(exchange), graph(graph), count(graph.count()), first(graph.first()),
+        ownerOf(graph.starts) {
     std::uint64_t widest = 0;
     for (std::size_t r = 0; r + 1 < graph.starts.size(); ++r)
       widest = std::max(widest, graph.starts[r + 1] - graph.starts[r]);
@@ -42,7 +72,7 @@ public:
       if (v >= first && v < last) {
         adjacency[k] = static_cast<std::uint32_t>(v - first);
       } else {
-        ownerOfEnd[k] = static_cast<std::uint32_t>(graph.ownerOf(v));
+        ownerOfEnd[k] = ownerOf(v);
         ++groupStart[ownerOfEnd[k] + 1];
       }
     }
@@ -123,14 +153,6 @@ public:
       changes += copiesStart[u + 1] - copiesStart[u];
     return changes;
   }
-  std::uint64_t idOf(std::size_t slot) const {
-    if (slot < count)
-      return first + slot;
-    const std::size_t g = slot - count;
-    const auto owner = static_cast<std::size_t>(
-        std::upper_bound(ghostStart.begin(), ghostStart.end(), g) - ghostStart.begin() - 1);
-    return graph.starts[owner] + ghosts[g];
-  }
 
   /// Copies the owned values of `values` into the ghost slots of the ranks
   /// that hold them. One round.
@@ -207,7 +229,7 @@ public:
       if (t >= first && t < first + count) {
         result[i] = values[t - first];
       } else {
-        ownerOfTarget[i] = static_cast<std::uint32_t>(graph.ownerOf(t));
+        ownerOfTarget[i] = ownerOf(t);
         ++groupStart[ownerOfTarget[i] + 1];
       }
     }
@@ -254,10 +276,13 @@ public:
 
   /// Components of the graph whose edges join two slots of the same nonzero
   /// `group` (refreshed): every owned node of a nonzero group gets the least
-  /// id of its component, the others their own id. First the rank's own
-  /// edges are joined by a union-find (joinLocally); then hooking the parent
-  /// and the node on the least neighbouring label, then one shortcut, until
-  /// nothing moves; a label only falls, and stays an id of the same component.
+  /// id of its component, the others their own id. With `leading` (one per
+  /// slot, refreshed), the slots it marks come before the others of their
+  /// group: a component with one gets the least of its marked ids, plus
+  /// LAGGING for one without. First the rank's own edges are joined by a
+  /// union-find (joinLocally); then hooking the parent and the node on the
+  /// least neighbouring label, then one shortcut, until nothing moves; a
+  /// label only falls, and stays an id of the same component.
   ///
   /// After a hooking pass a member's label is at most those of its
   /// neighbours, so only the members next to a label that fell since need
@@ -266,10 +291,18 @@ public:
   /// A label carries its node's group in its top byte (a label is always an
   /// id of the same group), so the scan of a neighbour reads one value.
   std::vector<std::uint64_t> components(const std::vector<std::uint8_t>& group,
-                                        std::uint64_t& rounds) {
+                                        std::uint64_t& rounds,
+                                        const std::vector<std::uint8_t>* leading = nullptr) {
     std::vector<std::uint64_t> label(slots());
-    for (std::size_t s = 0; s < label.size(); ++s)
-      label[s] = std::uint64_t{group[s]} << GROUP_SHIFT | idOf(s);
+    for (std::uint64_t u = 0; u < count; ++u)
+      label[u] = std::uint64_t{group[u]} << GROUP_SHIFT | (first + u);
+    for (std::size_t r = 0; r + 1 < ghostStart.size(); ++r)
+      for (std::size_t g = ghostStart[r]; g < ghostStart[r + 1]; ++g)
+        label[count + g] =
+            std::uint64_t{group[count + g]} << GROUP_SHIFT | (graph.starts[r] + ghosts[g]);
+    if (leading != nullptr)
+      for (std::size_t s = 0; s < label.size(); ++s)
+        label[s] |= (*leading)[s] != 0 ? 0 : LAGGING;
     std::vector<std::uint32_t> members;
     for (std::uint32_t u = 0; u < count; ++u)
       if (group[u] != 0)
@@ -346,7 +379,7 @@ public:
         if (parent >= first && parent < first + count)
           lower(parent - first, least);
         else
-          hooks[static_cast<std::size_t>(graph.ownerOf(parent))].push_back({parent, least});
+          hooks[ownerOf(parent)].push_back({parent, least});
         lower(u, least);
         moved = true;
       }
@@ -378,7 +411,7 @@ public:
     }
     label.resize(count);
     for (std::uint64_t& l : label)
-      l &= ID_MASK;
+      l &= LAGGING | ID_MASK;
     return label;
   }
 
@@ -541,12 +574,16 @@ public:
   }
 
   static constexpr int GROUP_SHIFT = 56;
-  static constexpr std::uint64_t ID_MASK = (std::uint64_t{1} << GROUP_SHIFT) - 1;
+  /// Below the group, above the id: set in the labels of the slots that do
+  /// not lead.
+  static constexpr std::uint64_t LAGGING = std::uint64_t{1} << (GROUP_SHIFT - 1);
+  static constexpr std::uint64_t ID_MASK = LAGGING - 1;
 
   Exchange& exchange;
   const DistributedGraph& graph;
   const std::uint64_t count;
   const std::uint64_t first;
+  const OwnerTable ownerOf;
   std::vector<std::uint32_t>
       ghosts; ///< remote neighbours, grouped by owner, as places in its share
   std::vector<std::uint32_t> adjacency;      ///< graph.neighbours as slots
@@ -612,32 +649,15 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
     std::vector<std::uint8_t> group(slots.slots());
     for (std::size_t s = 0; s < group.size(); ++s)
       group[s] = state[s] >= LINK ? 1 : 0;
-    const std::vector<std::uint64_t> path = slots.components(group, cost.hookingRounds);
-    // A path with a leaf in it goes: its least id learns of the leaf, then
-    // every member asks its least id.
-    std::vector<std::uint8_t> hasLeaf(count, 0);
-    std::vector<std::vector<std::uint64_t>> tell(static_cast<std::size_t>(exchange.size()));
-    for (std::uint64_t u = 0; u < count; ++u) {
-      if (state[u] != LEAF)
-        continue;
-      if (path[u] >= first && path[u] < first + count)
-        hasLeaf[path[u] - first] = 1;
-      else
-        tell[static_cast<std::size_t>(graph.ownerOf(path[u]))].push_back(path[u]);
-    }
-    for (const std::uint64_t root : exchange.trade(Outbox(tell), nullptr))
-      hasLeaf[root - first] = 1;
-    std::vector<std::uint64_t> roots;
-    std::vector<std::uint64_t> members;
+    // A path with a leaf in it goes: the leaves lead, so its members' label
+    // is a leaf's id, where a path without one gets a lagging label.
+    std::vector<std::uint8_t> leaf(slots.slots());
+    for (std::size_t s = 0; s < leaf.size(); ++s)
+      leaf[s] = state[s] == LEAF ? 1 : 0;
+    const std::vector<std::uint64_t> path = slots.components(group, cost.hookingRounds, &leaf);
     for (std::uint64_t u = 0; u < count; ++u)
-      if (state[u] >= LINK) {
-        roots.push_back(path[u]);
-        members.push_back(u);
-      }
-    const std::vector<std::uint8_t> peel = slots.fetch(roots, hasLeaf);
-    for (std::size_t i = 0; i < members.size(); ++i)
-      if (peel[i] != 0)
-        alive[members[i]] = 0;
+      if (state[u] >= LINK && path[u] < SlotGraph::LAGGING)
+        alive[u] = 0;
     slots.refresh(alive);
     for (std::uint64_t u = 0; u < count; ++u) {
       if (alive[u] == 0)
