@@ -48,6 +48,46 @@ private:
   int shift = 0;
 };
 
+// A map from labels (never 0: a label's top byte holds a nonzero group) to
+// values, by open addressing: a look-up is about one cache miss, where a
+// binary search of a sorted list of a million is twenty.
+class LabelMap {
+public:
+  explicit LabelMap(std::size_t items) {
+    std::size_t size = 16;
+    while (size < 2 * items)
+      size *= 2;
+    keys.assign(size, 0);
+    values.resize(size);
+    mask = size - 1;
+  }
+  /// The value of `key`, inserted as `value` if it is not there yet.
+  std::uint64_t& at(std::uint64_t key, std::uint64_t value) {
+    std::size_t i = home(key);
+    while (keys[i] != 0 && keys[i] != key)
+      i = (i + 1) & mask;
+    if (keys[i] == 0) {
+      keys[i] = key;
+      values[i] = value;
+    }
+    return values[i];
+  }
+  /// The value of `key`, or null.
+  const std::uint64_t* find(std::uint64_t key) const {
+    for (std::size_t i = home(key); keys[i] != 0; i = (i + 1) & mask)
+      if (keys[i] == key)
+        return &values[i];
+    return nullptr;
+  }
+
+private:
+  std::size_t home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 20) & mask;
+  }
+  std::vector<std::uint64_t> keys, values;
+  std::size_t mask = 0;
+};
+
 // The owned nodes and copies of their remote neighbours ("ghosts") as slots:
 // owned node i is slot i, ghost g slot count + g.
 class SlotGraph {
@@ -337,8 +377,7 @@ public:
     };
     // Every member is at most its neighbours now: from here on, a member
     // scans again only after a neighbour's label fell.
-    for (const auto& [target, value] : exchange.trade(joinLocally(label, members, fell), nullptr))
-      lower(target - first, value);
+    joinLocally(label, members, fell);
     // Copies of labels that fell, over all ranks.
     std::uint64_t changes = exchange.sum(changedCopies(dirty));
     const std::uint64_t gatherBelow = exchange.gatherBelow();
@@ -349,7 +388,7 @@ public:
       // A tail of small rounds costs a gather and a broadcast instead.
       if (gatherBelow != 0 &&
           exchange.sum(meetings(label, members, active, next, gatherBelow)) < gatherBelow) {
-        finishOnRankZero(label, members);
+        finishOnRankZero(label, members, active, next);
         break;
       }
       std::vector<std::vector<Hook>> hooks(static_cast<std::size_t>(ranks));
@@ -421,12 +460,13 @@ public:
   /// is then at most its neighbours' (`fell` is called for each member whose
   /// label fell). What the ranks' edges join in one step here takes the
   /// rounds' hooking several rounds: a set spans every owned node that meets
-  /// another through a common remote neighbour. Returns, for each ghost
-  /// whose set's least is below its label, that least, to hook its node on
-  /// at its owner.
+  /// another through a common remote neighbour. The ghosts keep their
+  /// labels: their owners learn of the lower ones from the copies of their
+  /// neighbours' labels, as in a round (hooking them here too saved no
+  /// round and cost a trade of 16 bytes per ghost).
   template <class Fell>
-  Outbox<Hook> joinLocally(std::vector<std::uint64_t>& label,
-                           const std::vector<std::uint32_t>& members, Fell&& fell) {
+  void joinLocally(std::vector<std::uint64_t>& label, const std::vector<std::uint32_t>& members,
+                   Fell&& fell) {
     std::vector<std::uint32_t> root(slots());
     for (std::size_t s = 0; s < root.size(); ++s)
       root[s] = static_cast<std::uint32_t>(s);
@@ -451,22 +491,6 @@ public:
             root[a] = b;
         }
       }
-    Outbox<Hook> hooks(exchange.size());
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::size_t r = 0; r + 1 < ghostStart.size(); ++r)
-        for (std::size_t g = ghostStart[r]; g < ghostStart[r + 1]; ++g) {
-          const auto slot = static_cast<std::uint32_t>(count + g);
-          const std::uint64_t least = label[find(slot)];
-          if (least >= label[slot])
-            continue;
-          if (pass == 0)
-            hooks.count(static_cast<int>(r));
-          else
-            hooks.put(static_cast<int>(r), {graph.starts[r] + ghosts[g], least});
-        }
-      if (pass == 0)
-        hooks.allocate();
-    }
     for (const std::uint32_t u : members) {
       const std::uint64_t least = label[find(u)];
       if (least < label[u]) {
@@ -474,7 +498,6 @@ public:
         fell(u);
       }
     }
-    return hooks;
   }
 
   /// How many times a member to scan (`active` or `next`) meets a lower
@@ -505,19 +528,25 @@ public:
   /// refreshed) joins them, and the least label of each set so joined is the
   /// least id of its component (a component's least id bears itself, and a
   /// label that is not the least meets a different one on some edge, though
-  /// maybe on another rank than some of its bearers). The edges go to rank
-  /// 0, sorted and without repeats; its union-find finds every label's least,
-  /// and the labels that are not their own least go to every rank with it.
-  /// Two rounds.
+  /// maybe on another rank than some of its bearers). Each such edge is seen
+  /// from its higher side, by a member to scan (`active` or `next`): the
+  /// others are at most their neighbours. The edges go to rank 0, sorted and
+  /// without repeats; its union-find finds every label's least, and the
+  /// labels that are not their own least go to every rank with it. Two
+  /// rounds.
   void finishOnRankZero(std::vector<std::uint64_t>& label,
-                        const std::vector<std::uint32_t>& members) {
+                        const std::vector<std::uint32_t>& members,
+                        const std::vector<std::uint8_t>& active,
+                        const std::vector<std::uint8_t>& next) {
     Outbox<Hook> out(exchange.size());
     for (const std::uint32_t u : members) {
+      if (active[u] == 0 && next[u] == 0)
+        continue;
       const std::uint64_t own = label[u];
       for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
         const std::uint64_t other = label[adjacency[k]];
-        if (other != own && (other ^ own) >> GROUP_SHIFT == 0)
-          out.items.push_back({std::min(own, other), std::max(own, other)});
+        if (other < own && (other ^ own) >> GROUP_SHIFT == 0)
+          out.items.push_back({own, other});
       }
     }
     auto byEnds = [](const Hook& a, const Hook& b) {
@@ -534,43 +563,46 @@ public:
     // On rank 0: each label that is not its set's least, with that least.
     std::vector<Hook> moves;
     if (exchange.rank() == 0) {
-      std::vector<std::uint64_t> all;
-      all.reserve(2 * edges.size());
-      for (const Hook& e : edges) {
-        all.push_back(e.target);
-        all.push_back(e.value);
-      }
-      std::sort(all.begin(), all.end());
-      all.erase(std::unique(all.begin(), all.end()), all.end());
-      auto place = [&all](std::uint64_t l) {
-        return static_cast<std::size_t>(std::lower_bound(all.begin(), all.end(), l) - all.begin());
+      LabelMap place(2 * edges.size());
+      std::vector<std::uint64_t> labels;
+      std::vector<std::uint32_t> parent;
+      auto placeOf = [&](std::uint64_t l) {
+        const std::uint64_t at = place.at(l, labels.size());
+        if (at == labels.size()) {
+          labels.push_back(l);
+          parent.push_back(static_cast<std::uint32_t>(at));
+        }
+        return static_cast<std::uint32_t>(at);
       };
-      // A set's root is its least place, so its least label.
-      std::vector<std::size_t> parent(all.size());
-      for (std::size_t i = 0; i < parent.size(); ++i)
-        parent[i] = i;
-      auto find = [&parent](std::size_t i) {
+      auto find = [&parent](std::uint32_t i) {
         while (parent[i] != i)
           i = parent[i] = parent[parent[i]];
         return i;
       };
+      // A set's root holds its least label.
       for (const Hook& e : edges) {
-        const std::size_t a = find(place(e.target));
-        const std::size_t b = find(place(e.value));
-        parent[std::max(a, b)] = std::min(a, b);
+        const std::uint32_t a = find(placeOf(e.target));
+        const std::uint32_t b = find(placeOf(e.value));
+        if (a != b) {
+          if (labels[a] < labels[b])
+            parent[b] = a;
+          else
+            parent[a] = b;
+        }
       }
-      for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::size_t root = find(i);
+      for (std::uint32_t i = 0; i < labels.size(); ++i) {
+        const std::uint32_t root = find(i);
         if (root != i)
-          moves.push_back({all[i], all[root]});
+          moves.push_back({labels[i], labels[root]});
       }
     }
     exchange.broadcast(moves);
-    for (const std::uint32_t u : members) {
-      const auto at = std::lower_bound(moves.begin(), moves.end(), Hook{label[u], 0}, byEnds);
-      if (at != moves.end() && at->target == label[u])
-        label[u] = at->value;
-    }
+    LabelMap moved(moves.size());
+    for (const Hook& m : moves)
+      moved.at(m.target, m.value);
+    for (const std::uint32_t u : members)
+      if (const std::uint64_t* least = moved.find(label[u]))
+        label[u] = *least;
   }
 
   static constexpr int GROUP_SHIFT = 56;
