@@ -380,14 +380,17 @@ public:
     joinLocally(label, members, fell);
     // Copies of labels that fell, over all ranks.
     std::uint64_t changes = exchange.sum(changedCopies(dirty));
+    // The tail goes to rank 0 once every rank has fewer than its share of
+    // the bound to send: a rank that reaches it stops counting.
     const std::uint64_t gatherBelow = exchange.gatherBelow();
+    const std::uint64_t share =
+        std::max<std::uint64_t>(1, gatherBelow / static_cast<std::uint64_t>(ranks));
     for (bool moved = true; moved;) {
       ++rounds;
       moved = false;
       refreshChanges(label, dirty, isDirty, changes, ghostFell);
       // A tail of small rounds costs a gather and a broadcast instead.
-      if (gatherBelow != 0 &&
-          exchange.sum(meetings(label, members, active, next, gatherBelow)) < gatherBelow) {
+      if (gatherBelow != 0 && exchange.sum(meetings(label, members, active, next, share)) == 0) {
         finishOnRankZero(label, members, active, next);
         break;
       }
@@ -500,14 +503,13 @@ public:
     }
   }
 
-  /// How many times a member to scan (`active` or `next`) meets a lower
-  /// label of its group on an edge, counted up to `enough`: the pairs of
-  /// labels that finishOnRankZero would send, each edge seen from its
-  /// higher side (every other member is at most its neighbours).
-  std::uint64_t meetings(const std::vector<std::uint64_t>& label,
-                         const std::vector<std::uint32_t>& members,
-                         const std::vector<std::uint8_t>& active,
-                         const std::vector<std::uint8_t>& next, std::uint64_t enough) const {
+  /// Whether a member to scan (`active` or `next`) meets a lower label of
+  /// its group on `enough` edges or more: the pairs of labels that
+  /// finishOnRankZero would send, each edge seen from its higher side (every
+  /// other member is at most its neighbours). The count stops there.
+  bool meetings(const std::vector<std::uint64_t>& label, const std::vector<std::uint32_t>& members,
+                const std::vector<std::uint8_t>& active, const std::vector<std::uint8_t>& next,
+                std::uint64_t enough) const {
     std::uint64_t met = 0;
     for (const std::uint32_t u : members) {
       if (active[u] == 0 && next[u] == 0)
@@ -518,9 +520,9 @@ public:
         met += other < own && (other ^ own) >> GROUP_SHIFT == 0 ? 1 : 0;
       }
       if (met >= enough)
-        break;
+        return true;
     }
-    return met;
+    return false;
   }
 
   /// Ends a search of components() on rank 0: each label stands for the
