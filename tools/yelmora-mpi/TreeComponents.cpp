@@ -50,19 +50,21 @@ private:
 
 // A map from labels (never 0: a label's top byte holds a nonzero group) to
 // values, by open addressing: a look-up is about one cache miss, where a
-// binary search of a sorted list of a million is twenty.
+// binary search of a sorted list of a million is twenty. Holds up to `items`
+// keys, at most 3/4 full.
+template <class Value>
 class LabelMap {
 public:
   explicit LabelMap(std::size_t items) {
     std::size_t size = 16;
-    while (size < 2 * items)
+    while (size * 3 < items * 4)
       size *= 2;
     keys.assign(size, 0);
     values.resize(size);
     mask = size - 1;
   }
   /// The value of `key`, inserted as `value` if it is not there yet.
-  std::uint64_t& at(std::uint64_t key, std::uint64_t value) {
+  Value& at(std::uint64_t key, Value value) {
     std::size_t i = home(key);
     while (keys[i] != 0 && keys[i] != key)
       i = (i + 1) & mask;
@@ -73,7 +75,7 @@ public:
     return values[i];
   }
   /// The value of `key`, or null.
-  const std::uint64_t* find(std::uint64_t key) const {
+  const Value* find(std::uint64_t key) const {
     for (std::size_t i = home(key); keys[i] != 0; i = (i + 1) & mask)
       if (keys[i] == key)
         return &values[i];
@@ -84,7 +86,8 @@ private:
   std::size_t home(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 20) & mask;
   }
-  std::vector<std::uint64_t> keys, values;
+  std::vector<std::uint64_t> keys;
+  std::vector<Value> values;
   std::size_t mask = 0;
 };
 
@@ -425,6 +428,17 @@ public:
         lower(u, least);
         moved = true;
       }
+      // Labels fall towards the least ids, so most hooks go to the few
+      // ranks that own them, many to one parent: only the least for each
+      // parent goes.
+      for (std::vector<Hook>& bucket : hooks) {
+        std::sort(bucket.begin(), bucket.end(), [](const Hook& x, const Hook& y) {
+          return x.target != y.target ? x.target < y.target : x.value < y.value;
+        });
+        bucket.erase(std::unique(bucket.begin(), bucket.end(),
+                                 [](const Hook& x, const Hook& y) { return x.target == y.target; }),
+                     bucket.end());
+      }
       for (const auto& [target, value] : exchange.trade(Outbox(hooks), nullptr))
         moved = lower(target - first, value) || moved;
       std::vector<std::uint64_t> parents;
@@ -565,16 +579,17 @@ public:
     // On rank 0: each label that is not its set's least, with that least.
     std::vector<Hook> moves;
     if (exchange.rank() == 0) {
-      LabelMap place(2 * edges.size());
+      LabelMap<std::uint32_t> place(2 * edges.size());
       std::vector<std::uint64_t> labels;
       std::vector<std::uint32_t> parent;
       auto placeOf = [&](std::uint64_t l) {
-        const std::uint64_t at = place.at(l, labels.size());
-        if (at == labels.size()) {
+        const auto next = static_cast<std::uint32_t>(labels.size());
+        const std::uint32_t at = place.at(l, next);
+        if (at == next) {
           labels.push_back(l);
-          parent.push_back(static_cast<std::uint32_t>(at));
+          parent.push_back(at);
         }
-        return static_cast<std::uint32_t>(at);
+        return at;
       };
       auto find = [&parent](std::uint32_t i) {
         while (parent[i] != i)
@@ -599,7 +614,7 @@ public:
       }
     }
     exchange.broadcast(moves);
-    LabelMap moved(moves.size());
+    LabelMap<std::uint64_t> moved(moves.size());
     for (const Hook& m : moves)
       moved.at(m.target, m.value);
     for (const std::uint32_t u : members)
@@ -703,6 +718,8 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
     }
   }
 
+  std::vector<std::uint8_t>().swap(state);
+  std::vector<std::uint8_t>().swap(degree);
   lap(cost.peelSeconds);
   exchange.memory().end("peel");
   // Components of the core (group 1) and of the forest (group 2) at once:
@@ -711,6 +728,7 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
   for (std::size_t s = 0; s < group.size(); ++s)
     group[s] = alive[s] != 0 ? 1 : 2;
   const std::vector<std::uint64_t> component = slots.components(group, cost.hookingRounds);
+  std::vector<std::uint8_t>().swap(group);
   lap(cost.searchSeconds);
   exchange.memory().end("search");
 
@@ -725,17 +743,14 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
   std::uint64_t nextTree =
       exchange.exclusiveSum(forestRoots) + std::max<std::uint64_t>(coreComponents, 1);
   std::vector<std::uint64_t> number(count);
-  std::vector<std::uint64_t> roots;
-  for (std::uint64_t u = 0; u < count; ++u) {
+  for (std::uint64_t u = 0; u < count; ++u)
     if (component[u] == first + u)
       number[u] = alive[u] != 0 ? nextCore++ : nextTree++;
-    roots.push_back(component[u]);
-  }
   cost.coreNodes = 0;
   for (std::uint64_t u = 0; u < count; ++u)
     cost.coreNodes += alive[u];
   cost.coreNodes = exchange.sum(cost.coreNodes);
-  std::vector<std::uint64_t> values = slots.fetch(roots, number);
+  std::vector<std::uint64_t> values = slots.fetch(component, number);
   lap(cost.numberSeconds);
   return values;
 }
