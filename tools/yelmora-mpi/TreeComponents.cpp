@@ -101,7 +101,7 @@ public:
     std::uint64_t widest = 0;
     for (std::size_t r = 0; r + 1 < graph.starts.size(); ++r)
       widest = std::max(widest, graph.starts[r + 1] - graph.starts[r]);
-    seen.assign(widest, Seen{0, 0});
+    seen.assign(widest, UNSEEN);
     // The remote ends grouped by owner, then each owner's ids told apart by
     // a table of its share of the ids: an array of n/P entries that stays in
     // cache far better than a search of the sorted ghosts per end.
@@ -133,17 +133,18 @@ public:
     Outbox<std::uint32_t> requests(exchange.size());
     for (std::size_t r = 0; r + 1 < groupStart.size(); ++r) {
       const std::uint64_t base = graph.starts[r];
-      ++epoch;
       for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
         const std::uint32_t k = byOwner[j];
         const std::uint64_t local = ends[k] - base;
-        if (seen[local].epoch != epoch) {
-          seen[local] = {epoch, static_cast<std::uint32_t>(count + ghosts.size())};
+        if (seen[local] == UNSEEN) {
+          seen[local] = static_cast<std::uint32_t>(count + ghosts.size());
           ghosts.push_back(static_cast<std::uint32_t>(local));
         }
-        adjacency[k] = seen[local].place;
+        adjacency[k] = seen[local];
       }
       ghostStart[r + 1] = ghosts.size();
+      for (std::size_t g = ghostStart[r]; g < ghostStart[r + 1]; ++g)
+        seen[ghosts[g]] = UNSEEN;
       requests.counts[r] = ghostStart[r + 1] - ghostStart[r];
     }
     std::vector<std::uint32_t>().swap(byOwner);
@@ -292,17 +293,18 @@ public:
     for (std::size_t r = 0; r < ranks; ++r) {
       const std::uint64_t base = graph.starts[r];
       const std::size_t before = requests.items.size();
-      ++epoch;
       for (std::size_t j = groupStart[r]; j < groupStart[r + 1]; ++j) {
         const std::uint64_t t = targets[byOwner[j]];
         const std::uint64_t local = t - base;
-        if (seen[local].epoch != epoch) {
-          seen[local] = {epoch, static_cast<std::uint32_t>(requests.items.size())};
+        if (seen[local] == UNSEEN) {
+          seen[local] = static_cast<std::uint32_t>(requests.items.size());
           requests.items.push_back(t);
         }
-        request[j] = seen[local].place;
+        request[j] = seen[local];
       }
       requests.counts[r] = requests.items.size() - before;
+      for (std::size_t i = before; i < requests.items.size(); ++i)
+        seen[requests.items[i] - base] = UNSEEN;
     }
     std::vector<std::size_t> from;
     const std::vector<std::uint64_t> asked = exchange.trade(requests, &from);
@@ -646,14 +648,11 @@ public:
   std::vector<std::uint32_t> copyRank;       ///< the rank of each of `copies`
   std::vector<std::uint32_t> ghostUserStart; ///< CSR: ghost g's owned neighbours from here
   std::vector<std::uint32_t> ghostUsers;     ///< owned nodes next to a ghost, by ghost
-  // Scratch for telling ids of one owner apart: an entry's `place` is set
-  // when its `epoch` is the current one. Sized by the widest share; the two
-  // halves side by side, so that a look-up is one cache miss.
-  struct Seen {
-    std::uint32_t epoch, place;
-  };
-  std::vector<Seen> seen;
-  std::uint32_t epoch = 0;
+  // Scratch for telling ids of one owner apart: an entry is the place given
+  // to the id, or UNSEEN; the entries set for one owner are set back after
+  // it. Sized by the widest share, 4 bytes an id, to stay in cache.
+  static constexpr std::uint32_t UNSEEN = UINT32_MAX;
+  std::vector<std::uint32_t> seen;
 };
 
 } // namespace
