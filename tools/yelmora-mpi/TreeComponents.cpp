@@ -324,7 +324,9 @@ public:
   /// id of its component, the others their own id. With `leading` (one per
   /// slot, refreshed), the slots it marks come before the others of their
   /// group: a component with one gets the least of its marked ids, plus
-  /// LAGGING for one without. First the rank's own edges are joined by a
+  /// LAGGING for one without. The ghost slots get their owners' results too
+  /// (refreshed at the start of the last round, or moved on rank 0's word
+  /// as their owners move them). First the rank's own edges are joined by a
   /// union-find (joinLocally); then hooking the parent and the node on the
   /// least neighbouring label, then one shortcut, until nothing moves; a
   /// label only falls, and stays an id of the same component.
@@ -467,7 +469,6 @@ public:
       active.swap(next);
       std::fill(next.begin(), next.end(), 0);
     }
-    label.resize(count);
     for (std::uint64_t& l : label)
       l &= LAGGING | ID_MASK;
     return label;
@@ -622,6 +623,11 @@ public:
     for (const std::uint32_t u : members)
       if (const std::uint64_t* least = moved.find(label[u]))
         label[u] = *least;
+    // The copies move as their owners do.
+    for (std::size_t s = count; s < label.size(); ++s)
+      if (label[s] >> GROUP_SHIFT != 0)
+        if (const std::uint64_t* least = moved.find(label[s]))
+          label[s] = *least;
   }
 
   static constexpr int GROUP_SHIFT = 56;
@@ -702,11 +708,11 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
     std::vector<std::uint8_t> leaf(slots.slots());
     for (std::size_t s = 0; s < leaf.size(); ++s)
       leaf[s] = state[s] == LEAF ? 1 : 0;
+    // Ghosts too: their paths' labels are their owners'.
     const std::vector<std::uint64_t> path = slots.components(group, cost.hookingRounds, &leaf);
-    for (std::uint64_t u = 0; u < count; ++u)
-      if (state[u] >= LINK && path[u] < SlotGraph::LAGGING)
-        alive[u] = 0;
-    slots.refresh(alive);
+    for (std::size_t s = 0; s < path.size(); ++s)
+      if (state[s] >= LINK && path[s] < SlotGraph::LAGGING)
+        alive[s] = 0;
     for (std::uint64_t u = 0; u < count; ++u) {
       if (alive[u] == 0)
         continue;
@@ -726,7 +732,8 @@ std::vector<std::uint64_t> treeComponents(Exchange& exchange, DistributedGraph& 
   std::vector<std::uint8_t> group(slots.slots());
   for (std::size_t s = 0; s < group.size(); ++s)
     group[s] = alive[s] != 0 ? 1 : 2;
-  const std::vector<std::uint64_t> component = slots.components(group, cost.hookingRounds);
+  std::vector<std::uint64_t> component = slots.components(group, cost.hookingRounds);
+  component.resize(count);
   std::vector<std::uint8_t>().swap(group);
   lap(cost.searchSeconds);
   exchange.memory().end("search");
