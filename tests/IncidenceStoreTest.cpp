@@ -402,6 +402,57 @@ TEST(IncidenceStoreThreads, BulkJoinsAreTheSameForEveryThreadCount) {
   setBulkThreads(0);
 }
 
+// A bulk join into an empty arena large enough for ten parts and several
+// chunks of edges at 15 threads (the ends of each chunk are sorted to the
+// part that owns their node): blocks in edge order, loops and parallel
+// edges included, and positions that leaves can rely on, as joining one by
+// one leaves them, also where nodes without edges sit between the blocks.
+TEST(IncidenceStoreThreads, ABulkJoinInManyPartsIsTheSameAsSingleJoins) {
+  constexpr unsigned int NODES = 300000;
+  constexpr unsigned int EDGES = 700000;
+  std::mt19937 rng(17);
+  IncidenceStore::EndsTable ends;
+  for (unsigned int i = 0; i < EDGES; ++i) {
+    // Every third node has no edge; node 1 is a hub.
+    const auto someNode = [&rng] {
+      return rng() % 20 == 0 ? 1u : static_cast<unsigned int>(rng() % (NODES / 3)) * 3 + 1;
+    };
+    const node a(someNode());
+    ends.emplace_back(a, rng() % 30 == 0 ? a : node(someNode()));
+  }
+  std::vector<node> nodes;
+  for (unsigned int n = 0; n < NODES; ++n)
+    nodes.emplace_back(n);
+  std::vector<edge> fresh;
+  for (unsigned int e = 0; e < EDGES; ++e)
+    fresh.emplace_back(e);
+  std::vector<edge> leaving;
+  for (unsigned int e = 0; e < EDGES; e += 5)
+    leaving.emplace_back(e);
+  std::shuffle(leaving.begin(), leaving.end(), rng);
+
+  setBulkThreads(1);
+  IncidenceStore single(ends);
+  single.joinNodes(nodes, NODES);
+  for (edge e : fresh)
+    single.joinEdge(e);
+  const Layout joined = layoutOf(single, NODES);
+  for (edge e : leaving)
+    single.leaveEdge(e);
+  const Layout left = layoutOf(single, NODES);
+  for (unsigned int threads : {3u, 15u}) {
+    setBulkThreads(threads);
+    IncidenceStore bulk(ends);
+    bulk.joinNodes(nodes, NODES);
+    bulk.joinEdges(fresh, NODES);
+    EXPECT_TRUE(layoutOf(bulk, NODES) == joined) << threads << " threads, after the join";
+    for (edge e : leaving)
+      ASSERT_TRUE(bulk.leaveEdge(e));
+    EXPECT_TRUE(layoutOf(bulk, NODES) == left) << threads << " threads, after the leaves";
+  }
+  setBulkThreads(0);
+}
+
 // A bulk node join writes its records in parts: after some nodes joined one
 // by one, the rest in a shuffled order, the list, the blocks of later edges
 // and the list after removals (which read each node's recorded position) are

@@ -272,30 +272,23 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
     reserveIncidences(*nodeSlots.find(nodeId), extra, true);
   };
   if (fresh.size() * 2 * 16 >= idSpan) {
-    std::vector<unsigned int> extra(idSpan, 0);
-    // Every part counts the ends in one range of node ids, so that no two
-    // write the same count.
-    const unsigned int parts = bulkParts(2 * fresh.size());
-    runParts(parts, [&](unsigned int part) {
-      const auto [lowId, highId] = shareOf(part, parts, idSpan);
-      const auto low = static_cast<unsigned int>(lowId);
-      const auto high = static_cast<unsigned int>(highId);
-      for (edge e : fresh) {
-        const std::pair<node, node>& p = endsOf(e);
-        if (p.first.id - low < high - low)
-          ++extra[p.first.id];
-        if (p.second.id - low < high - low)
-          ++extra[p.second.id];
-      }
-    });
-    for (std::size_t i = 0; i < idSpan; ++i)
-      if (extra[i] != 0)
-        grow(static_cast<unsigned int>(i), extra[i]);
-    adjacency.reserveHuge(adjacency.size() + appended);
-    for (std::size_t i = 0; i < idSpan; ++i)
-      if (extra[i] != 0)
-        apply(static_cast<unsigned int>(i), extra[i]);
-    if (fillDense(fresh, extra))
+    // Zeroed in parts, on huge pages: one thread's faults on fresh 4 KiB
+    // pages cost as much as the counting.
+    std::vector<unsigned int, UntouchedAllocator<unsigned int>> extra;
+    reserveWithHugePages(extra, idSpan);
+    extra.resize(idSpan);
+    fillInParts(extra.data(), idSpan, 0u);
+    countEnds(fresh, *ends, extra.data());
+    if (!layBlocksEndToEnd(extra.data(), idSpan)) {
+      for (std::size_t i = 0; i < idSpan; ++i)
+        if (extra[i] != 0)
+          grow(static_cast<unsigned int>(i), extra[i]);
+      adjacency.reserveHuge(adjacency.size() + appended);
+      for (std::size_t i = 0; i < idSpan; ++i)
+        if (extra[i] != 0)
+          apply(static_cast<unsigned int>(i), extra[i]);
+    }
+    if (fillDense(fresh, extra.data(), idSpan))
       return;
   } else {
     std::vector<unsigned int> endIds;
@@ -324,8 +317,8 @@ void IncidenceStore::joinEdges(const std::vector<edge>& fresh, std::size_t idSpa
     joinEdge(e);
 }
 
-bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
-                               const std::vector<unsigned int>& extra) {
+bool IncidenceStore::fillDense(const std::vector<edge>& fresh, const unsigned int* extra,
+                               std::size_t idSpan) {
   // With the edge records dense over every id of the ends table, the
   // inserts below cannot switch them to the sparse form.
   // With implicit records (which only continue in id order), only the
@@ -355,59 +348,203 @@ bool IncidenceStore::fillDense(const std::vector<edge>& fresh,
     edgeSlots.countDenseInserts(fresh.size());
   Arena& arena = adjacency;
   const EndsTable& table = *ends;
-  // Every part owns the blocks of one range of node ids and walks all the
-  // new edges in order, so that each block gets its entries in edge order,
-  // a loop's source entry before its target entry, as joinEdge() would put
-  // them, whatever the number of parts. The ranges hold about equal shares
-  // of the new entries.
   const std::size_t entries = 2 * fresh.size();
   const unsigned int parts = bulkParts(entries);
-  std::vector<unsigned int> bounds(parts + 1, static_cast<unsigned int>(extra.size()));
+  const auto append = [&](unsigned int nodeId, edge e, node other) {
+    NodeSlot& slot = nodeRecords[nodeId];
+    arena.set(slot.offset + slot.size, e, other);
+    return slot.size++;
+  };
+  // With implicit records, each part notes the source entries of the loops
+  // it fills; the target entry is the next one.
+  std::vector<std::vector<std::pair<edge, unsigned int>>> loops(parts);
+  const auto noteLoops = [&] {
+    for (const auto& found : loops)
+      for (const auto& [e, at] : found) {
+        EdgeSlot& slot = edgeSlots.insert(e.id);
+        slot.pos = e.id;
+        slot.srcPos = at;
+        slot.tgtPos = at + 1;
+      }
+  };
+  if (parts == 1) {
+    for (edge e : fresh) {
+      const std::pair<node, node>& p = table[e.id];
+      const unsigned int source = append(p.first.id, e, p.second);
+      const unsigned int target = append(p.second.id, e, p.first);
+      if (edgeRecords != nullptr) {
+        edgeRecords[e.id].srcPos = source;
+        edgeRecords[e.id].tgtPos = target;
+      } else if (p.first == p.second) {
+        loops[0].emplace_back(e, source);
+      }
+    }
+    adjacencyEntries += entries;
+    noteLoops();
+    return true;
+  }
+  // Every part owns the blocks of one range of node ids, holding about an
+  // equal share of the new entries. The edges go in chunks, in order: each
+  // part sorts the ends of its share of a chunk by the part that owns their
+  // node (a counting sort, so the ends keep edge order), then each part
+  // appends the ends it owns from every share in share order. So each block
+  // gets its entries in edge order, a loop's source entry before its target
+  // entry, as joinEdge() would put them, whatever the number of parts, and
+  // every edge is read once per chunk instead of once per part.
+  std::vector<unsigned int> bounds(parts + 1, static_cast<unsigned int>(idSpan));
   bounds[0] = 0;
   {
     std::size_t seen = 0;
     unsigned int next = 1;
-    for (std::size_t id = 0; id < extra.size() && next < parts; ++id) {
+    for (std::size_t id = 0; id < idSpan && next < parts; ++id) {
       seen += extra[id];
       while (next < parts && seen * parts >= entries * next)
         bounds[next++] = static_cast<unsigned int>(id + 1);
     }
   }
-  // Each part notes the source entries of the loops it fills; the target
-  // entry is the next one.
-  std::vector<std::vector<std::pair<edge, unsigned int>>> loops(parts);
-  runParts(parts, [&](unsigned int part) {
-    const unsigned int low = bounds[part];
-    const unsigned int high = bounds[part + 1];
-    const auto append = [&](unsigned int nodeId, edge e, node other) {
-      NodeSlot& slot = nodeRecords[nodeId];
-      arena.set(slot.offset + slot.size, e, other);
-      return slot.size++;
-    };
+  // The owner of a node: looked up by its block of 4096 ids, then past the
+  // bounds inside that block, where a binary search for every end took
+  // most of the sorting in mispredicted branches.
+  constexpr unsigned int BLOCK_BITS = 12;
+  std::vector<unsigned int> blockOwner((idSpan >> BLOCK_BITS) + 1);
+  for (std::size_t block = 0; block < blockOwner.size(); ++block)
+    blockOwner[block] = static_cast<unsigned int>(
+        std::upper_bound(bounds.begin() + 1, bounds.begin() + parts, block << BLOCK_BITS) -
+        bounds.begin() - 1);
+  const auto ownerOf = [&bounds, &blockOwner](unsigned int nodeId) {
+    unsigned int owner = blockOwner[nodeId >> BLOCK_BITS];
+    while (nodeId >= bounds[owner + 1])
+      ++owner;
+    return owner;
+  };
+  // An end sorted to its owner: `place` is the edge's place in its chunk,
+  // doubled, plus 1 for the target end.
+  struct SortedEnd {
+    unsigned int nodeId;
+    unsigned int place;
+    node other;
+  };
+  // Small enough to stay in the caches, large enough that a part's share
+  // outweighs handing it out.
+  const std::size_t chunk = std::size_t{parts} << 15;
+  std::vector<SortedEnd, UntouchedAllocator<SortedEnd>> sorted;
+  reserveWithHugePages(sorted, 2 * std::min(chunk, fresh.size()));
+  sorted.resize(2 * std::min(chunk, fresh.size()));
+  // starts[share * (parts + 1) + owner]: where the share's ends for `owner`
+  // begin in `sorted`; the next owner's start ends them.
+  std::vector<std::size_t> starts(std::size_t{parts} * (parts + 1));
+  for (std::size_t first = 0; first < fresh.size(); first += chunk) {
+    const std::size_t count = std::min(chunk, fresh.size() - first);
+    const edge* const edges = fresh.data() + first;
+    runParts(parts, [&](unsigned int share) {
+      const auto [begin, end] = shareOf(share, parts, count);
+      std::size_t* const start = starts.data() + std::size_t{share} * (parts + 1);
+      std::fill(start, start + parts + 1, 0);
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::pair<node, node>& p = table[edges[i].id];
+        ++start[ownerOf(p.first.id) + 1];
+        ++start[ownerOf(p.second.id) + 1];
+      }
+      start[0] = 2 * begin;
+      for (unsigned int owner = 0; owner < parts; ++owner)
+        start[owner + 1] += start[owner];
+      std::vector<std::size_t> cursor(start, start + parts);
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::pair<node, node>& p = table[edges[i].id];
+        const auto place = static_cast<unsigned int>(2 * i);
+        sorted[cursor[ownerOf(p.first.id)]++] = SortedEnd{p.first.id, place, p.second};
+        sorted[cursor[ownerOf(p.second.id)]++] = SortedEnd{p.second.id, place + 1, p.first};
+      }
+    });
+    runParts(parts, [&](unsigned int owner) {
+      for (unsigned int share = 0; share < parts; ++share) {
+        const std::size_t* const start = starts.data() + std::size_t{share} * (parts + 1);
+        for (std::size_t k = start[owner]; k < start[owner + 1]; ++k) {
+          const SortedEnd& end = sorted[k];
+          const edge e = edges[end.place / 2];
+          const unsigned int pos = append(end.nodeId, e, end.other);
+          if (edgeRecords == nullptr) {
+            if (end.place % 2 == 0 && end.other.id == end.nodeId)
+              loops[owner].emplace_back(e, pos);
+          } else if (end.place % 2 == 0) {
+            edgeRecords[e.id].srcPos = pos;
+          } else {
+            edgeRecords[e.id].tgtPos = pos;
+          }
+        }
+      }
+    });
+  }
+  adjacencyEntries += entries;
+  noteLoops();
+  return true;
+}
+
+void IncidenceStore::countEnds(const std::vector<edge>& fresh, const EndsTable& table,
+                               unsigned int* counts) {
+  const unsigned int parts = bulkParts(2 * fresh.size());
+  if (parts == 1) {
     for (edge e : fresh) {
-      const std::pair<node, node>& p = table[e.id];
-      if (p.first.id >= low && p.first.id < high) {
-        const unsigned int at = append(p.first.id, e, p.second);
-        if (edgeRecords != nullptr)
-          edgeRecords[e.id].srcPos = at;
-        else if (p.first == p.second)
-          loops[part].emplace_back(e, at);
-      }
-      if (p.second.id >= low && p.second.id < high) {
-        const unsigned int at = append(p.second.id, e, p.first);
-        if (edgeRecords != nullptr)
-          edgeRecords[e.id].tgtPos = at;
-      }
+      ++counts[table[e.id].first.id];
+      ++counts[table[e.id].second.id];
+    }
+    return;
+  }
+  // Sums do not depend on the order of the additions: each part counts its
+  // share of the edges, adding atomically.
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, fresh.size());
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::pair<node, node>& p = table[fresh[i].id];
+      __atomic_fetch_add(&counts[p.first.id], 1u, __ATOMIC_RELAXED);
+      __atomic_fetch_add(&counts[p.second.id], 1u, __ATOMIC_RELAXED);
     }
   });
-  adjacencyEntries += entries;
-  for (const auto& found : loops)
-    for (const auto& [e, at] : found) {
-      EdgeSlot& slot = edgeSlots.insert(e.id);
-      slot.pos = e.id;
-      slot.srcPos = at;
-      slot.tgtPos = at + 1;
+}
+
+bool IncidenceStore::layBlocksEndToEnd(const unsigned int* extra, std::size_t idSpan) {
+  NodeSlot* const records = nodeSlots.denseRecords();
+  if (adjacency.size() != 0 || records == nullptr || nodeSlots.denseSize() < idSpan)
+    return false;
+  // With nothing in the arena, growing each touched block to its exact size
+  // in id order (what joinEdges() does one block at a time) puts the blocks
+  // end to end in id order: each offset is the sum of the sizes before it.
+  // The sums are taken in parts over id ranges, then written in parts.
+  const std::size_t ids = idSpan;
+  const unsigned int parts = bulkParts(ids);
+  std::vector<std::size_t> sums(parts + 1, 0);
+  std::vector<char> fresh(parts, 1);
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, ids);
+    std::size_t sum = 0;
+    for (std::size_t id = begin; id < end; ++id) {
+      if (extra[id] == 0)
+        continue;
+      sum += extra[id];
+      if (records[id].size != 0 || records[id].capacity != 0)
+        fresh[part] = 0;
     }
+    sums[part + 1] = sum;
+  });
+  if (std::find(fresh.begin(), fresh.end(), 0) != fresh.end())
+    return false;
+  for (unsigned int part = 0; part < parts; ++part)
+    sums[part + 1] += sums[part];
+  if (sums[parts] > ARENA_LIMIT)
+    arenaFull();
+  runParts(parts, [&](unsigned int part) {
+    const auto [begin, end] = shareOf(part, parts, ids);
+    std::size_t offset = sums[part];
+    for (std::size_t id = begin; id < end; ++id) {
+      if (extra[id] == 0)
+        continue;
+      records[id].offset = static_cast<unsigned int>(offset);
+      records[id].capacity = extra[id];
+      offset += extra[id];
+    }
+  });
+  adjacency.reserveHuge(sums[parts]);
+  adjacency.resize(sums[parts]);
   return true;
 }
 

@@ -333,7 +333,16 @@ private:
   // for node id: the records and entries of `fresh` written straight into
   // the dense tables, spread over the bulk threads. False, with nothing
   // done, when a table is sparse.
-  bool fillDense(const std::vector<edge>& fresh, const std::vector<unsigned int>& extra);
+  bool fillDense(const std::vector<edge>& fresh, const unsigned int* extra, std::size_t idSpan);
+  // counts[id] += the ends of `fresh` at node id, in parts over the bulk
+  // threads.
+  static void countEnds(const std::vector<edge>& fresh, const EndsTable& table,
+                        unsigned int* counts);
+  // joinEdges() into an empty arena with dense node records: every block
+  // with `extra[id]` new entries sized exactly, end to end in id order, in
+  // parts. False, with nothing done, when the arena holds entries or a
+  // touched block is not empty.
+  bool layBlocksEndToEnd(const unsigned int* extra, std::size_t idSpan);
   unsigned int appendIncidence(node n, edge e, node other);
   void removeIncidence(node n, unsigned int index);
   void dropEdgeRecord(edge e, const EdgeSlot& slot);
