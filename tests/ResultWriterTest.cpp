@@ -430,6 +430,52 @@ TEST(ResultWriter, SameBytesOnAnyNumberOfThreads) {
   }
 }
 
+// Labels still held as numbers (a reader asked for them, nothing spelled
+// them yet) are written by tsv and csv as their spelled texts would be, at
+// any thread count, the boundaries of the digit counts included; a format
+// that reads texts is refused them.
+TEST(ResultWriter, LabelsHeldAsNumbersAreWrittenAsTheirTexts) {
+  const BulkThreadsGuard restore;
+  std::mt19937_64 random(31);
+  const std::size_t count = 3 * (std::size_t{1} << 16) + 5; // over several pieces
+  const std::uint32_t boundaries[] = {0, 9, 10, 99, 100, 999999999, 1000000000, 4294967295u};
+  GraphInput numbers;
+  numbers.graph.reset(newGraph());
+  numbers.graph->addNodes(static_cast<unsigned int>(count));
+  numbers.labels.resizeNumbers(count);
+  for (std::size_t i = 0; i < count; ++i)
+    numbers.labels.setNumber(i, i < std::size(boundaries)
+                                    ? boundaries[i]
+                                    : static_cast<std::uint32_t>(random() >> (random() % 32)));
+  GraphInput texts;
+  texts.graph.reset(newGraph());
+  texts.labels = numbers.labels;
+  texts.labels.spell();
+  ASSERT_TRUE(numbers.labels.holdsNumbers());
+  EXPECT_EQ(texts.labels[7], "4294967295");
+  const std::vector<double> values = awkwardValues(random, count);
+  for (const char* name : {"tsv", "csv"}) {
+    const OutputFormat& format = *findOutputFormat(name);
+    ASSERT_TRUE(format.writesNumbers) << name;
+    StringSink spelled;
+    writeResult(spelled, format, texts, values, "M", nullptr, ValueStyle::EXACT);
+    for (const unsigned int threads : {1u, 2u, 7u}) {
+      setBulkThreads(threads);
+      StringSink sink;
+      writeResult(sink, format, numbers, values, "M", nullptr, ValueStyle::EXACT);
+      ASSERT_TRUE(sink.text == spelled.text) << name << " at " << threads << " threads";
+    }
+  }
+  for (const OutputFormat& format : outputFormats()) {
+    if (format.writesNumbers)
+      continue;
+    StringSink sink;
+    EXPECT_THROW(writeResult(sink, format, numbers, values, "M", nullptr, ValueStyle::EXACT),
+                 std::logic_error)
+        << format.name;
+  }
+}
+
 // Over threads, a refusal still names the first label the format cannot
 // hold, before a byte is written, and a sink's failure ends the writing.
 TEST(ResultWriter, ThreadedWritingFailsCleanly) {

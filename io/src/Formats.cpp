@@ -340,8 +340,8 @@ const std::vector<InputFormat>& inputFormats() {
 
 const std::vector<OutputFormat>& outputFormats() {
   static const std::vector<OutputFormat> formats = {
-      {"tsv", "tab-separated values", {"tsv", "txt"}, writeTsv},
-      {"csv", "comma-separated values", {"csv"}, writeCsv},
+      {"tsv", "tab-separated values", {"tsv", "txt"}, writeTsv, true},
+      {"csv", "comma-separated values", {"csv"}, writeCsv, true},
       {"json", "JSON", {"json"}, writeJson},
       {"graphml", "GraphML", {"graphml"}, writeGraphML},
       {"gexf", "GEXF", {"gexf"}, writeGexf},

@@ -86,7 +86,7 @@ void writeTable(OutputSink& sink, const GraphInput& input, const std::vector<dou
   const LabelList& labels = input.labels;
   assert(values.size() == labels.size() && "one value per node");
   const std::size_t count = labels.size();
-  if (separator == '\t') {
+  if (separator == '\t' && !labels.holdsNumbers()) {
     const std::size_t refused = detail::firstRefused(
         count, [&labels](std::size_t i) { return holdsAny(labels[i], tsvSpecial); });
     if (refused < count)
@@ -97,16 +97,28 @@ void writeTable(OutputSink& sink, const GraphInput& input, const std::vector<dou
   out.put("node");
   out.put(separator);
   out.put("value\n");
-  const auto record = [&labels, &values, separator](ChunkWriter& piece, std::size_t i) {
-    if (separator == '\t')
-      piece.put(labels[i]);
-    else
-      csvField(piece, labels[i]);
-    piece.put(separator);
-    piece.value(values[i]);
-    piece.put('\n');
-  };
-  detail::writeEach(out, count, &options.progress, record);
+  if (labels.holdsNumbers()) {
+    // Digits need neither quotes nor a check: each label is spelled as it
+    // is written, without a pass that spells them all first.
+    detail::writeEach(out, count, &options.progress,
+                      [&labels, &values, separator](ChunkWriter& piece, std::size_t i) {
+                        piece.number(labels.number(i));
+                        piece.put(separator);
+                        piece.value(values[i]);
+                        piece.put('\n');
+                      });
+  } else {
+    detail::writeEach(out, count, &options.progress,
+                      [&labels, &values, separator](ChunkWriter& piece, std::size_t i) {
+                        if (separator == '\t')
+                          piece.put(labels[i]);
+                        else
+                          csvField(piece, labels[i]);
+                        piece.put(separator);
+                        piece.value(values[i]);
+                        piece.put('\n');
+                      });
+  }
   out.flush();
   if (options.progress)
     options.progress(count, count);

@@ -216,7 +216,8 @@ std::string prepareMeasure(const RunOptions& options, const PluginFlags& pluginO
 }
 
 // Reads the graph and applies the measure, with the status line showing
-// each phase.
+// each phase. Labels that are numbers stay numbers, 4 bytes a node while the
+// measure runs: spelled by the caller for a writer that reads texts.
 Computed compute(const std::string& algorithm, const RunOptions& options,
                  TerminalProgress& progress) {
   ReadOptions readOptions;
@@ -264,9 +265,6 @@ Computed compute(const std::string& algorithm, const RunOptions& options,
   MeasureSteps steps;
   steps.progress = &progress;
   computed.values = applyMeasure(algorithm, *computed.graph.graph, options.graphPath, steps);
-  // Labels held as numbers take 4 bytes a node while the measure runs; the
-  // writers read texts.
-  computed.graph.labels.spell();
   return computed;
 }
 
@@ -308,6 +306,8 @@ int runAlgorithm(const RunOptions& options, const PluginFlags& pluginOptions) {
   TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
   AtomicOutputFile output(options.outputPath);
   Computed computed = compute(algorithm, options, progress);
+  if (options.part || !outputFormat->writesNumbers)
+    computed.graph.labels.spell();
   const bool wantSummary = !options.summary.empty() || !options.summaryFile.empty();
   Analysis analysis;
   if (options.part || wantSummary)
@@ -361,7 +361,8 @@ int drawPicture(const RunOptions& options, const PluginFlags& pluginOptions) {
   const std::string algorithm = prepareMeasure(options, pluginOptions);
   TerminalProgress progress(!options.quiet && ::isatty(STDERR_FILENO) == 1);
   AtomicOutputFile output(options.outputPath);
-  const Computed computed = compute(algorithm, options, progress);
+  Computed computed = compute(algorithm, options, progress);
+  computed.graph.labels.spell();
   const Analysis analysis = analyse(computed, progress);
 
   DrawOptions drawOptions;

@@ -13,6 +13,7 @@
 #include <yelmora/BulkThreads.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,11 @@ public:
   }
   /// The value in the chosen style.
   void value(double v) { used += format(v, room(VALUE_TEXT_CAPACITY)); }
+  /// `n` in decimal.
+  void number(std::uint32_t n) {
+    char* const at = room(10);
+    used += static_cast<std::size_t>(std::to_chars(at, at + 10, n).ptr - at);
+  }
   /// Ends a record: passes the chunk on once it is large enough; a piece
   /// keeps everything.
   void endRecord() {

@@ -65,6 +65,9 @@ struct OutputFormat {
   std::string_view title;
   std::vector<std::string_view> extensions;
   WriteFunction write;
+  /// Whether `write` also takes labels held as numbers (LabelList::spell()
+  /// is needed before the others).
+  bool writesNumbers = false;
 };
 
 /// Every input format, in the order detection tries them.

@@ -163,6 +163,8 @@ public:
   void setNumber(std::size_t i, std::uint32_t value) { numbers[i] = value; }
   /// Whether the labels are held as numbers, not yet spelled.
   bool holdsNumbers() const { return !numbers.empty(); }
+  /// Label i held as a number, while holdsNumbers().
+  std::uint32_t number(std::size_t i) const { return numbers[i]; }
   /// Turns labels held as numbers into their texts, over the bulk threads;
   /// nothing for a list of texts.
   void spell();
