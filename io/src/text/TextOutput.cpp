@@ -13,8 +13,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace ymr::io {
 
@@ -41,13 +39,17 @@ void callProgress(const std::function<void(std::size_t, std::size_t)>* progress,
 // output.
 class PieceWindow {
 public:
-  PieceWindow(std::size_t count, std::size_t size, ValueStyle style,
+  // `pieceBytes`: about how large a piece is, the room each slot starts
+  // with, so that none grows by copying as it fills.
+  PieceWindow(std::size_t count, std::size_t size, std::size_t pieceBytes, ValueStyle style,
               const std::function<void(ChunkWriter&, std::size_t, std::size_t)>& formatRecords)
       : count(count), pieces((count + PIECE_NODES - 1) / PIECE_NODES),
         formatRecords(formatRecords) {
     slots.reserve(size);
-    for (std::size_t s = 0; s < size; ++s)
+    for (std::size_t s = 0; s < size; ++s) {
       slots.emplace_back(style);
+      slots.back().reserve(pieceBytes);
+    }
     ready.assign(size, false);
   }
 
@@ -138,34 +140,6 @@ private:
   std::exception_ptr failure;
 };
 
-// Stops and joins the formatting threads however the writing ends.
-class Workers {
-public:
-  explicit Workers(PieceWindow& window) : window(window) {}
-  ~Workers() {
-    window.stop();
-    for (std::thread& thread : threads)
-      thread.join();
-  }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-
-  void start(unsigned int count) {
-    threads.reserve(count);
-    for (unsigned int t = 0; t < count; ++t) {
-      try {
-        threads.emplace_back([this] { window.work(); });
-      } catch (const std::system_error&) {
-        return; // no more threads to be had: the calling thread formats too
-      }
-    }
-  }
-
-private:
-  PieceWindow& window;
-  std::vector<std::thread> threads;
-};
-
 } // namespace
 
 void ChunkWriter::grow(std::size_t least) {
@@ -195,24 +169,39 @@ void writeRecords(
   // Piece 0, formatted here, shows how large a piece is, and so how many fit
   // in the window: two per thread, or fewer for large records.
   std::size_t slots = std::size_t{2} * threads;
+  std::size_t pieceBytes = 0;
   {
     ChunkWriter first(out.style());
     callProgress(progress, 0, PIECE_NODES, count);
     formatRecords(first, 0, PIECE_NODES);
-    slots = std::max<std::size_t>(2, std::min(slots, WINDOW_BYTES / (first.text().size() + 1)));
+    pieceBytes = first.text().size();
+    slots = std::max<std::size_t>(2, std::min(slots, WINDOW_BYTES / (pieceBytes + 1)));
     out.flushWith(first.text());
   }
-  PieceWindow window(count, slots, out.style(), formatRecords);
-  Workers workers(window);
-  workers.start(static_cast<unsigned int>(
-      std::min<std::size_t>({threads - 1, slots, window.pieceCount() - 1})));
-  for (std::size_t p = 1; p < window.pieceCount(); ++p) {
-    ChunkWriter& piece = window.awaitPiece(p);
-    const std::size_t begin = p * PIECE_NODES;
-    callProgress(progress, begin, std::min(count, begin + PIECE_NODES), count);
-    out.flushWith(piece.text());
-    window.released(p);
-  }
+  PieceWindow window(count, slots, pieceBytes + pieceBytes / 4, out.style(), formatRecords);
+  // Part 0, on this thread, passes the pieces on in order (formatting some
+  // itself while it waits); the other parts format. Wherever a part runs,
+  // the window ends once part 0 does: a formatting part that starts later
+  // finds nothing left.
+  const auto helpers = static_cast<unsigned int>(
+      std::min<std::size_t>({threads - 1, slots, window.pieceCount() - 1}));
+  runParts(helpers + 1, [&](unsigned int part) {
+    if (part != 0) {
+      window.work();
+      return;
+    }
+    struct StopAtEnd {
+      PieceWindow& window;
+      ~StopAtEnd() { window.stop(); }
+    } stopAtEnd{window};
+    for (std::size_t p = 1; p < window.pieceCount(); ++p) {
+      ChunkWriter& piece = window.awaitPiece(p);
+      const std::size_t begin = p * PIECE_NODES;
+      callProgress(progress, begin, std::min(count, begin + PIECE_NODES), count);
+      out.flushWith(piece.text());
+      window.released(p);
+    }
+  });
 }
 
 void refuseLabel(std::string_view label, const char* why) {

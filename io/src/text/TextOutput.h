@@ -80,6 +80,11 @@ public:
   std::string_view text() const { return {buffer.get(), used}; }
   /// Forgets them, keeping the room.
   void clear() { used = 0; }
+  /// Room for `bytes` in all before the buffer grows again.
+  void reserve(std::size_t bytes) {
+    if (bytes > capacity)
+      grow(bytes);
+  }
 
 private:
   ChunkWriter(OutputSink* sink, ValueStyle style)
