@@ -190,22 +190,51 @@ constexpr std::uint32_t NO_END = 0xFFFFFFFFu;
 constexpr unsigned int PART_KEY_BITS = 27;
 constexpr unsigned int MOST_PARTS = 31; // keys plus one stay below 2^32
 
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// The length mapArea() maps for `bytes`: from half a huge page on, whole
+// huge pages.
+std::size_t areaLength(std::size_t bytes) {
+  return bytes < HUGE_PAGE / 2 ? bytes : (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+}
+
+// Anonymous memory for `bytes`, untouched, advised for huge pages, and from
+// half a huge page on starting at a huge-page boundary, so that huge pages
+// back all of it: the threads that fill their areas at once then take a few
+// faults each, where 4 KiB pages made them queue on the page-table locks
+// that neighbouring areas share. Given back with ::munmap(area,
+// areaLength(bytes)).
+void* mapArea(std::size_t bytes) {
+  const std::size_t length = areaLength(bytes);
+  const std::size_t slack = length == bytes ? 0 : HUGE_PAGE;
+  void* map = ::mmap(nullptr, length + slack, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (map == MAP_FAILED)
+    throw std::bad_alloc();
+  char* start = static_cast<char*>(map);
+  if (slack != 0) {
+    const auto address = reinterpret_cast<std::uintptr_t>(map);
+    start += (HUGE_PAGE - address % HUGE_PAGE) % HUGE_PAGE;
+    if (start != map)
+      ::munmap(map, static_cast<std::size_t>(start - static_cast<char*>(map)));
+    char* const end = static_cast<char*>(map) + length + slack;
+    if (end != start + length)
+      ::munmap(start + length, static_cast<std::size_t>(end - (start + length)));
+  }
+  ::madvise(start, length, MADV_HUGEPAGE);
+  return start;
+}
+
 // One slot per canonical number below a bound, zero until first touched, so
 // that only the pages of values that occur are ever backed. Values are
 // reached through atomics while the parts read.
 class ValueSlots {
 public:
-  explicit ValueSlots(std::size_t count) : bytes(count * sizeof(std::uint32_t)) {
-    void* map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (map == MAP_FAILED)
-      throw std::bad_alloc();
-    ::madvise(map, bytes, MADV_HUGEPAGE);
-    slots = static_cast<std::uint32_t*>(map);
-  }
+  explicit ValueSlots(std::size_t count)
+      : bytes(count * sizeof(std::uint32_t)), slots(static_cast<std::uint32_t*>(mapArea(bytes))) {}
   ValueSlots(const ValueSlots&) = delete;
   ValueSlots& operator=(const ValueSlots&) = delete;
-  ~ValueSlots() { ::munmap(slots, bytes); }
+  ~ValueSlots() { ::munmap(slots, areaLength(bytes)); }
 
   std::uint32_t* data() const { return slots; }
 
@@ -299,21 +328,17 @@ public:
   /// Gives the pages back.
   void release() {
     if (data != nullptr)
-      ::munmap(data, capacity * sizeof(T));
+      ::munmap(data, areaLength(capacity * sizeof(T)));
     data = nullptr;
     count = capacity = 0;
   }
 
 private:
   void grow(std::size_t n) {
-    void* map = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (map == MAP_FAILED)
-      throw std::bad_alloc();
-    ::madvise(map, n * sizeof(T), MADV_HUGEPAGE);
+    void* map = mapArea(n * sizeof(T));
     std::uninitialized_copy(data, data + count, static_cast<T*>(map));
     if (data != nullptr)
-      ::munmap(data, capacity * sizeof(T));
+      ::munmap(data, areaLength(capacity * sizeof(T)));
     data = static_cast<T*>(map);
     capacity = n;
   }
