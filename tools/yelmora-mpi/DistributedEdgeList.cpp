@@ -1,19 +1,23 @@
-// Reading in ranges, then three rounds that give every label its global id:
-// labels to their hash owner, first positions to the rank holding them, ids
-// back the same way.
+// Reading in ranges: every label occurrence to the rank that owns the label,
+// which finds its first occurrence; the range holding that numbers it, and
+// the ids go back to every occurrence; then the edge ends to the owners of
+// their nodes.
 #include "DistributedEdgeList.h"
 
 #include <yelmora/io/EdgeListLines.h>
 #include <yelmora/io/InputBuffer.h>
 #include <yelmora/io/MessageText.h>
 #include <yelmora/io/detail/LabelTable.h>
+#include <yelmora/io/detail/TextIndex.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include <sys/mman.h>
@@ -86,76 +90,104 @@ std::size_t rangeStart(std::string_view text, int r, int ranks) {
                         : static_cast<std::size_t>(static_cast<const char*>(eol) - text.data()) + 1;
 }
 
-// The labels of a range in first-appearance order, and its edges between them.
-// Rows wait in a batch while their labels' table slots are prefetched, so that
-// the cache misses of a random label order overlap; the batch is interned in
-// row order, which keeps first appearance.
-struct RangeSink final : io::EdgeListRowSink {
-  io::LabelTable table;
-  std::vector<std::uint32_t> firstOccurrence; // per label: its first occurrence in the range
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
-  std::uint64_t occurrences = 0;
-
-  struct Pending {
-    std::string_view first, second;
-    std::int64_t firstNumber, secondNumber;
-  };
-  static constexpr std::size_t BATCH = 64;
-  Pending batch[BATCH];
-  std::size_t pending = 0;
-
-  std::uint32_t intern(std::string_view label, std::int64_t number) {
-    bool isNew = false;
-    const std::uint32_t index = table.intern(label, number, isNew);
-    if (isNew) {
-      if (occurrences > UINT32_MAX)
-        throw std::length_error("a rank's range holds 2^32 label occurrences or more");
-      firstOccurrence.push_back(static_cast<std::uint32_t>(occurrences));
-    }
-    ++occurrences;
-    return index;
-  }
-  void row(std::string_view first, std::string_view second, std::uint64_t) override {
-    Pending& record = batch[pending];
-    record.first = first;
-    record.second = second;
-    record.firstNumber = io::LabelTable::canonicalNumber(first);
-    table.prefetch(record.firstNumber);
-    record.secondNumber = -1;
-    if (!second.empty()) {
-      record.secondNumber = io::LabelTable::canonicalNumber(second);
-      table.prefetch(record.secondNumber);
-    }
-    if (++pending == BATCH)
-      flush();
-  }
-  void flush() {
-    for (std::size_t i = 0; i < pending; ++i) {
-      const Pending& record = batch[i];
-      const std::uint32_t u = intern(record.first, record.firstNumber);
-      if (!record.second.empty())
-        edges.emplace_back(u, intern(record.second, record.secondNumber));
-    }
-    pending = 0;
-  }
-};
-
-// A number's owner is its value mod P, so that each owner's numbers are
-// dense in value / P and its table's array covers 1/P of the values; other
-// labels go by their hash.
-int hashOwner(std::string_view label, int ranks) {
-  const std::int64_t number = io::LabelTable::canonicalNumber(label);
+// The rank that numbers a label: a number's owner is its value mod P, so
+// that each owner's numbers are dense in value / P and its array covers 1/P
+// of the values; other labels go by their hash.
+int ownerOfLabel(std::string_view label, std::int64_t number, int ranks) {
   if (number >= 0)
     return static_cast<int>(static_cast<std::uint64_t>(number) % static_cast<std::uint64_t>(ranks));
   return static_cast<int>(std::hash<std::string_view>{}(label) % static_cast<std::size_t>(ranks));
 }
 
-// What keeps the labels alive: the mapped file, or this rank's range of an
-// input that one rank read, and the unquoted copies.
+// An occurrence of a label on its way to its owner, in a stream of bytes: a
+// 32-bit word, then, for a number whose quotient by P does not fit in it,
+// the quotient in 8 bytes, or for another label its text.
+constexpr std::uint32_t TEXT = 1u << 31; // a text, its length in the low 30 bits
+constexpr std::uint32_t LONE = 1u << 30; // a row of the label alone: no edge end
+constexpr std::uint32_t WIDE = LONE - 1; // the quotient follows in 8 bytes
+constexpr std::size_t LONGEST_LABEL = WIDE;
+
+// The bytes of one occurrence's message.
+std::size_t messageSize(std::string_view label, std::int64_t number, int ranks) {
+  if (number < 0)
+    return 4 + label.size();
+  return static_cast<std::uint64_t>(number) / static_cast<std::uint64_t>(ranks) < WIDE ? 4 : 12;
+}
+
+char* writeMessage(char* at, std::string_view label, std::int64_t number, bool lone, int ranks) {
+  const std::uint32_t loneBit = lone ? LONE : 0;
+  if (number < 0) {
+    if (label.size() > LONGEST_LABEL)
+      throw std::length_error("a label of 1 GiB or more");
+    const std::uint32_t word = TEXT | loneBit | static_cast<std::uint32_t>(label.size());
+    std::memcpy(at, &word, 4);
+    std::memcpy(at + 4, label.data(), label.size());
+    return at + 4 + label.size();
+  }
+  const std::uint64_t quotient =
+      static_cast<std::uint64_t>(number) / static_cast<std::uint64_t>(ranks);
+  const std::uint32_t word =
+      loneBit | (quotient < WIDE ? static_cast<std::uint32_t>(quotient) : WIDE);
+  std::memcpy(at, &word, 4);
+  if (quotient < WIDE)
+    return at + 4;
+  std::memcpy(at + 4, &quotient, 8);
+  return at + 12;
+}
+
+// The labels one rank owns, each numbered 0, 1, ... (its index d) when it
+// first comes: numbers by their quotient by P (an array while the quotients
+// stay below a bound that the input's size sets, a hash beyond it), other
+// labels by their text, kept here.
+class OwnerTable {
+public:
+  explicit OwnerTable(std::uint64_t denseBound) : denseLimit(denseBound) {}
+
+  // The index of a number's quotient, or NONE, having made it `next`.
+  std::uint32_t findOrAddNumber(std::uint64_t quotient, std::uint32_t next) {
+    if (quotient < denseLimit) {
+      if (quotient >= byQuotient.size())
+        byQuotient.resize(
+            std::min<std::uint64_t>(denseLimit,
+                                    std::max<std::uint64_t>(quotient + 1, 2 * byQuotient.size())),
+            NONE);
+      std::uint32_t& slot = byQuotient[quotient];
+      if (slot != NONE)
+        return slot;
+      slot = next;
+      return NONE;
+    }
+    const auto [at, added] = byLargeQuotient.emplace(quotient, next);
+    return added ? NONE : at->second;
+  }
+  std::uint32_t findOrAddText(std::string_view text, std::uint32_t next) {
+    const auto textOf = [this](std::uint32_t t) { return texts[t]; };
+    const std::uint32_t t =
+        byText.findOrAdd(text, static_cast<std::uint32_t>(texts.size()), textOf);
+    if (t != NONE)
+      return indexOfText[t];
+    texts.push_back(copies.emplace_back(text));
+    indexOfText.push_back(next);
+    return NONE;
+  }
+
+  static constexpr std::uint32_t NONE = io::TextIndex::NONE;
+
+private:
+  std::uint64_t denseLimit;
+  std::vector<std::uint32_t> byQuotient;
+  std::unordered_map<std::uint64_t, std::uint32_t> byLargeQuotient;
+  io::TextIndex byText;
+  std::vector<std::string_view> texts;
+  std::deque<std::string> copies;
+  std::vector<std::uint32_t> indexOfText;
+};
+
+// The text being read: the mapped file, or this rank's range of an input
+// that one rank read.
 struct Storage {
   std::unique_ptr<io::InputBuffer> input;
   std::vector<char> range;
-  std::deque<std::string> unquoted;
 };
 
 // A range to hand out: where it starts in the text, and its length.
@@ -276,323 +308,418 @@ std::string_view shareRange(Exchange& exchange, std::string_view text, bool oneR
   return std::string_view(storage.range.data(), storage.range.size());
 }
 
-// The rows of the range alone into `sink`, the shape's offset moved to match.
-void readRangeRows(Exchange& exchange, std::string_view range, const RangePlace& place,
-                   const io::EdgeListShape& shape, const std::string& name, std::uint64_t textSize,
-                   Storage& storage, RangeSink& sink) {
-  io::EdgeListShape rangeShape = shape;
-  rangeShape.rowsOffset = shape.rowsOffset > place.from ? shape.rowsOffset - place.from : 0;
-  const auto lines = static_cast<std::uint64_t>(std::count(range.begin(), range.end(), '\n'));
-  const std::uint64_t firstLine = exchange.exclusiveSum(lines) + 1;
+// Pages of the mapped input between `begin` and `end` go back to the file
+// (its page cache), from which they come again when they are read again;
+// an input read into memory keeps them.
+void dropPages(const Storage& storage, const char* begin, const char* end) {
+  if (!storage.input || begin >= end)
+    return;
+  const io::InputBuffer::MappedRange mapped = io::InputBuffer::mappingAt(begin);
+  if (mapped.begin == nullptr)
+    return;
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
+  const auto limit = reinterpret_cast<std::uintptr_t>(mapped.begin) + mapped.length;
+  if (from < to && to <= limit)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// A piece of a range, read in one round: its bytes in the range, the number
+// of its first line, and its first occurrence among the range's.
+struct Piece {
+  std::size_t from = 0, to = 0;
+  std::uint64_t firstLine = 0;
+  std::uint64_t firstOccurrence = 0;
+};
+
+// The first occurrence of a label, told by its owner to the range that
+// holds it: its index among the piece's occurrences sent to that owner, and
+// the label's edge ends in the whole file.
+struct First {
+  std::uint32_t index;
+  std::uint32_t ends;
+};
+
+// An edge end at the owner of the node it leaves: that node's place in the
+// owner's share, and the node at the other end.
+struct EdgeEnd {
+  std::uint32_t at;
+  std::uint32_t other;
+};
+
+// Every label occurrence of the range goes to the label's owner, in pieces
+// of the range that keep each round bounded. The owner gives each distinct
+// label an index and keeps the range and place of its first occurrence:
+// ranges are in file order, so that is the least range and, within it, the
+// first that range sent. The owner tells each range which of its
+// occurrences are first ones; the range numbers them in its own order (a
+// distributed sort by first position that needs no sorting), and tells the
+// owners the numbers; after a prefix sum over the ranges they are the ids,
+// which the owners send back for every occurrence. A range keeps 2 bytes
+// an occurrence (its owner) while this goes on, and 4 (its id) at the end;
+// an owner 4 bytes per occurrence it received and some 20 per label it
+// owns. No table of a range's labels is built.
+class LabelNumbering {
+public:
+  LabelNumbering(Exchange& exchange, const io::EdgeListShape& shape, const std::string& name,
+                 std::uint64_t textSize, Storage& storage)
+      : exchange(exchange), ranks(exchange.size()), shape(shape), name(name), storage(storage),
+        table(std::max<std::uint64_t>(1024, textSize / 8 / static_cast<std::uint64_t>(ranks))),
+        sentBy(static_cast<std::size_t>(ranks), 0) {}
+
+  /// Round 1: the range's occurrences to their owners, piece by piece.
+  void sendOccurrences(std::string_view range);
+  /// Rounds 2 and 3: first occurrences to their ranges, which number them
+  /// and keep their labels in `labels`; the numbers back to the owners.
+  void numberFirsts(std::string_view range, LabelSlice& labels);
+  /// Round 4, once `labelStarts` is known: the id of each occurrence of the
+  /// range, with the occurrences that are rows alone left out, so that edge
+  /// e joins ids[2e] and ids[2e + 1].
+  std::vector<std::uint32_t> idsOfEdges(const std::vector<std::uint64_t>& labelStarts);
+  /// The edge ends of each label first seen in this range, by number.
+  std::vector<std::uint32_t>& endsOfFirsts() { return firstEnds; }
+
+private:
+  struct OccurrenceSink;
+  struct FirstSink;
+  void takeOccurrences(const RoundBuffer<char>& in, const std::vector<std::size_t>& from);
+  void readPiece(std::string_view range, const Piece& piece, io::EdgeListRowSink& sink,
+                 std::deque<std::string>& unquoted) const;
+
+  Exchange& exchange;
+  int ranks;
+  const io::EdgeListShape& shape;
+  const std::string& name;
+  Storage& storage;
+
+  // The range's side.
+  std::vector<std::uint16_t> ownerOf;   // per occurrence, in range order
+  std::vector<std::uint64_t> lone;      // the occurrences that are rows alone, ascending
+  std::vector<Piece> pieces;            // per round
+  std::vector<std::uint32_t> firstEnds; // per label first seen here, by number
+
+  // The owner's side: per label owned, by index.
+  OwnerTable table;
+  std::vector<std::uint32_t> firstRange, firstIndex, ends, numberInRange;
+  // Per round, the index of each occurrence received, grouped by range, and
+  // how many came from each range; per range, how many came in all.
+  std::vector<std::vector<std::uint32_t>> received;
+  std::vector<std::vector<std::size_t>> receivedFrom;
+  std::vector<std::uint32_t> sentBy;
+};
+
+// Parses a piece: each occurrence's message into the bucket of its owner.
+struct LabelNumbering::OccurrenceSink final : io::EdgeListRowSink {
+  LabelNumbering& numbering;
+  std::vector<std::vector<char>>& buckets;
+  std::uint64_t bytes = 0;
+
+  OccurrenceSink(LabelNumbering& numbering, std::vector<std::vector<char>>& buckets)
+      : numbering(numbering), buckets(buckets) {}
+  void add(std::string_view label, bool alone) {
+    const std::int64_t number = io::LabelTable::canonicalNumber(label);
+    const int owner = ownerOfLabel(label, number, numbering.ranks);
+    std::vector<char>& bucket = buckets[static_cast<std::size_t>(owner)];
+    const std::size_t size = messageSize(label, number, numbering.ranks);
+    const std::size_t at = bucket.size();
+    bucket.resize(at + size);
+    writeMessage(bucket.data() + at, label, number, alone, numbering.ranks);
+    bytes += size;
+    if (alone)
+      numbering.lone.push_back(numbering.ownerOf.size());
+    numbering.ownerOf.push_back(static_cast<std::uint16_t>(owner));
+  }
+  void row(std::string_view first, std::string_view second, std::uint64_t) override {
+    add(first, second.empty());
+    if (!second.empty())
+      add(second, false);
+  }
+};
+
+void LabelNumbering::readPiece(std::string_view range, const Piece& piece,
+                               io::EdgeListRowSink& sink, std::deque<std::string>& unquoted) const {
+  io::readEdgeListRows(range, piece.from, piece.to, piece.firstLine, shape, name, unquoted, sink);
+}
+
+// The lines of `range`, counted in blocks whose pages go once counted.
+std::uint64_t countLines(const Storage& storage, std::string_view range) {
+  constexpr std::size_t BLOCK = std::size_t{1} << 20;
+  std::uint64_t lines = 0;
+  for (std::size_t at = 0; at < range.size(); at += BLOCK) {
+    const std::size_t end = std::min(range.size(), at + BLOCK);
+    lines += static_cast<std::uint64_t>(std::count(range.data() + at, range.data() + end, '\n'));
+    dropPages(storage, range.data() + at, range.data() + end);
+  }
+  return lines;
+}
+
+void LabelNumbering::sendOccurrences(std::string_view range) {
+  const std::uint64_t lines = countLines(storage, range);
+  std::uint64_t line = exchange.exclusiveSum(lines) + 1;
+  ownerOf.reserve(static_cast<std::size_t>(2 * lines + 2));
+  std::vector<std::vector<char>> buckets(static_cast<std::size_t>(ranks));
+  Sendbox<char> out(ranks);
+  RoundBuffer<char> in;
+  std::vector<std::size_t> from;
   std::string failure;
   std::uint64_t failedLine = 0;
-  try {
-    // Numbered labels of a range spread over the whole file's values: sized
-    // by its range, the array would send most of them to the slower hash.
-    sink.table.setInputSize(textSize);
-    // Room for the most the lines can hold: untouched room takes no memory,
-    // and growing by copies would hold two arrays at once.
-    sink.table.reserve(static_cast<std::size_t>(2 * lines + 2));
-    sink.firstOccurrence.reserve(static_cast<std::size_t>(2 * lines + 2));
-    sink.edges.reserve(static_cast<std::size_t>(lines + 1));
-    io::readEdgeListRows(range, 0, range.size(), firstLine, rangeShape, name, storage.unquoted,
-                         sink);
-    sink.flush();
-  } catch (const io::InputError& error) {
-    failure = error.what();
-    failedLine = lineOf(name, failure);
+  // Message bytes per byte of text, learnt from the pieces read so far.
+  double density = 1.0;
+  const std::uint64_t budget = exchange.roundSendBytes();
+  std::size_t at = 0;
+  while (exchange.any(failure.empty() && at < range.size())) {
+    Piece piece;
+    piece.from = piece.to = at;
+    piece.firstLine = line;
+    piece.firstOccurrence = ownerOf.size();
+    if (failure.empty() && at < range.size()) {
+      const auto length = static_cast<std::size_t>(static_cast<double>(budget) / density) + 1;
+      const std::size_t nominal = std::min(range.size(), at + length);
+      const void* eol = std::memchr(range.data() + nominal - 1, '\n', range.size() - nominal + 1);
+      piece.to = eol == nullptr
+                     ? range.size()
+                     : static_cast<std::size_t>(static_cast<const char*>(eol) - range.data()) + 1;
+      OccurrenceSink sink(*this, buckets);
+      std::deque<std::string> unquoted;
+      try {
+        readPiece(range, piece, sink, unquoted);
+      } catch (const io::InputError& error) {
+        failure = error.what();
+        failedLine = lineOf(name, failure);
+      }
+      density = std::max(0.01, static_cast<double>(sink.bytes) /
+                                   static_cast<double>(piece.to - piece.from));
+      line += static_cast<std::uint64_t>(
+          std::count(range.begin() + static_cast<std::ptrdiff_t>(piece.from),
+                     range.begin() + static_cast<std::ptrdiff_t>(piece.to), '\n'));
+      at = piece.to;
+      dropPages(storage, range.data() + piece.from, range.data() + piece.to);
+    }
+    pieces.push_back(piece);
+    out.clear();
+    for (int r = 0; r < ranks; ++r)
+      out.count(r, buckets[static_cast<std::size_t>(r)].size());
+    out.allocate();
+    for (int r = 0; r < ranks; ++r) {
+      std::vector<char>& bucket = buckets[static_cast<std::size_t>(r)];
+      if (!bucket.empty())
+        std::memcpy(out.place(r, bucket.size()), bucket.data(), bucket.size());
+      bucket.clear();
+    }
+    exchange.trade(out, in, from);
+    takeOccurrences(in, from);
   }
   exchange.agree(failure.empty() ? nullptr : &failure, failedLine);
 }
 
-// The distinct labels of every range, at their hash owners.
-struct OwnedLabels {
-  /// Per label of this range: the rank owning it.
-  std::vector<int> ownerOfLocal;
-  /// Per rank: how many of its labels this rank owns; per label received:
-  /// its index among this rank's distinct labels, and per distinct label
-  /// its least position.
-  std::vector<std::size_t> recordsFrom;
-  std::vector<std::uint32_t> distinctOf;
-  std::vector<std::uint64_t> leastPosition;
-  /// Per distinct label: its index in the range that holds its least position.
-  std::vector<std::uint32_t> leastLocal;
-};
-
-// A label on its way to its owner, in a stream of bytes: its first
-// position (8 bytes), its index in the sender's range (4), its length (4)
-// and its text.
-constexpr std::size_t LABEL_HEAD = 16;
-
-// Round 1: each distinct label of the range, with its first position, to its
-// hash owner, which keeps each label's least position. In rounds of bounded
-// size; the owner keeps a copy of the text of the labels other than numbers
-// (numbers it tells apart by value).
-OwnedLabels sendToOwners(Exchange& exchange, RangeSink& sink, std::uint64_t occurrenceBase,
-                         std::uint64_t textSize) {
-  const int ranks = exchange.size();
-  const std::vector<std::string_view>& localLabels = sink.table.views();
-  const std::size_t localCount = localLabels.size();
-  OwnedLabels result;
-  std::vector<int>& ownerOfLocal = result.ownerOfLocal;
-  ownerOfLocal.resize(localCount);
-  std::uint64_t textBytes = 0;
-  for (std::size_t i = 0; i < localCount; ++i) {
-    ownerOfLocal[i] = hashOwner(localLabels[i], ranks);
-    textBytes += localLabels[i].size();
-  }
-  const std::size_t perLabel =
-      LABEL_HEAD + static_cast<std::size_t>(textBytes / std::max<std::size_t>(localCount, 1)) + 1;
-
-  io::LabelTable owned;
-  owned.setInputSize(textSize / static_cast<std::uint64_t>(ranks));
-  std::deque<std::string> texts;
-  std::vector<std::vector<std::uint32_t>> distinctFrom(static_cast<std::size_t>(ranks));
-  std::vector<std::uint64_t>& leastPosition = result.leastPosition;
-  exchange.tradeInRounds<char>(
-      localCount, perLabel,
-      [&](std::size_t from, std::size_t to, Outbox<char>& out) {
-        for (std::size_t i = from; i < to; ++i)
-          out.counts[static_cast<std::size_t>(ownerOfLocal[i])] +=
-              LABEL_HEAD + localLabels[i].size();
-        out.allocate();
-        for (std::size_t i = from; i < to; ++i) {
-          char* at = out.items.data() + out.next[static_cast<std::size_t>(ownerOfLocal[i])];
-          const std::uint64_t position = occurrenceBase + sink.firstOccurrence[i];
-          const auto length = static_cast<std::uint32_t>(localLabels[i].size());
-          const auto local = static_cast<std::uint32_t>(i);
-          std::memcpy(at, &position, 8);
-          std::memcpy(at + 8, &local, 4);
-          std::memcpy(at + 12, &length, 4);
-          std::memcpy(at + LABEL_HEAD, localLabels[i].data(), length);
-          out.next[static_cast<std::size_t>(ownerOfLocal[i])] += LABEL_HEAD + length;
+void LabelNumbering::takeOccurrences(const RoundBuffer<char>& in,
+                                     const std::vector<std::size_t>& from) {
+  std::vector<std::uint32_t>& indices = received.emplace_back();
+  receivedFrom.push_back(std::vector<std::size_t>(static_cast<std::size_t>(ranks), 0));
+  std::vector<std::size_t>& counts = receivedFrom.back();
+  indices.reserve(in.size() / 4);
+  const char* at = in.data();
+  for (std::size_t source = 0; source < from.size(); ++source) {
+    const char* const end = at + from[source];
+    while (at < end) {
+      std::uint32_t word = 0;
+      std::memcpy(&word, at, 4);
+      at += 4;
+      const auto next = static_cast<std::uint32_t>(firstRange.size());
+      std::uint32_t d = 0;
+      if ((word & TEXT) != 0) {
+        const std::size_t length = word & WIDE;
+        d = table.findOrAddText(std::string_view(at, length), next);
+        at += length;
+      } else {
+        std::uint64_t quotient = word & WIDE;
+        if (quotient == WIDE) {
+          std::memcpy(&quotient, at, 8);
+          at += 8;
         }
-      },
-      [&](const std::vector<char>& in, const std::vector<std::size_t>& fromCounts) {
-        const char* at = in.data();
-        for (std::size_t source = 0; source < fromCounts.size(); ++source) {
-          const char* const end = at + fromCounts[source];
-          while (at < end) {
-            std::uint64_t position = 0;
-            std::uint32_t local = 0, length = 0;
-            std::memcpy(&position, at, 8);
-            std::memcpy(&local, at + 8, 4);
-            std::memcpy(&length, at + 12, 4);
-            const std::string_view label(at + LABEL_HEAD, length);
-            at += LABEL_HEAD + length;
-            const std::int64_t number = io::LabelTable::canonicalNumber(label);
-            bool isNew = false;
-            std::uint32_t d = 0;
-            if (number >= 0) {
-              d = owned.intern(std::string_view(), number / ranks, isNew);
-            } else {
-              d = owned.find(label);
-              if (d == io::LabelTable::NONE)
-                d = owned.intern(texts.emplace_back(label), -1, isNew);
-            }
-            if (isNew) {
-              leastPosition.push_back(position);
-              result.leastLocal.push_back(local);
-            } else if (position < leastPosition[d]) {
-              leastPosition[d] = position;
-              result.leastLocal[d] = local;
-            }
-            distinctFrom[source].push_back(d);
-          }
-        }
-      });
-  // By source, in the order each sent its labels: the order of the replies.
-  std::size_t received = 0;
-  for (const auto& labels : distinctFrom)
-    received += labels.size();
-  result.distinctOf.reserve(received);
-  for (auto& labels : distinctFrom) {
-    result.recordsFrom.push_back(labels.size());
-    result.distinctOf.insert(result.distinctOf.end(), labels.begin(), labels.end());
-    std::vector<std::uint32_t>().swap(labels);
-  }
-  return result;
-}
-
-// Rounds 2 and 3: the least positions to the ranks whose ranges hold them,
-// which number the labels first seen there, in range order, and the ids back
-// to the owners and on to every rank that sent the label. Fills the labels
-// and the shares of `graph`; returns the global id of each label of the
-// range.
-std::vector<std::uint64_t> numberLabels(Exchange& exchange, RangeSink& sink, OwnedLabels& owned,
-                                        const std::vector<std::uint64_t>& occurrenceStarts,
-                                        DistributedGraph& graph) {
-  const int ranks = exchange.size();
-  std::vector<std::string_view>& localLabels = sink.table.views();
-  const std::size_t localCount = localLabels.size();
-  std::vector<std::uint64_t>& leastPosition = owned.leastPosition;
-  const std::vector<std::size_t>& recordsFrom = owned.recordsFrom;
-  const std::vector<std::uint32_t>& distinctOf = owned.distinctOf;
-  auto holderOf = [&](std::uint64_t position) {
-    return static_cast<int>(
-               std::upper_bound(occurrenceStarts.begin() + 1, occurrenceStarts.end(), position) -
-               occurrenceStarts.begin()) -
-           1;
-  };
-  // Each label's index in the range that holds its least position, to that
-  // range's rank: no search for the position there.
-  Outbox<std::uint32_t> positions(ranks);
-  for (const std::uint64_t position : leastPosition)
-    positions.count(holderOf(position));
-  positions.allocate();
-  std::vector<std::uint32_t> sentDistinct(leastPosition.size());
-  for (std::size_t d = 0; d < leastPosition.size(); ++d) {
-    const int holder = holderOf(leastPosition[d]);
-    sentDistinct[positions.next[static_cast<std::size_t>(holder)]] = static_cast<std::uint32_t>(d);
-    positions.put(holder, owned.leastLocal[d]);
-  }
-  const std::size_t distinctCount = leastPosition.size();
-  std::vector<std::uint64_t>().swap(leastPosition);
-  std::vector<std::uint32_t>().swap(owned.leastLocal);
-  std::vector<std::size_t> positionsFrom;
-  std::vector<std::uint32_t> localOfFirst = exchange.trade(positions, &positionsFrom);
-  positions = Outbox<std::uint32_t>(ranks);
-
-  // The holder numbers the labels first seen in its range, in range order.
-  std::vector<std::uint8_t> isFirst(localCount, 0);
-  for (const std::uint32_t at : localOfFirst)
-    isFirst[at] = 1;
-  std::vector<std::uint32_t> idOfLocal(localCount, 0);
-  for (std::size_t i = 0; i < localCount; ++i)
-    if (isFirst[i] != 0) {
-      idOfLocal[i] = static_cast<std::uint32_t>(graph.labels.size());
-      graph.labels.push_back(localLabels[i]);
+        d = table.findOrAddNumber(quotient, next);
+      }
+      if (d == OwnerTable::NONE) {
+        if (next == OwnerTable::NONE)
+          throw std::length_error("a rank owns 2^32 labels or more");
+        d = next;
+        firstRange.push_back(static_cast<std::uint32_t>(source));
+        firstIndex.push_back(sentBy[source]);
+        ends.push_back(0);
+      } else if (source < firstRange[d]) {
+        firstRange[d] = static_cast<std::uint32_t>(source);
+        firstIndex[d] = sentBy[source];
+      }
+      if ((word & LONE) == 0)
+        ++ends[d];
+      if (sentBy[source] == UINT32_MAX)
+        throw std::length_error("a range sends one rank 2^32 label occurrences or more");
+      ++sentBy[source];
+      ++counts[source];
+      indices.push_back(d);
     }
-  // The range's table has done its work: it goes before the ids come back.
-  sink.table = io::LabelTable();
-  std::vector<std::uint32_t>().swap(sink.firstOccurrence);
-  const std::uint64_t firstId = exchange.exclusiveSum(graph.labels.size());
-  graph.labelStarts = exchange.gather(firstId);
-  const std::uint64_t nodes = exchange.sum(graph.labels.size());
-  graph.labelStarts.push_back(nodes);
-  // The nodes first seen early in the file are many more than those first
-  // seen late: the computation takes other shares (even ones, first).
-  graph.starts.resize(static_cast<std::size_t>(ranks) + 1);
-  for (std::size_t r = 0; r < graph.starts.size(); ++r)
-    graph.starts[r] = static_cast<std::uint64_t>(nodes / static_cast<std::uint64_t>(ranks) * r +
-                                                 nodes % static_cast<std::uint64_t>(ranks) * r /
-                                                     static_cast<std::uint64_t>(ranks));
-
-  // Round 3: the ids back to the owners, then to every rank that sent the label.
-  Outbox<std::uint64_t> ids(ranks);
-  ids.counts = positionsFrom;
-  ids.allocate();
-  {
-    std::size_t k = 0;
-    for (std::size_t source = 0; source < positionsFrom.size(); ++source)
-      for (std::size_t j = 0; j < positionsFrom[source]; ++j, ++k)
-        ids.put(static_cast<int>(source), firstId + idOfLocal[localOfFirst[k]]);
   }
-  std::vector<std::uint8_t>().swap(isFirst);
-  std::vector<std::uint32_t>().swap(localOfFirst);
-  std::vector<std::uint32_t>().swap(idOfLocal);
-  std::vector<std::uint64_t> idOfDistinct(distinctCount);
-  {
-    const std::vector<std::uint64_t> idsOfSent = exchange.trade(ids, nullptr);
-    ids = Outbox<std::uint64_t>(ranks);
-    for (std::size_t k = 0; k < idsOfSent.size(); ++k)
-      idOfDistinct[sentDistinct[k]] = idsOfSent[k];
-  }
-  std::vector<std::uint32_t>().swap(sentDistinct);
-  // The ids to every rank that sent the label, in bounded rounds. Labels
-  // went out grouped by owner, in range order within a group: each owner's
-  // ids come back in that order.
-  std::vector<std::uint32_t> byOwner(localCount);
-  std::vector<std::size_t> nextOfOwner(static_cast<std::size_t>(ranks) + 1, 0);
-  for (std::size_t i = 0; i < localCount; ++i)
-    ++nextOfOwner[static_cast<std::size_t>(owned.ownerOfLocal[i]) + 1];
-  for (std::size_t r = 0; r < static_cast<std::size_t>(ranks); ++r)
-    nextOfOwner[r + 1] += nextOfOwner[r];
-  for (std::size_t i = 0; i < localCount; ++i)
-    byOwner[nextOfOwner[static_cast<std::size_t>(owned.ownerOfLocal[i])]++] =
-        static_cast<std::uint32_t>(i);
-  std::vector<int>().swap(owned.ownerOfLocal);
-  std::rotate(nextOfOwner.begin(), nextOfOwner.end() - 1, nextOfOwner.end());
-  nextOfOwner[0] = 0;
-  std::vector<std::size_t> sourceStart(recordsFrom.size() + 1, 0);
-  for (std::size_t r = 0; r < recordsFrom.size(); ++r)
-    sourceStart[r + 1] = sourceStart[r] + recordsFrom[r];
-  std::vector<std::uint64_t> globalOfLocal(localCount);
-  exchange.tradeInRounds<std::uint64_t>(
-      distinctOf.size(), 1,
-      [&](std::size_t from, std::size_t to, Outbox<std::uint64_t>& out) {
-        std::size_t source = static_cast<std::size_t>(
-            std::upper_bound(sourceStart.begin(), sourceStart.end(), from) - sourceStart.begin() -
-            1);
-        for (std::size_t k = from; k < to; ++k) {
-          while (k >= sourceStart[source + 1])
-            ++source;
-          out.count(static_cast<int>(source));
-        }
-        out.allocate();
-        source = static_cast<std::size_t>(
-            std::upper_bound(sourceStart.begin(), sourceStart.end(), from) - sourceStart.begin() -
-            1);
-        for (std::size_t k = from; k < to; ++k) {
-          while (k >= sourceStart[source + 1])
-            ++source;
-          out.put(static_cast<int>(source), idOfDistinct[distinctOf[k]]);
-        }
-      },
-      [&](const std::vector<std::uint64_t>& in, const std::vector<std::size_t>& fromCounts) {
-        std::size_t k = 0;
-        for (std::size_t owner = 0; owner < fromCounts.size(); ++owner)
-          for (std::size_t j = 0; j < fromCounts[owner]; ++j, ++k)
-            globalOfLocal[byOwner[nextOfOwner[owner]++]] = in[k];
-      });
-  return globalOfLocal;
 }
 
-// An edge end at the owner of the node it leaves: that node's place in the
-// owner's share, and the node at the other end. 12 bytes, not 16.
-struct EdgeEnd {
-  std::uint32_t at;
-  std::uint32_t low, high;
+// Reads a piece again: the labels of its first occurrences, in range order,
+// and their numbers to the owners.
+struct LabelNumbering::FirstSink final : io::EdgeListRowSink {
+  LabelNumbering& numbering;
+  LabelSlice& labels;
+  const RoundBuffer<First>& firsts;
+  std::vector<std::size_t> nextFirst, endOfFirsts;
+  std::vector<std::uint32_t> seen;
+  Sendbox<std::uint32_t>& numbers;
+  std::uint64_t occurrence;
+
+  FirstSink(LabelNumbering& numbering, LabelSlice& labels, const RoundBuffer<First>& firsts,
+            const std::vector<std::size_t>& from, Sendbox<std::uint32_t>& numbers,
+            std::uint64_t occurrence)
+      : numbering(numbering), labels(labels), firsts(firsts), nextFirst(from.size()),
+        endOfFirsts(from.size()), seen(from.size(), 0), numbers(numbers), occurrence(occurrence) {
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < from.size(); ++r) {
+      nextFirst[r] = total;
+      total += from[r];
+      endOfFirsts[r] = total;
+    }
+  }
+  void add(std::string_view label) {
+    const std::uint16_t owner = numbering.ownerOf[occurrence++];
+    const std::uint32_t index = seen[owner]++;
+    std::size_t& next = nextFirst[owner];
+    if (next == endOfFirsts[owner] || firsts[next].index != index)
+      return;
+    numbering.firstEnds.push_back(firsts[next].ends);
+    ++next;
+    numbers.put(owner, static_cast<std::uint32_t>(labels.size()));
+    labels.push_back(label);
+  }
+  void row(std::string_view first, std::string_view second, std::uint64_t) override {
+    add(first);
+    if (!second.empty())
+      add(second);
+  }
 };
 
-// The number of edge ends of each owned node, at offsets[i + 1] (offsets
-// sized count + 1, zero). Bounded rounds of 4 bytes an end.
-void countEnds(Exchange& exchange, const RangeSink& sink,
-               const std::vector<std::uint64_t>& globalOfLocal, DistributedGraph& graph) {
-  const auto& edges = sink.edges;
-  graph.offsets.assign(graph.count() + 1, 0);
-  exchange.tradeInRounds<std::uint32_t>(
-      edges.size(), 2,
-      [&](std::size_t from, std::size_t to, Outbox<std::uint32_t>& out) {
-        for (std::size_t i = from; i < to; ++i) {
-          out.count(graph.ownerOf(globalOfLocal[edges[i].first]));
-          out.count(graph.ownerOf(globalOfLocal[edges[i].second]));
-        }
-        out.allocate();
-        for (std::size_t i = from; i < to; ++i)
-          for (const std::uint64_t u :
-               {globalOfLocal[edges[i].first], globalOfLocal[edges[i].second]}) {
-            const int owner = graph.ownerOf(u);
-            out.put(owner,
-                    static_cast<std::uint32_t>(u - graph.starts[static_cast<std::size_t>(owner)]));
-          }
-      },
-      [&](const std::vector<std::uint32_t>& in, const std::vector<std::size_t>&) {
-        for (const std::uint32_t at : in)
-          ++graph.offsets[at + 1];
-      });
+void LabelNumbering::numberFirsts(std::string_view range, LabelSlice& labels) {
+  Sendbox<First> flags(ranks);
+  RoundBuffer<First> firsts;
+  Sendbox<std::uint32_t> numbers(ranks);
+  RoundBuffer<std::uint32_t> numbered;
+  std::vector<std::size_t> from, numbersFrom;
+  std::vector<std::uint32_t> flagged; // indices told, grouped by range
+  std::vector<std::uint32_t> indexOf(static_cast<std::size_t>(ranks), 0);
+  for (std::size_t round = 0; round < pieces.size(); ++round) {
+    // The owner: the first occurrences among those of this round.
+    flags.clear();
+    flagged.clear();
+    const std::vector<std::uint32_t>& indices = received[round];
+    std::size_t k = 0;
+    for (int r = 0; r < ranks; ++r) {
+      const auto source = static_cast<std::size_t>(r);
+      const std::size_t count = receivedFrom[round][source];
+      for (std::size_t j = 0; j < count; ++j, ++k) {
+        const std::uint32_t d = indices[k];
+        if (firstRange[d] == source && firstIndex[d] == indexOf[source] + j)
+          flagged.push_back(static_cast<std::uint32_t>(j)), flagged.push_back(d);
+      }
+      indexOf[source] += static_cast<std::uint32_t>(count);
+    }
+    for (std::size_t f = 0; f < flagged.size(); f += 2)
+      flags.count(static_cast<int>(firstRange[flagged[f + 1]]));
+    flags.allocate();
+    for (std::size_t f = 0; f < flagged.size(); f += 2) {
+      const std::uint32_t d = flagged[f + 1];
+      flags.put(static_cast<int>(firstRange[d]), {flagged[f], ends[d]});
+    }
+    exchange.trade(flags, firsts, from);
+
+    // The range: its first occurrences of this piece, numbered in order.
+    numbers.clear();
+    for (int r = 0; r < ranks; ++r)
+      numbers.count(r, from[static_cast<std::size_t>(r)]);
+    numbers.allocate();
+    const Piece& piece = pieces[round];
+    if (piece.from < piece.to) {
+      FirstSink sink(*this, labels, firsts, from, numbers, piece.firstOccurrence);
+      std::deque<std::string> unquoted;
+      readPiece(range, piece, sink, unquoted);
+      dropPages(storage, range.data() + piece.from, range.data() + piece.to);
+    }
+    exchange.trade(numbers, numbered, numbersFrom);
+
+    // The owner: each label's number in its range, in the order told (by
+    // range, then as told to that range).
+    if (numberInRange.size() < firstRange.size())
+      numberInRange.resize(firstRange.size());
+    std::size_t n = 0;
+    for (std::size_t f = 0; f < flagged.size(); f += 2)
+      numberInRange[flagged[f + 1]] = numbered[n++];
+  }
+  labels.shrink();
+  std::vector<std::uint32_t>().swap(ends);
+  std::vector<std::uint32_t>().swap(firstIndex);
+}
+
+std::vector<std::uint32_t>
+LabelNumbering::idsOfEdges(const std::vector<std::uint64_t>& labelStarts) {
+  std::vector<std::uint32_t> ids(ownerOf.size());
+  Sendbox<std::uint32_t> out(ranks);
+  RoundBuffer<std::uint32_t> in;
+  std::vector<std::size_t> from, next(static_cast<std::size_t>(ranks));
+  for (std::size_t round = 0; round < pieces.size(); ++round) {
+    // The owner: the id of every occurrence of the round, in the order it came.
+    out.clear();
+    for (int r = 0; r < ranks; ++r)
+      out.count(r, receivedFrom[round][static_cast<std::size_t>(r)]);
+    out.allocate();
+    std::vector<std::uint32_t>& indices = received[round];
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+      const std::uint32_t d = indices[k];
+      out.items[k] = static_cast<std::uint32_t>(labelStarts[firstRange[d]] + numberInRange[d]);
+    }
+    std::vector<std::uint32_t>().swap(indices);
+    exchange.trade(out, in, from);
+    // The range: the ids in occurrence order.
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < from.size(); ++r) {
+      next[r] = total;
+      total += from[r];
+    }
+    const std::uint64_t end =
+        round + 1 < pieces.size() ? pieces[round + 1].firstOccurrence : ownerOf.size();
+    for (std::uint64_t i = pieces[round].firstOccurrence; i < end; ++i)
+      ids[i] = in[next[ownerOf[i]]++];
+  }
+  std::vector<std::uint16_t>().swap(ownerOf);
+  // The rows alone are nodes, not edge ends.
+  std::size_t kept = 0, nextLone = 0;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (nextLone < lone.size() && lone[nextLone] == i) {
+      ++nextLone;
+      continue;
+    }
+    ids[kept++] = ids[i];
+  }
+  ids.resize(kept);
+  ids.shrink_to_fit();
+  std::vector<std::uint64_t>().swap(lone);
+  return ids;
 }
 
 // Shares of the ids of about the same work: a node weighs its edge ends
-// plus 2, from the ends counted in `graph.offsets` under the even shares.
-// The nodes first seen early in a file have far more ends than those first
-// seen late (a node is first seen at its first end), so even shares of the
-// ids give the first ranks most of the edges.
-std::vector<std::uint64_t> balancedStarts(Exchange& exchange, const DistributedGraph& graph) {
-  const std::uint64_t count = graph.count();
+// plus 2. This rank holds the ends of the ids from `first` on, by id. The
+// nodes first seen early in a file have far more ends than those first seen
+// late (a node is first seen at its first end), so even shares of the ids
+// would give the first ranks most of the edges.
+std::vector<std::uint64_t> balancedStarts(Exchange& exchange, std::uint64_t first,
+                                          const std::vector<std::uint32_t>& endsOf,
+                                          std::uint64_t nodes) {
   std::uint64_t mine = 0;
-  for (std::uint64_t i = 0; i < count; ++i)
-    mine += graph.offsets[i + 1] + 2;
+  for (const std::uint32_t ends : endsOf)
+    mine += std::uint64_t{ends} + 2;
   const std::uint64_t before = exchange.exclusiveSum(mine);
   const std::uint64_t total = exchange.sum(mine);
   const auto ranks = static_cast<std::uint64_t>(exchange.size());
@@ -604,10 +731,10 @@ std::vector<std::uint64_t> balancedStarts(Exchange& exchange, const DistributedG
   auto target = [&](std::uint64_t k) { return total / ranks * k + total % ranks * k / ranks; };
   while (r < ranks && target(r) <= reached)
     ++r;
-  for (std::uint64_t i = 0; i < count && r < ranks; ++i) {
-    reached += graph.offsets[i + 1] + 2;
+  for (std::uint64_t i = 0; i < endsOf.size() && r < ranks; ++i) {
+    reached += std::uint64_t{endsOf[i]} + 2;
     while (r < ranks && target(r) <= reached) {
-      found[r] = graph.first() + i + 1;
+      found[r] = first + i + 1;
       ++r;
     }
   }
@@ -615,54 +742,80 @@ std::vector<std::uint64_t> balancedStarts(Exchange& exchange, const DistributedG
   MPI_Allreduce(found.data(), starts.data(), static_cast<int>(ranks + 1), MPI_UINT64_T, MPI_MIN,
                 exchange.communicator());
   starts[0] = 0;
-  starts[ranks] = graph.nodes();
+  starts[ranks] = nodes;
   for (std::uint64_t k = 1; k < ranks; ++k)
-    starts[k] = std::max(starts[k - 1], std::min(starts[k], graph.nodes()));
+    starts[k] = std::max(starts[k - 1], std::min(starts[k], nodes));
   return starts;
 }
 
-// Round 4: every edge end to the owner of the node it leaves, which keeps
-// them as the adjacency of `graph`. In rounds of bounded size, three times:
-// the ends are counted under even shares, which then become shares of about
-// the same weight; the new owners count their nodes' ends, so that the ends
-// go straight to their places.
-void collectNeighbours(Exchange& exchange, RangeSink& sink,
-                       const std::vector<std::uint64_t>& globalOfLocal, DistributedGraph& graph) {
-  const auto& edges = sink.edges;
-  countEnds(exchange, sink, globalOfLocal, graph);
-  graph.starts = balancedStarts(exchange, graph);
-  countEnds(exchange, sink, globalOfLocal, graph);
+// The edge ends of each owned node, from the ranks that number them (the
+// holders, whose ids go up with their rank, so that they come in id order),
+// as the offsets of `graph`. One round of 4 bytes a node.
+void ownedOffsets(Exchange& exchange, const std::vector<std::uint32_t>& endsOf,
+                  DistributedGraph& graph) {
+  Sendbox<std::uint32_t> out(exchange.size());
+  const std::uint64_t first = graph.labelStarts[graph.rank];
+  int owner = endsOf.empty() ? 0 : graph.ownerOf(first);
+  for (std::uint64_t i = 0; i < endsOf.size(); ++i) {
+    while (first + i >= graph.starts[static_cast<std::size_t>(owner) + 1])
+      ++owner;
+    out.count(owner);
+  }
+  out.allocate();
+  owner = endsOf.empty() ? 0 : graph.ownerOf(first);
+  for (std::uint64_t i = 0; i < endsOf.size(); ++i) {
+    while (first + i >= graph.starts[static_cast<std::size_t>(owner) + 1])
+      ++owner;
+    out.put(owner, endsOf[i]);
+  }
+  RoundBuffer<std::uint32_t> in;
+  std::vector<std::size_t> from;
+  exchange.trade(out, in, from);
   const std::uint64_t count = graph.count();
+  graph.offsets.assign(count + 1, 0);
   for (std::uint64_t i = 0; i < count; ++i)
-    graph.offsets[i + 1] += graph.offsets[i];
+    graph.offsets[i + 1] = graph.offsets[i] + in[i];
+}
+
+// Every edge end to the owner of the node it leaves, straight to its place
+// in the adjacency of `graph`. In rounds of bounded size.
+void collectNeighbours(Exchange& exchange, const std::vector<std::uint32_t>& ids,
+                       DistributedGraph& graph) {
+  const std::uint64_t count = graph.count();
   graph.neighbours.resize(graph.offsets[count]);
   std::vector<std::uint64_t> next(graph.offsets.begin(), graph.offsets.end() - 1);
-  exchange.tradeInRounds<EdgeEnd>(
-      edges.size(), 2,
-      [&](std::size_t from, std::size_t to, Outbox<EdgeEnd>& out) {
-        for (std::size_t i = from; i < to; ++i) {
-          out.count(graph.ownerOf(globalOfLocal[edges[i].first]));
-          out.count(graph.ownerOf(globalOfLocal[edges[i].second]));
-        }
-        out.allocate();
-        for (std::size_t i = from; i < to; ++i) {
-          const std::uint64_t u = globalOfLocal[edges[i].first], v = globalOfLocal[edges[i].second];
-          for (const auto& [a, b] : {std::pair(u, v), std::pair(v, u)}) {
-            const int owner = graph.ownerOf(a);
-            out.put(owner,
-                    {static_cast<std::uint32_t>(a - graph.starts[static_cast<std::size_t>(owner)]),
-                     static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32)});
-          }
-        }
-      },
-      [&](const std::vector<EdgeEnd>& in, const std::vector<std::size_t>&) {
-        for (const EdgeEnd& end : in)
-          graph.neighbours[next[end.at]++] = std::uint64_t{end.high} << 32 | end.low;
-      });
-  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(sink.edges);
+  Sendbox<EdgeEnd> out(exchange.size());
+  RoundBuffer<EdgeEnd> in;
+  std::vector<std::size_t> from;
+  exchange.inRounds(ids.size() / 2, 2 * sizeof(EdgeEnd), [&](std::size_t first, std::size_t end) {
+    out.clear();
+    for (std::size_t e = first; e < end; ++e) {
+      out.count(graph.ownerOf(ids[2 * e]));
+      out.count(graph.ownerOf(ids[2 * e + 1]));
+    }
+    out.allocate();
+    for (std::size_t e = first; e < end; ++e) {
+      const std::uint32_t u = ids[2 * e], v = ids[2 * e + 1];
+      for (const auto& [a, b] : {std::pair(u, v), std::pair(v, u)}) {
+        const int owner = graph.ownerOf(a);
+        out.put(owner,
+                {static_cast<std::uint32_t>(a - graph.starts[static_cast<std::size_t>(owner)]), b});
+      }
+    }
+    exchange.trade(out, in, from);
+    for (std::size_t k = 0; k < in.size(); ++k)
+      graph.neighbours[next[in[k].at]++] = in[k].other;
+  });
 }
 
 } // namespace
+
+void LabelSlice::push_back(std::string_view label) {
+  if (text.size() + label.size() > UINT32_MAX)
+    throw std::length_error("the labels of a rank hold 4 GiB of text or more");
+  text.insert(text.end(), label.begin(), label.end());
+  ends.push_back(static_cast<std::uint32_t>(text.size()));
+}
 
 int DistributedGraph::ownerOf(std::uint64_t id) const {
   return static_cast<int>(std::upper_bound(starts.begin() + 1, starts.end() - 1, id) -
@@ -689,14 +842,18 @@ std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGra
 
 DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
                                          const io::ReadOptions& options) {
+  // A range keeps the owner of each of its occurrences in 16 bits.
+  if (exchange.size() > 65536)
+    throw JobFailure{"yelmora-mpi runs on at most 65536 ranks, not " +
+                     std::to_string(exchange.size())};
   const std::string name = path == "-" ? "<stdin>" : path;
-  auto storage = std::make_shared<Storage>();
-  const bool oneReader = openInput(exchange, path, *storage);
+  Storage storage;
+  const bool oneReader = openInput(exchange, path, storage);
   // The text after the byte-order mark, where it is known: on every rank, or
   // on rank 0 alone for an input it reads for all.
   std::string_view text;
-  if (storage->input) {
-    text = storage->input->bytes();
+  if (storage.input) {
+    text = storage.input->bytes();
     if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
       text.remove_prefix(BYTE_ORDER_MARK.size());
   }
@@ -705,34 +862,36 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   if (!oneReader)
     compareCopies(exchange, text, name, textSize);
   RangePlace place{0, 0};
-  const std::string_view range = shareRange(exchange, text, oneReader, *storage, place);
-  RangeSink sink;
-  readRangeRows(exchange, range, place, shape, name, textSize, *storage, sink);
-  exchange.memory().end("parse");
+  const std::string_view range = shareRange(exchange, text, oneReader, storage, place);
+  io::EdgeListShape rangeShape = shape;
+  rangeShape.rowsOffset = shape.rowsOffset > place.from ? shape.rowsOffset - place.from : 0;
 
-  const std::uint64_t occurrenceBase = exchange.exclusiveSum(sink.occurrences);
-  const std::vector<std::uint64_t> occurrenceStarts = exchange.gather(occurrenceBase);
-  OwnedLabels owned = sendToOwners(exchange, sink, occurrenceBase, textSize);
-  std::vector<std::uint32_t>().swap(sink.firstOccurrence);
-  // Once sent, the text's pages go until the labels are written: a mapped file's pages
-  // come back from the file (the page cache) when they are read again.
-  if (storage->input) {
-    const io::InputBuffer::MappedRange mapped = io::InputBuffer::mappingAt(text.data());
-    if (mapped.begin != nullptr)
-      ::madvise(const_cast<char*>(mapped.begin), mapped.length, MADV_DONTNEED);
-  }
-  exchange.memory().end("labels");
   DistributedGraph graph;
   graph.rank = static_cast<std::size_t>(exchange.rank());
-  const std::vector<std::uint64_t> globalOfLocal =
-      numberLabels(exchange, sink, owned, occurrenceStarts, graph);
-  // The labels are numbered: their tables go before the edges come in.
-  sink.table = io::LabelTable();
-  std::vector<std::uint32_t>().swap(sink.firstOccurrence);
-  exchange.memory().end("ids");
-  collectNeighbours(exchange, sink, globalOfLocal, graph);
+  std::vector<std::uint32_t> ids;
+  {
+    LabelNumbering numbering(exchange, rangeShape, name, textSize, storage);
+    numbering.sendOccurrences(range);
+    exchange.memory().end("parse");
+    numbering.numberFirsts(range, graph.labels);
+    // The labels are copied out: the text goes.
+    storage = Storage();
+    const std::uint64_t firstId = exchange.exclusiveSum(graph.labels.size());
+    graph.labelStarts = exchange.gather(firstId);
+    const std::uint64_t nodes = exchange.sum(graph.labels.size());
+    graph.labelStarts.push_back(nodes);
+    if (nodes >= UINT32_MAX)
+      throw JobFailure{name + ": " + std::to_string(nodes) +
+                       " nodes, more than a graph holds (4294967294)"};
+    exchange.memory().end("labels");
+    ids = numbering.idsOfEdges(graph.labelStarts);
+    exchange.memory().end("ids");
+    std::vector<std::uint32_t>& endsOf = numbering.endsOfFirsts();
+    graph.starts = balancedStarts(exchange, firstId, endsOf, nodes);
+    ownedOffsets(exchange, endsOf, graph);
+  }
+  collectNeighbours(exchange, ids, graph);
   exchange.memory().end("edges");
-  graph.storage = storage;
   return graph;
 }
 

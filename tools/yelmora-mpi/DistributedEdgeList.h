@@ -8,12 +8,48 @@
 #include <yelmora/io/GraphInput.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ymr::mpi {
+
+/// The labels of consecutive ids, their texts one after the other in one
+/// block: a label takes its length plus 4 bytes. Appending may reallocate
+/// (views taken before it are then invalid); `shrink` gives back the room
+/// that growing left over.
+class LabelSlice {
+public:
+  std::size_t size() const { return ends.size(); }
+  bool empty() const { return ends.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text.data() + from, ends[i] - from);
+  }
+  /// Throws std::length_error once the texts would reach 4 GiB.
+  void push_back(std::string_view label);
+  void shrink() {
+    text.shrink_to_fit();
+    ends.shrink_to_fit();
+  }
+
+  struct Iterator {
+    const LabelSlice* slice;
+    std::size_t at;
+    std::string_view operator*() const { return (*slice)[at]; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at != other.at; }
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+private:
+  std::vector<char> text;
+  std::vector<std::uint32_t> ends;
+};
 
 /// This rank's share of a graph. Node ids are global, 0.. in order of first
 /// appearance in the file. For the computation, rank r owns the ids from
@@ -25,10 +61,9 @@ namespace ymr::mpi {
 struct DistributedGraph {
   std::vector<std::uint64_t> starts;      ///< per rank, and the node count last
   std::vector<std::uint64_t> labelStarts; ///< per rank, and the node count last
-  std::vector<std::string_view> labels;   ///< of the ids from labelStarts[rank], by id
+  LabelSlice labels;                      ///< of the ids from labelStarts[rank], by id
   std::vector<std::uint64_t> offsets;     ///< CSR: owned node i's ends from offsets[i]
   std::vector<std::uint64_t> neighbours;  ///< one per edge end: a loop gives two
-  std::shared_ptr<const void> storage;    ///< keeps the labels' text alive
 
   std::uint64_t first() const { return starts[rank]; }
   std::uint64_t count() const { return starts[rank + 1] - starts[rank]; }

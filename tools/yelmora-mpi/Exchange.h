@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -51,6 +52,69 @@ struct Outbox {
     items.resize(total);
   }
   void put(int rank, const T& item) { items[next[static_cast<std::size_t>(rank)]++] = item; }
+};
+
+/// Room for the messages of a round that growing does not zero: every item
+/// is written before it is read. Kept from round to round, so that a round
+/// no larger than the last one finds its pages already mapped. Growing
+/// drops the contents.
+template <class T>
+class RoundBuffer {
+  static_assert(std::is_trivially_copyable_v<T>, "messages travel as bytes");
+
+public:
+  void resize(std::size_t count) {
+    if (count > room) {
+      items.reset();
+      items.reset(new T[count]);
+      room = count;
+    }
+    length = count;
+  }
+  /// Gives the memory back.
+  void release() {
+    items.reset();
+    room = length = 0;
+  }
+  std::size_t size() const { return length; }
+  T* data() { return items.get(); }
+  const T* data() const { return items.get(); }
+  T& operator[](std::size_t i) { return items[i]; }
+  const T& operator[](std::size_t i) const { return items[i]; }
+
+private:
+  std::unique_ptr<T[]> items;
+  std::size_t room = 0;
+  std::size_t length = 0;
+};
+
+/// An Outbox over a RoundBuffer, for rounds that reuse it: `clear`, count
+/// each message's destination, `allocate`, then `put` or `place` them.
+template <class T>
+struct Sendbox {
+  RoundBuffer<T> items;
+  std::vector<std::size_t> counts;
+  std::vector<std::size_t> next;
+
+  explicit Sendbox(int ranks)
+      : counts(static_cast<std::size_t>(ranks), 0), next(static_cast<std::size_t>(ranks), 0) {}
+  void clear() { std::fill(counts.begin(), counts.end(), 0); }
+  void count(int rank, std::size_t n = 1) { counts[static_cast<std::size_t>(rank)] += n; }
+  void allocate() {
+    std::size_t total = 0;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+      next[r] = total;
+      total += counts[r];
+    }
+    items.resize(total);
+  }
+  void put(int rank, const T& item) { items[next[static_cast<std::size_t>(rank)]++] = item; }
+  /// Room for `n` messages to `rank`, written by the caller.
+  T* place(int rank, std::size_t n) {
+    T* at = items.data() + next[static_cast<std::size_t>(rank)];
+    next[static_cast<std::size_t>(rank)] += n;
+    return at;
+  }
 };
 
 /// A failure every rank has agreed on; the text is the one to print (known to
@@ -126,6 +190,46 @@ public:
     // What leaves this rank; messages to itself are local copies.
     bytesCount += (sent - out.counts[static_cast<std::size_t>(me)]) * sizeof(T);
     return in;
+  }
+
+  /// The same round from a Sendbox into `in` (grouped by source, not
+  /// zeroed first), with how many came from each rank in `fromCounts`.
+  template <class T>
+  void trade(const Sendbox<T>& out, RoundBuffer<T>& in, std::vector<std::size_t>& fromCounts) {
+    const auto n = static_cast<std::size_t>(ranks);
+    std::vector<int> sendCounts(n), recvCounts(n), sendOffsets(n), recvOffsets(n);
+    std::size_t sent = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (out.counts[r] > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("a message round between two ranks is too large");
+      sendCounts[r] = static_cast<int>(out.counts[r]);
+      sendOffsets[r] = static_cast<int>(sent);
+      sent += out.counts[r];
+    }
+    MPI_Alltoall(sendCounts.data(), 1, MPI_INT, recvCounts.data(), 1, MPI_INT, comm);
+    std::size_t received = 0;
+    fromCounts.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+      recvOffsets[r] = static_cast<int>(received);
+      received += fromCounts[r] = static_cast<std::size_t>(recvCounts[r]);
+    }
+    if (sent > static_cast<std::size_t>(INT32_MAX) ||
+        received > static_cast<std::size_t>(INT32_MAX))
+      throw std::length_error("a message round is too large for one rank");
+    in.resize(received);
+    MPI_Datatype type;
+    MPI_Type_contiguous(static_cast<int>(sizeof(T)), MPI_BYTE, &type);
+    MPI_Type_commit(&type);
+    MPI_Alltoallv(out.items.data(), sendCounts.data(), sendOffsets.data(), type, in.data(),
+                  recvCounts.data(), recvOffsets.data(), type, comm);
+    MPI_Type_free(&type);
+    ++roundCount;
+    bytesCount += (sent - out.counts[static_cast<std::size_t>(me)]) * sizeof(T);
+  }
+
+  /// The bound on what a rank sends in one round of inRounds, in bytes.
+  std::uint64_t roundSendBytes() const {
+    return std::max<std::uint64_t>(1, roundBytes / static_cast<std::uint64_t>(ranks));
   }
 
   /// Calls `round(from, to)` for consecutive parts [from, to) of this
