@@ -611,6 +611,10 @@ void LabelNumbering::numberFirsts(std::string_view range, LabelSlice& labels) {
   std::vector<std::size_t> from, numbersFrom;
   std::vector<std::uint32_t> flagged; // indices told, grouped by range
   std::vector<std::uint32_t> indexOf(static_cast<std::size_t>(ranks), 0);
+  // The most the range can hold: room never written takes no memory, and
+  // growing by copies would hold two blocks at once.
+  labels.reserve(range.size(), ownerOf.size());
+  firstEnds.reserve(ownerOf.size());
   for (std::size_t round = 0; round < pieces.size(); ++round) {
     // The owner: the first occurrences among those of this round.
     flags.clear();
@@ -658,7 +662,6 @@ void LabelNumbering::numberFirsts(std::string_view range, LabelSlice& labels) {
     for (std::size_t f = 0; f < flagged.size(); f += 2)
       numberInRange[flagged[f + 1]] = numbered[n++];
   }
-  labels.shrink();
   std::vector<std::uint32_t>().swap(ends);
   std::vector<std::uint32_t>().swap(firstIndex);
 }
@@ -704,7 +707,8 @@ LabelNumbering::idsOfEdges(const std::vector<std::uint64_t>& labelStarts) {
     ids[kept++] = ids[i];
   }
   ids.resize(kept);
-  ids.shrink_to_fit();
+  if (kept < ids.capacity() / 8 * 7)
+    ids.shrink_to_fit();
   std::vector<std::uint64_t>().swap(lone);
   return ids;
 }

@@ -15,9 +15,7 @@
 namespace ymr::mpi {
 
 /// The labels of consecutive ids, their texts one after the other in one
-/// block: a label takes its length plus 4 bytes. Appending may reallocate
-/// (views taken before it are then invalid); `shrink` gives back the room
-/// that growing left over.
+/// block: a label takes its length plus 4 bytes.
 class LabelSlice {
 public:
   std::size_t size() const { return ends.size(); }
@@ -28,9 +26,11 @@ public:
   }
   /// Throws std::length_error once the texts would reach 4 GiB.
   void push_back(std::string_view label);
-  void shrink() {
-    text.shrink_to_fit();
-    ends.shrink_to_fit();
+  /// Room for `count` labels of `bytes` in all, so that appending copies
+  /// nothing: room never written takes no memory.
+  void reserve(std::size_t bytes, std::size_t count) {
+    text.reserve(bytes);
+    ends.reserve(count);
   }
 
   struct Iterator {
