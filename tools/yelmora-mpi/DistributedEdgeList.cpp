@@ -144,6 +144,10 @@ public:
   explicit OwnerTable(std::uint64_t denseBound) : denseLimit(denseBound) {}
 
   // The index of a number's quotient, or NONE, having made it `next`.
+  void prefetchNumber(std::uint64_t quotient) const {
+    if (quotient < byQuotient.size())
+      __builtin_prefetch(byQuotient.data() + quotient);
+  }
   std::uint32_t findOrAddNumber(std::uint64_t quotient, std::uint32_t next) {
     if (quotient < denseLimit) {
       if (quotient >= byQuotient.size())
@@ -401,7 +405,13 @@ private:
 
   // The owner's side: per label owned, by index.
   OwnerTable table;
-  std::vector<std::uint32_t> firstRange, firstIndex, ends, numberInRange;
+  struct OwnedLabel {
+    std::uint32_t range;  // the first range that holds it
+    std::uint32_t index;  // its first among that range's occurrences sent here
+    std::uint32_t ends;   // its edge ends in the whole file
+    std::uint32_t number; // its number in that range
+  };
+  std::vector<OwnedLabel> owned;
   // Per round, the index of each occurrence received, grouped by range, and
   // how many came from each range; per range, how many came in all.
   std::vector<std::vector<std::uint32_t>> received;
@@ -464,38 +474,40 @@ void LabelNumbering::sendOccurrences(std::string_view range) {
   std::vector<std::size_t> from;
   std::string failure;
   std::uint64_t failedLine = 0;
-  // Message bytes per byte of text, learnt from the pieces read so far.
-  double density = 1.0;
   const std::uint64_t budget = exchange.roundSendBytes();
+  // A round reads steps of its range until its messages reach the bound,
+  // so that rounds carry about as much whatever the labels' lengths.
+  const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(budget, 256 << 10));
   std::size_t at = 0;
   while (exchange.any(failure.empty() && at < range.size())) {
     Piece piece;
-    piece.from = piece.to = at;
+    piece.from = at;
     piece.firstLine = line;
     piece.firstOccurrence = ownerOf.size();
-    if (failure.empty() && at < range.size()) {
-      const auto length = static_cast<std::size_t>(static_cast<double>(budget) / density) + 1;
-      const std::size_t nominal = std::min(range.size(), at + length);
+    OccurrenceSink sink(*this, buckets);
+    std::deque<std::string> unquoted;
+    while (failure.empty() && at < range.size() && sink.bytes < budget) {
+      const std::size_t nominal = std::min(range.size(), at + step);
       const void* eol = std::memchr(range.data() + nominal - 1, '\n', range.size() - nominal + 1);
-      piece.to = eol == nullptr
-                     ? range.size()
-                     : static_cast<std::size_t>(static_cast<const char*>(eol) - range.data()) + 1;
-      OccurrenceSink sink(*this, buckets);
-      std::deque<std::string> unquoted;
+      Piece part;
+      part.from = at;
+      part.to = eol == nullptr
+                    ? range.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(eol) - range.data()) + 1;
+      part.firstLine = line;
       try {
-        readPiece(range, piece, sink, unquoted);
+        readPiece(range, part, sink, unquoted);
       } catch (const io::InputError& error) {
         failure = error.what();
         failedLine = lineOf(name, failure);
       }
-      density = std::max(0.01, static_cast<double>(sink.bytes) /
-                                   static_cast<double>(piece.to - piece.from));
       line += static_cast<std::uint64_t>(
-          std::count(range.begin() + static_cast<std::ptrdiff_t>(piece.from),
-                     range.begin() + static_cast<std::ptrdiff_t>(piece.to), '\n'));
-      at = piece.to;
-      dropPages(storage, range.data() + piece.from, range.data() + piece.to);
+          std::count(range.begin() + static_cast<std::ptrdiff_t>(part.from),
+                     range.begin() + static_cast<std::ptrdiff_t>(part.to), '\n'));
+      dropPages(storage, range.data() + part.from, range.data() + part.to);
+      at = part.to;
     }
+    piece.to = at;
     pieces.push_back(piece);
     out.clear();
     for (int r = 0; r < ranks; ++r)
@@ -519,45 +531,68 @@ void LabelNumbering::takeOccurrences(const RoundBuffer<char>& in,
   receivedFrom.push_back(std::vector<std::size_t>(static_cast<std::size_t>(ranks), 0));
   std::vector<std::size_t>& counts = receivedFrom.back();
   indices.reserve(in.size() / 4);
+  // Occurrences wait in a batch while their table slots and then their
+  // labels are fetched, so that the cache misses of a random label order
+  // overlap; the batch is taken in order, which keeps first ones first.
+  struct Pending {
+    std::uint32_t word;
+    std::uint64_t quotient;
+    std::string_view text;
+  };
+  constexpr std::size_t BATCH = 32;
+  Pending batch[BATCH];
+  std::uint32_t found[BATCH];
   const char* at = in.data();
   for (std::size_t source = 0; source < from.size(); ++source) {
     const char* const end = at + from[source];
     while (at < end) {
-      std::uint32_t word = 0;
-      std::memcpy(&word, at, 4);
-      at += 4;
-      const auto next = static_cast<std::uint32_t>(firstRange.size());
-      std::uint32_t d = 0;
-      if ((word & TEXT) != 0) {
-        const std::size_t length = word & WIDE;
-        d = table.findOrAddText(std::string_view(at, length), next);
-        at += length;
-      } else {
-        std::uint64_t quotient = word & WIDE;
-        if (quotient == WIDE) {
-          std::memcpy(&quotient, at, 8);
-          at += 8;
+      std::size_t pending = 0;
+      for (; pending < BATCH && at < end; ++pending) {
+        Pending& next = batch[pending];
+        std::memcpy(&next.word, at, 4);
+        at += 4;
+        if ((next.word & TEXT) != 0) {
+          next.text = std::string_view(at, next.word & WIDE);
+          at += next.text.size();
+        } else {
+          next.quotient = next.word & WIDE;
+          if (next.quotient == WIDE) {
+            std::memcpy(&next.quotient, at, 8);
+            at += 8;
+          }
+          table.prefetchNumber(next.quotient);
         }
-        d = table.findOrAddNumber(quotient, next);
       }
-      if (d == OwnerTable::NONE) {
-        if (next == OwnerTable::NONE)
-          throw std::length_error("a rank owns 2^32 labels or more");
-        d = next;
-        firstRange.push_back(static_cast<std::uint32_t>(source));
-        firstIndex.push_back(sentBy[source]);
-        ends.push_back(0);
-      } else if (source < firstRange[d]) {
-        firstRange[d] = static_cast<std::uint32_t>(source);
-        firstIndex[d] = sentBy[source];
+      for (std::size_t i = 0; i < pending; ++i) {
+        const auto next = static_cast<std::uint32_t>(owned.size());
+        const Pending& occurrence = batch[i];
+        std::uint32_t d = (occurrence.word & TEXT) != 0
+                              ? table.findOrAddText(occurrence.text, next)
+                              : table.findOrAddNumber(occurrence.quotient, next);
+        if (d == OwnerTable::NONE) {
+          if (next == OwnerTable::NONE)
+            throw std::length_error("a rank owns 2^32 labels or more");
+          d = next;
+          owned.push_back({static_cast<std::uint32_t>(source), UINT32_MAX, 0, 0});
+        } else {
+          __builtin_prefetch(owned.data() + d);
+        }
+        found[i] = d;
       }
-      if ((word & LONE) == 0)
-        ++ends[d];
-      if (sentBy[source] == UINT32_MAX)
-        throw std::length_error("a range sends one rank 2^32 label occurrences or more");
-      ++sentBy[source];
-      ++counts[source];
-      indices.push_back(d);
+      for (std::size_t i = 0; i < pending; ++i) {
+        OwnedLabel& label = owned[found[i]];
+        if (source < label.range || label.index == UINT32_MAX) {
+          label.range = static_cast<std::uint32_t>(source);
+          label.index = sentBy[source];
+        }
+        if ((batch[i].word & LONE) == 0)
+          ++label.ends;
+        if (sentBy[source] == UINT32_MAX)
+          throw std::length_error("a range sends one rank 2^32 label occurrences or more");
+        ++sentBy[source];
+        indices.push_back(found[i]);
+      }
+      counts[source] += pending;
     }
   }
 }
@@ -626,17 +661,17 @@ void LabelNumbering::numberFirsts(std::string_view range, LabelSlice& labels) {
       const std::size_t count = receivedFrom[round][source];
       for (std::size_t j = 0; j < count; ++j, ++k) {
         const std::uint32_t d = indices[k];
-        if (firstRange[d] == source && firstIndex[d] == indexOf[source] + j)
+        if (owned[d].range == source && owned[d].index == indexOf[source] + j)
           flagged.push_back(static_cast<std::uint32_t>(j)), flagged.push_back(d);
       }
       indexOf[source] += static_cast<std::uint32_t>(count);
     }
     for (std::size_t f = 0; f < flagged.size(); f += 2)
-      flags.count(static_cast<int>(firstRange[flagged[f + 1]]));
+      flags.count(static_cast<int>(owned[flagged[f + 1]].range));
     flags.allocate();
     for (std::size_t f = 0; f < flagged.size(); f += 2) {
       const std::uint32_t d = flagged[f + 1];
-      flags.put(static_cast<int>(firstRange[d]), {flagged[f], ends[d]});
+      flags.put(static_cast<int>(owned[d].range), {flagged[f], owned[d].ends});
     }
     exchange.trade(flags, firsts, from);
 
@@ -656,14 +691,10 @@ void LabelNumbering::numberFirsts(std::string_view range, LabelSlice& labels) {
 
     // The owner: each label's number in its range, in the order told (by
     // range, then as told to that range).
-    if (numberInRange.size() < firstRange.size())
-      numberInRange.resize(firstRange.size());
     std::size_t n = 0;
     for (std::size_t f = 0; f < flagged.size(); f += 2)
-      numberInRange[flagged[f + 1]] = numbered[n++];
+      owned[flagged[f + 1]].number = numbered[n++];
   }
-  std::vector<std::uint32_t>().swap(ends);
-  std::vector<std::uint32_t>().swap(firstIndex);
 }
 
 std::vector<std::uint32_t>
@@ -681,7 +712,7 @@ LabelNumbering::idsOfEdges(const std::vector<std::uint64_t>& labelStarts) {
     std::vector<std::uint32_t>& indices = received[round];
     for (std::size_t k = 0; k < indices.size(); ++k) {
       const std::uint32_t d = indices[k];
-      out.items[k] = static_cast<std::uint32_t>(labelStarts[firstRange[d]] + numberInRange[d]);
+      out.items[k] = static_cast<std::uint32_t>(labelStarts[owned[d].range] + owned[d].number);
     }
     std::vector<std::uint32_t>().swap(indices);
     exchange.trade(out, in, from);
