@@ -84,9 +84,11 @@ std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGra
 /// Reads the edge list at `path` as readEdgeList reads it (byte-order mark,
 /// comments, layouts, header rows, refused lines), each rank parsing the
 /// lines that start in its 1/P of the bytes. The file must be readable by
-/// every rank (a shared filesystem). Collective. Cost: the rank's bytes, a
-/// few message rounds carrying each distinct label of a range once, and the
-/// edge ends (16 bytes each). Throws JobFailure on every rank with the text
+/// every rank (a shared filesystem). Collective. Cost: the rank's bytes,
+/// read twice; three bounded rounds per piece of the range, carrying 8
+/// bytes per label occurrence (12, or 8 plus the text, for numbers of
+/// 2^30·P and more and for other labels) and 12 per label; 4 bytes a node
+/// and 16 an edge. Throws JobFailure on every rank with the text
 /// a single pass gives for the first fault of the file (its line number
 /// included), or for a file that cannot be read.
 DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
