@@ -106,6 +106,9 @@ constexpr std::uint32_t TEXT = 1u << 31; // a text, its length in the low 30 bit
 constexpr std::uint32_t LONE = 1u << 30; // a row of the label alone: no edge end
 constexpr std::uint32_t WIDE = LONE - 1; // the quotient follows in 8 bytes
 constexpr std::size_t LONGEST_LABEL = WIDE;
+// How far ahead a walk over the occurrences an owner received asks for the
+// records of their labels, which lie in a random order.
+constexpr std::size_t LOOKAHEAD = 16;
 
 // The bytes of one occurrence's message.
 std::size_t messageSize(std::string_view label, std::int64_t number, int ranks) {
@@ -660,6 +663,8 @@ void LabelNumbering::numberFirsts(std::string_view range, LabelSlice& labels) {
       const auto source = static_cast<std::size_t>(r);
       const std::size_t count = receivedFrom[round][source];
       for (std::size_t j = 0; j < count; ++j, ++k) {
+        if (k + LOOKAHEAD < indices.size())
+          __builtin_prefetch(owned.data() + indices[k + LOOKAHEAD]);
         const std::uint32_t d = indices[k];
         if (owned[d].range == source && owned[d].index == indexOf[source] + j)
           flagged.push_back(static_cast<std::uint32_t>(j)), flagged.push_back(d);
@@ -711,6 +716,8 @@ LabelNumbering::idsOfEdges(const std::vector<std::uint64_t>& labelStarts) {
     out.allocate();
     std::vector<std::uint32_t>& indices = received[round];
     for (std::size_t k = 0; k < indices.size(); ++k) {
+      if (k + LOOKAHEAD < indices.size())
+        __builtin_prefetch(owned.data() + indices[k + LOOKAHEAD]);
       const std::uint32_t d = indices[k];
       out.items[k] = static_cast<std::uint32_t>(labelStarts[owned[d].range] + owned[d].number);
     }
@@ -812,6 +819,38 @@ void ownedOffsets(Exchange& exchange, const std::vector<std::uint32_t>& endsOf,
     graph.offsets[i + 1] = graph.offsets[i] + in[i];
 }
 
+// The owner of an id in a few steps, not a search of the shares: the owner
+// of the first id of each block of 2^shift ids, and a step on where shares
+// start inside the block (P - 1 blocks at most).
+class OwnerIndex {
+public:
+  explicit OwnerIndex(const std::vector<std::uint64_t>& starts) : starts(starts) {
+    const std::uint64_t nodes = starts.back();
+    while ((nodes >> shift) > (std::uint64_t{1} << 16))
+      ++shift;
+    owners.resize(static_cast<std::size_t>(nodes >> shift) + 1);
+    const std::size_t last = starts.size() - 2;
+    std::size_t owner = 0;
+    for (std::size_t block = 0; block < owners.size(); ++block) {
+      const std::uint64_t first = std::uint64_t{block} << shift;
+      while (owner < last && starts[owner + 1] <= first)
+        ++owner;
+      owners[block] = static_cast<std::uint32_t>(owner);
+    }
+  }
+  int operator()(std::uint64_t id) const {
+    std::size_t owner = owners[static_cast<std::size_t>(id >> shift)];
+    while (id >= starts[owner + 1])
+      ++owner;
+    return static_cast<int>(owner);
+  }
+
+private:
+  const std::vector<std::uint64_t>& starts;
+  unsigned shift = 0;
+  std::vector<std::uint32_t> owners;
+};
+
 // Every edge end to the owner of the node it leaves, straight to its place
 // in the adjacency of `graph`. In rounds of bounded size.
 void collectNeighbours(Exchange& exchange, const std::vector<std::uint32_t>& ids,
@@ -822,20 +861,22 @@ void collectNeighbours(Exchange& exchange, const std::vector<std::uint32_t>& ids
   Sendbox<EdgeEnd> out(exchange.size());
   RoundBuffer<EdgeEnd> in;
   std::vector<std::size_t> from;
+  const OwnerIndex ownerOf(graph.starts);
+  std::vector<std::uint16_t> owners;
   exchange.inRounds(ids.size() / 2, 2 * sizeof(EdgeEnd), [&](std::size_t first, std::size_t end) {
     out.clear();
-    for (std::size_t e = first; e < end; ++e) {
-      out.count(graph.ownerOf(ids[2 * e]));
-      out.count(graph.ownerOf(ids[2 * e + 1]));
+    owners.resize(2 * (end - first));
+    for (std::size_t k = 2 * first; k < 2 * end; ++k) {
+      const int owner = ownerOf(ids[k]);
+      owners[k - 2 * first] = static_cast<std::uint16_t>(owner);
+      out.count(owner);
     }
     out.allocate();
-    for (std::size_t e = first; e < end; ++e) {
-      const std::uint32_t u = ids[2 * e], v = ids[2 * e + 1];
-      for (const auto& [a, b] : {std::pair(u, v), std::pair(v, u)}) {
-        const int owner = graph.ownerOf(a);
-        out.put(owner,
-                {static_cast<std::uint32_t>(a - graph.starts[static_cast<std::size_t>(owner)]), b});
-      }
+    for (std::size_t k = 2 * first; k < 2 * end; ++k) {
+      const int owner = owners[k - 2 * first];
+      out.put(owner,
+              {static_cast<std::uint32_t>(ids[k] - graph.starts[static_cast<std::size_t>(owner)]),
+               ids[k ^ 1]});
     }
     exchange.trade(out, in, from);
     for (std::size_t k = 0; k < in.size(); ++k)
