@@ -884,6 +884,69 @@ void collectNeighbours(Exchange& exchange, const std::vector<std::uint32_t>& ids
   });
 }
 
+// The labels to the owners of their ids. The ranges that see a file's
+// start first see most of its nodes (at 15 ranks on mixed 10^7, rank 0 a
+// fifth of them): shared as the computation is, the writing is shared too,
+// and the values need not move to the labels. Bounded rounds of 4 bytes
+// plus the text a label; each owner learns first how much text each rank
+// sends it, so that every piece goes straight to its place.
+void shareLabels(Exchange& exchange, DistributedGraph& graph) {
+  const auto ranks = static_cast<std::size_t>(exchange.size());
+  const std::uint64_t first = graph.labelStarts[graph.rank];
+  const OwnerIndex ownerOf(graph.starts);
+  std::vector<std::uint64_t> textTo(ranks, 0), textFrom(ranks, 0);
+  for (std::size_t i = 0; i < graph.labels.size(); ++i)
+    textTo[static_cast<std::size_t>(ownerOf(first + i))] += graph.labels[i].size();
+  MPI_Alltoall(textTo.data(), 1, MPI_UINT64_T, textFrom.data(), 1, MPI_UINT64_T,
+               exchange.communicator());
+  // Where the labels of each rank go: their first index and their text.
+  std::vector<std::uint64_t> textAt(ranks), labelAt(ranks);
+  std::uint64_t total = 0;
+  for (std::size_t r = 0; r < ranks; ++r) {
+    textAt[r] = total;
+    total += textFrom[r];
+    labelAt[r] = std::max(graph.labelStarts[r], graph.first()) - graph.first();
+  }
+  if (total > UINT32_MAX)
+    throw std::length_error("the labels of a rank hold 4 GiB of text or more");
+  std::vector<char> text(static_cast<std::size_t>(total));
+  std::vector<std::uint32_t> ends(static_cast<std::size_t>(graph.count()));
+  const LabelSlice& held = graph.labels;
+  Sendbox<char> out(exchange.size());
+  RoundBuffer<char> in;
+  std::vector<std::size_t> from;
+  const std::size_t perLabel = 4 + held.bytes().size() / std::max<std::size_t>(held.size(), 1);
+  exchange.inRounds(held.size(), perLabel, [&](std::size_t begin, std::size_t end) {
+    out.clear();
+    for (std::size_t i = begin; i < end; ++i)
+      out.count(ownerOf(first + i), 4 + held[i].size());
+    out.allocate();
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string_view label = held[i];
+      const auto length = static_cast<std::uint32_t>(label.size());
+      char* at = out.place(ownerOf(first + i), 4 + label.size());
+      std::memcpy(at, &length, 4);
+      std::memcpy(at + 4, label.data(), label.size());
+    }
+    exchange.trade(out, in, from);
+    const char* at = in.data();
+    for (std::size_t r = 0; r < ranks; ++r)
+      for (const char* const stop = at + from[r]; at < stop;) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, at, 4);
+        std::memcpy(text.data() + textAt[r], at + 4, length);
+        at += 4 + length;
+        textAt[r] += length;
+        ends[static_cast<std::size_t>(labelAt[r]++)] = length;
+      }
+  });
+  std::uint32_t reached = 0;
+  for (std::uint32_t& end : ends)
+    end = reached += end;
+  graph.labels = LabelSlice(std::move(text), std::move(ends));
+  graph.labelStarts = graph.starts;
+}
+
 } // namespace
 
 void LabelSlice::push_back(std::string_view label) {
@@ -900,6 +963,8 @@ int DistributedGraph::ownerOf(std::uint64_t id) const {
 
 std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,
                                         const std::vector<std::uint64_t>& values) {
+  if (graph.labelStarts == graph.starts)
+    return values;
   auto holderOf = [&](std::uint64_t id) {
     return static_cast<int>(
                std::upper_bound(graph.labelStarts.begin(), graph.labelStarts.end() - 1, id) -
@@ -967,6 +1032,8 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
     ownedOffsets(exchange, endsOf, graph);
   }
   collectNeighbours(exchange, ids, graph);
+  std::vector<std::uint32_t>().swap(ids);
+  shareLabels(exchange, graph);
   exchange.memory().end("edges");
   return graph;
 }

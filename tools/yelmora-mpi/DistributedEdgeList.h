@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ymr::mpi {
@@ -26,6 +27,14 @@ public:
   }
   /// Throws std::length_error once the texts would reach 4 GiB.
   void push_back(std::string_view label);
+  LabelSlice() = default;
+  /// The labels whose texts, one after the other, are `text`, label i
+  /// ending at ends[i].
+  LabelSlice(std::vector<char> text, std::vector<std::uint32_t> ends)
+      : text(std::move(text)), ends(std::move(ends)) {}
+  /// The texts of all labels, one after the other.
+  const std::vector<char>& bytes() const { return text; }
+
   /// Room for `count` labels of `bytes` in all, so that appending copies
   /// nothing: room never written takes no memory.
   void reserve(std::size_t bytes, std::size_t count) {
@@ -55,8 +64,8 @@ private:
 /// appearance in the file. For the computation, rank r owns the ids from
 /// `starts[r]` to `starts[r + 1]`, shares of about the same number of nodes
 /// plus edge ends (a share may be empty). Its `labels` are those of
-/// the ids from `labelStarts[r]` to `labelStarts[r + 1]`, the nodes first
-/// seen in its byte range, so that writing the ranks' label slices in rank
+/// the ids from `labelStarts[r]` to `labelStarts[r + 1]` (the read leaves
+/// them equal to `starts`), so that writing the ranks' label slices in rank
 /// order gives the file's node order.
 struct DistributedGraph {
   std::vector<std::uint64_t> starts;      ///< per rank, and the node count last
@@ -77,7 +86,8 @@ struct DistributedGraph {
 
 /// Values of the owned ids (by `starts`), moved to the ranks that hold their
 /// labels (by `labelStarts`): the result is by id from labelStarts[rank].
-/// Collective, one round of 8 bytes per node.
+/// Collective, one round of 8 bytes per node; none, and a copy of `values`,
+/// where the two are the same shares.
 std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,
                                         const std::vector<std::uint64_t>& values);
 
