@@ -884,16 +884,19 @@ void collectNeighbours(Exchange& exchange, const std::vector<std::uint32_t>& ids
   });
 }
 
-// The labels to the owners of their ids. The ranges that see a file's
-// start first see most of its nodes (at 15 ranks on mixed 10^7, rank 0 a
-// fifth of them): shared as the computation is, the writing is shared too,
-// and the values need not move to the labels. Bounded rounds of 4 bytes
-// plus the text a label; each owner learns first how much text each rank
+// The labels to even shares of the ids, `holders`. The ranges that see a
+// file's start first see most of its nodes (at 15 ranks on mixed 10^7,
+// rank 0 a fifth of them), and the shares of the computation, balanced by
+// edge ends, give the last ranks most of the nodes (at 4 ranks, rank 3 two
+// fifths): even shares balance the writing and the labels' memory, for a
+// round of 4 bytes a node that brings the values. Bounded rounds of 4 bytes
+// plus the text a label; each holder learns first how much text each rank
 // sends it, so that every piece goes straight to its place.
-void shareLabels(Exchange& exchange, DistributedGraph& graph) {
+void shareLabels(Exchange& exchange, DistributedGraph& graph,
+                 const std::vector<std::uint64_t>& holders) {
   const auto ranks = static_cast<std::size_t>(exchange.size());
   const std::uint64_t first = graph.labelStarts[graph.rank];
-  const OwnerIndex ownerOf(graph.starts);
+  const OwnerIndex ownerOf(holders);
   std::vector<std::uint64_t> textTo(ranks, 0), textFrom(ranks, 0);
   for (std::size_t i = 0; i < graph.labels.size(); ++i)
     textTo[static_cast<std::size_t>(ownerOf(first + i))] += graph.labels[i].size();
@@ -905,12 +908,13 @@ void shareLabels(Exchange& exchange, DistributedGraph& graph) {
   for (std::size_t r = 0; r < ranks; ++r) {
     textAt[r] = total;
     total += textFrom[r];
-    labelAt[r] = std::max(graph.labelStarts[r], graph.first()) - graph.first();
+    labelAt[r] = std::max(graph.labelStarts[r], holders[graph.rank]) - holders[graph.rank];
   }
   if (total > UINT32_MAX)
     throw std::length_error("the labels of a rank hold 4 GiB of text or more");
   std::vector<char> text(static_cast<std::size_t>(total));
-  std::vector<std::uint32_t> ends(static_cast<std::size_t>(graph.count()));
+  std::vector<std::uint32_t> ends(
+      static_cast<std::size_t>(holders[graph.rank + 1] - holders[graph.rank]));
   const LabelSlice& held = graph.labels;
   Sendbox<char> out(exchange.size());
   RoundBuffer<char> in;
@@ -944,7 +948,7 @@ void shareLabels(Exchange& exchange, DistributedGraph& graph) {
   for (std::uint32_t& end : ends)
     end = reached += end;
   graph.labels = LabelSlice(std::move(text), std::move(ends));
-  graph.labelStarts = graph.starts;
+  graph.labelStarts = holders;
 }
 
 } // namespace
@@ -965,20 +969,19 @@ std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGra
                                         const std::vector<std::uint64_t>& values) {
   if (graph.labelStarts == graph.starts)
     return values;
-  auto holderOf = [&](std::uint64_t id) {
-    return static_cast<int>(
-               std::upper_bound(graph.labelStarts.begin(), graph.labelStarts.end() - 1, id) -
-               graph.labelStarts.begin()) -
-           1;
-  };
-  // Owned ids are consecutive and so are their holders: one pass counts them.
-  Outbox<std::uint64_t> out(exchange.size());
+  // Owned ids are consecutive and so are their holders; a value is at most
+  // the node count, which 32 bits hold.
+  const OwnerIndex holderOf(graph.labelStarts);
+  Sendbox<std::uint32_t> out(exchange.size());
   for (std::uint64_t i = 0; i < values.size(); ++i)
     out.count(holderOf(graph.first() + i));
   out.allocate();
   for (std::uint64_t i = 0; i < values.size(); ++i)
-    out.put(holderOf(graph.first() + i), values[i]);
-  return exchange.trade(out, nullptr);
+    out.put(holderOf(graph.first() + i), static_cast<std::uint32_t>(values[i]));
+  RoundBuffer<std::uint32_t> in;
+  std::vector<std::size_t> from;
+  exchange.trade(out, in, from);
+  return std::vector<std::uint64_t>(in.data(), in.data() + in.size());
 }
 
 DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& path,
@@ -1033,7 +1036,12 @@ DistributedGraph readDistributedEdgeList(Exchange& exchange, const std::string& 
   }
   collectNeighbours(exchange, ids, graph);
   std::vector<std::uint32_t>().swap(ids);
-  shareLabels(exchange, graph);
+  std::vector<std::uint64_t> holders(graph.starts.size());
+  const std::uint64_t nodes = graph.nodes();
+  const auto ranks = static_cast<std::uint64_t>(exchange.size());
+  for (std::uint64_t r = 0; r < holders.size(); ++r)
+    holders[r] = nodes / ranks * r + nodes % ranks * r / ranks;
+  shareLabels(exchange, graph, holders);
   exchange.memory().end("edges");
   return graph;
 }

@@ -64,9 +64,9 @@ private:
 /// appearance in the file. For the computation, rank r owns the ids from
 /// `starts[r]` to `starts[r + 1]`, shares of about the same number of nodes
 /// plus edge ends (a share may be empty). Its `labels` are those of
-/// the ids from `labelStarts[r]` to `labelStarts[r + 1]` (the read leaves
-/// them equal to `starts`), so that writing the ranks' label slices in rank
-/// order gives the file's node order.
+/// the ids from `labelStarts[r]` to `labelStarts[r + 1]` (even shares,
+/// once read), so that writing the ranks' label slices in rank order gives
+/// the file's node order.
 struct DistributedGraph {
   std::vector<std::uint64_t> starts;      ///< per rank, and the node count last
   std::vector<std::uint64_t> labelStarts; ///< per rank, and the node count last
@@ -86,8 +86,8 @@ struct DistributedGraph {
 
 /// Values of the owned ids (by `starts`), moved to the ranks that hold their
 /// labels (by `labelStarts`): the result is by id from labelStarts[rank].
-/// Collective, one round of 8 bytes per node; none, and a copy of `values`,
-/// where the two are the same shares.
+/// Collective, one round of 4 bytes per node (a value is at most the node
+/// count); none, and a copy of `values`, where the two are the same shares.
 std::vector<std::uint64_t> toLabelOrder(Exchange& exchange, const DistributedGraph& graph,
                                         const std::vector<std::uint64_t>& values);
 
