@@ -154,41 +154,11 @@ public:
   /// rank pair would carry 2^31 messages or more. T must be trivially copyable.
   template <class T>
   std::vector<T> trade(const Outbox<T>& out, std::vector<std::size_t>* fromCounts = nullptr) {
-    static_assert(std::is_trivially_copyable_v<T>, "messages travel as bytes");
-    const auto n = static_cast<std::size_t>(ranks);
-    std::vector<int> sendCounts(n), recvCounts(n), sendOffsets(n), recvOffsets(n);
-    std::size_t sent = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-      if (out.counts[r] > static_cast<std::size_t>(INT32_MAX))
-        throw std::length_error("a message round between two ranks is too large");
-      sendCounts[r] = static_cast<int>(out.counts[r]);
-      sendOffsets[r] = static_cast<int>(sent);
-      sent += out.counts[r];
-    }
-    MPI_Alltoall(sendCounts.data(), 1, MPI_INT, recvCounts.data(), 1, MPI_INT, comm);
-    std::size_t received = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-      recvOffsets[r] = static_cast<int>(received);
-      received += static_cast<std::size_t>(recvCounts[r]);
-    }
-    if (sent > static_cast<std::size_t>(INT32_MAX) ||
-        received > static_cast<std::size_t>(INT32_MAX))
-      throw std::length_error("a message round is too large for one rank");
-    std::vector<T> in(received);
-    MPI_Datatype type;
-    MPI_Type_contiguous(static_cast<int>(sizeof(T)), MPI_BYTE, &type);
-    MPI_Type_commit(&type);
-    MPI_Alltoallv(out.items.data(), sendCounts.data(), sendOffsets.data(), type, in.data(),
-                  recvCounts.data(), recvOffsets.data(), type, comm);
-    MPI_Type_free(&type);
-    if (fromCounts != nullptr) {
-      fromCounts->resize(n);
-      for (std::size_t r = 0; r < n; ++r)
-        (*fromCounts)[r] = static_cast<std::size_t>(recvCounts[r]);
-    }
-    ++roundCount;
-    // What leaves this rank; messages to itself are local copies.
-    bytesCount += (sent - out.counts[static_cast<std::size_t>(me)]) * sizeof(T);
+    std::vector<T> in;
+    alltoall(out.items.data(), out.counts, fromCounts, [&](std::size_t received) {
+      in.resize(received);
+      return in.data();
+    });
     return in;
   }
 
@@ -196,35 +166,10 @@ public:
   /// zeroed first), with how many came from each rank in `fromCounts`.
   template <class T>
   void trade(const Sendbox<T>& out, RoundBuffer<T>& in, std::vector<std::size_t>& fromCounts) {
-    const auto n = static_cast<std::size_t>(ranks);
-    std::vector<int> sendCounts(n), recvCounts(n), sendOffsets(n), recvOffsets(n);
-    std::size_t sent = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-      if (out.counts[r] > static_cast<std::size_t>(INT32_MAX))
-        throw std::length_error("a message round between two ranks is too large");
-      sendCounts[r] = static_cast<int>(out.counts[r]);
-      sendOffsets[r] = static_cast<int>(sent);
-      sent += out.counts[r];
-    }
-    MPI_Alltoall(sendCounts.data(), 1, MPI_INT, recvCounts.data(), 1, MPI_INT, comm);
-    std::size_t received = 0;
-    fromCounts.resize(n);
-    for (std::size_t r = 0; r < n; ++r) {
-      recvOffsets[r] = static_cast<int>(received);
-      received += fromCounts[r] = static_cast<std::size_t>(recvCounts[r]);
-    }
-    if (sent > static_cast<std::size_t>(INT32_MAX) ||
-        received > static_cast<std::size_t>(INT32_MAX))
-      throw std::length_error("a message round is too large for one rank");
-    in.resize(received);
-    MPI_Datatype type;
-    MPI_Type_contiguous(static_cast<int>(sizeof(T)), MPI_BYTE, &type);
-    MPI_Type_commit(&type);
-    MPI_Alltoallv(out.items.data(), sendCounts.data(), sendOffsets.data(), type, in.data(),
-                  recvCounts.data(), recvOffsets.data(), type, comm);
-    MPI_Type_free(&type);
-    ++roundCount;
-    bytesCount += (sent - out.counts[static_cast<std::size_t>(me)]) * sizeof(T);
+    alltoall(out.items.data(), out.counts, &fromCounts, [&](std::size_t received) {
+      in.resize(received);
+      return in.data();
+    });
   }
 
   /// The bound on what a rank sends in one round of inRounds, in bytes.
@@ -351,6 +296,48 @@ public:
   PhaseMemory& memory() { return phaseMemory; }
 
 private:
+  // One round: `items` grouped by destination, `counts[r]` of them for rank
+  // r; `receiveInto(received)` gives room for what arrives, grouped by source.
+  template <class T, class Receive>
+  void alltoall(const T* items, const std::vector<std::size_t>& counts,
+                std::vector<std::size_t>* fromCounts, Receive&& receiveInto) {
+    static_assert(std::is_trivially_copyable_v<T>, "messages travel as bytes");
+    const auto n = static_cast<std::size_t>(ranks);
+    std::vector<int> sendCounts(n), recvCounts(n), sendOffsets(n), recvOffsets(n);
+    std::size_t sent = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (counts[r] > static_cast<std::size_t>(INT32_MAX))
+        throw std::length_error("a message round between two ranks is too large");
+      sendCounts[r] = static_cast<int>(counts[r]);
+      sendOffsets[r] = static_cast<int>(sent);
+      sent += counts[r];
+    }
+    MPI_Alltoall(sendCounts.data(), 1, MPI_INT, recvCounts.data(), 1, MPI_INT, comm);
+    std::size_t received = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      recvOffsets[r] = static_cast<int>(received);
+      received += static_cast<std::size_t>(recvCounts[r]);
+    }
+    if (sent > static_cast<std::size_t>(INT32_MAX) ||
+        received > static_cast<std::size_t>(INT32_MAX))
+      throw std::length_error("a message round is too large for one rank");
+    T* in = receiveInto(received);
+    MPI_Datatype type;
+    MPI_Type_contiguous(static_cast<int>(sizeof(T)), MPI_BYTE, &type);
+    MPI_Type_commit(&type);
+    MPI_Alltoallv(items, sendCounts.data(), sendOffsets.data(), type, in, recvCounts.data(),
+                  recvOffsets.data(), type, comm);
+    MPI_Type_free(&type);
+    if (fromCounts != nullptr) {
+      fromCounts->resize(n);
+      for (std::size_t r = 0; r < n; ++r)
+        (*fromCounts)[r] = static_cast<std::size_t>(recvCounts[r]);
+    }
+    ++roundCount;
+    // What leaves this rank; messages to itself are local copies.
+    bytesCount += (sent - counts[static_cast<std::size_t>(me)]) * sizeof(T);
+  }
+
   MPI_Comm comm;
   int me = 0;
   int ranks = 1;
