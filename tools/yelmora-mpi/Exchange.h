@@ -19,6 +19,18 @@
 
 namespace ymr::mpi {
 
+/// next[r] = where the messages to rank r start when grouped by rank in
+/// rank order, `counts[r]` of them each; returns how many there are in all.
+inline std::size_t startsOf(const std::vector<std::size_t>& counts,
+                            std::vector<std::size_t>& next) {
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < counts.size(); ++r) {
+    next[r] = total;
+    total += counts[r];
+  }
+  return total;
+}
+
 /// Messages grouped by destination rank: `items` holds the messages to rank 0,
 /// then those to rank 1, ...; `counts[r]` how many go to rank r. Filled in two
 /// passes (count, then place) so that a round allocates one buffer.
@@ -43,13 +55,8 @@ struct Outbox {
   void count(int rank) { ++counts[static_cast<std::size_t>(rank)]; }
   /// After the counting pass: makes room for every counted message.
   void allocate() {
-    next.assign(counts.size(), 0);
-    std::size_t total = 0;
-    for (std::size_t r = 0; r < counts.size(); ++r) {
-      next[r] = total;
-      total += counts[r];
-    }
-    items.resize(total);
+    next.resize(counts.size());
+    items.resize(startsOf(counts, next));
   }
   void put(int rank, const T& item) { items[next[static_cast<std::size_t>(rank)]++] = item; }
 };
@@ -100,14 +107,7 @@ struct Sendbox {
       : counts(static_cast<std::size_t>(ranks), 0), next(static_cast<std::size_t>(ranks), 0) {}
   void clear() { std::fill(counts.begin(), counts.end(), 0); }
   void count(int rank, std::size_t n = 1) { counts[static_cast<std::size_t>(rank)] += n; }
-  void allocate() {
-    std::size_t total = 0;
-    for (std::size_t r = 0; r < counts.size(); ++r) {
-      next[r] = total;
-      total += counts[r];
-    }
-    items.resize(total);
-  }
+  void allocate() { items.resize(startsOf(counts, next)); }
   void put(int rank, const T& item) { items[next[static_cast<std::size_t>(rank)]++] = item; }
   /// Room for `n` messages to `rank`, written by the caller.
   T* place(int rank, std::size_t n) {

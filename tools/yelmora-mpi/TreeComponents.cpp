@@ -528,18 +528,29 @@ public:
                 const std::vector<std::uint8_t>& active, const std::vector<std::uint8_t>& next,
                 std::uint64_t enough) const {
     std::uint64_t met = 0;
+    forEachMeeting(label, members, active, next,
+                   [&](std::uint64_t, std::uint64_t) { return ++met < enough; });
+    return met >= enough;
+  }
+
+  /// Calls meet(own, other) for every edge on which a member to scan
+  /// (`active` or `next`) of label `own` meets the lower label `other` of its
+  /// group, until meet returns false.
+  template <class Meet>
+  void forEachMeeting(const std::vector<std::uint64_t>& label,
+                      const std::vector<std::uint32_t>& members,
+                      const std::vector<std::uint8_t>& active,
+                      const std::vector<std::uint8_t>& next, Meet&& meet) const {
     for (const std::uint32_t u : members) {
       if (active[u] == 0 && next[u] == 0)
         continue;
       const std::uint64_t own = label[u];
       for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
         const std::uint64_t other = label[adjacency[k]];
-        met += other < own && (other ^ own) >> GROUP_SHIFT == 0 ? 1 : 0;
+        if (other < own && (other ^ own) >> GROUP_SHIFT == 0 && !meet(own, other))
+          return;
       }
-      if (met >= enough)
-        return true;
     }
-    return false;
   }
 
   /// Ends a search of components() on rank 0: each label stands for the
@@ -558,16 +569,10 @@ public:
                         const std::vector<std::uint8_t>& active,
                         const std::vector<std::uint8_t>& next) {
     Outbox<Hook> out(exchange.size());
-    for (const std::uint32_t u : members) {
-      if (active[u] == 0 && next[u] == 0)
-        continue;
-      const std::uint64_t own = label[u];
-      for (std::uint64_t k = graph.offsets[u]; k < graph.offsets[u + 1]; ++k) {
-        const std::uint64_t other = label[adjacency[k]];
-        if (other < own && (other ^ own) >> GROUP_SHIFT == 0)
-          out.items.push_back({own, other});
-      }
-    }
+    forEachMeeting(label, members, active, next, [&](std::uint64_t own, std::uint64_t other) {
+      out.items.push_back({own, other});
+      return true;
+    });
     auto byEnds = [](const Hook& a, const Hook& b) {
       return a.target != b.target ? a.target < b.target : a.value < b.value;
     };
